@@ -1,0 +1,305 @@
+#include "data/DataFolderSetup.h"
+
+#include "data/PasswordHash.h"
+#include "data/SchemaScript.h"
+#include "fb/Attachment.h"
+#include "fb/Error.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+fb::ConnectionParams params(const QString &path, const QString &user, const QString &password)
+{
+    return {path, user.isEmpty() ? u"SYSDBA"_s : user, password};
+}
+
+} // namespace
+
+QString DataFolderSetup::databaseNameFor(const QDateTime &t)
+{
+    return QString::number(t.date().year()) + u'_' + t.time().toString(u"HH_mm_ss"_s);
+}
+
+void DataFolderSetup::createCompanyDatabase(const QString &path, const QString &user, const QString &password)
+{
+    fb::Attachment att;
+    att.create(params(path, user, password));
+    try {
+        fb::Transaction tr(att);
+        runSqlScript(tr, companySchemaScript());
+        runSqlScript(tr, companyDefaultsScript());
+        tr.commit();
+    } catch (...) {
+        try {
+            att.dropDatabase();
+        } catch (const fb::Error &) {
+        }
+        throw;
+    }
+    att.detach();
+}
+
+void DataFolderSetup::createRegistryDatabase(const QString &path, const QString &user, const QString &password)
+{
+    fb::Attachment att;
+    att.create(params(path, user, password));
+    try {
+        fb::Transaction tr(att);
+        runSqlScript(tr, registrySchemaScript());
+        tr.commit();
+    } catch (...) {
+        try {
+            att.dropDatabase();
+        } catch (const fb::Error &) {
+        }
+        throw;
+    }
+    att.detach();
+}
+
+DataFolderSetup::Result DataFolderSetup::run() const
+{
+    auto say = [this](const QString &s) {
+        if (progress)
+            progress(s);
+    };
+    if (dataFolder.trimmed().isEmpty())
+        throw fb::Error(u"Veri klasörü belirtilmedi."_s);
+    if (dataFolder.contains(u':') && !QFileInfo(dataFolder).isAbsolute())
+        throw fb::Error(u"Kurulum aracı yalnız yerel bir klasörde veri oluşturur: %1"_s.arg(dataFolder));
+    if (adminPassword.isEmpty())
+        throw fb::Error(u"Yönetici için bir şifre gerekli."_s);
+    if (companyCode.trimmed().isEmpty())
+        throw fb::Error(u"Firma kodu boş olamaz."_s);
+    if (adminUser.trimmed().isEmpty())
+        throw fb::Error(u"Kullanıcı adı boş olamaz."_s);
+
+    const QDir dir(dataFolder);
+    Result r;
+    r.dataYol = databaseNameFor(now);
+    r.registryPath = dir.absoluteFilePath(u"FIRMA.FDB"_s);
+    r.templatePath = dir.absoluteFilePath(u"Bos_Data/DATA.FDB"_s);
+    r.companyPath = dir.absoluteFilePath(r.dataYol + u".FDB"_s);
+    for (const QString &p : {r.registryPath, r.templatePath, r.companyPath})
+        if (QFileInfo::exists(p))
+            throw fb::Error(u"Veri tabanı zaten var, üzerine yazılmaz: %1"_s.arg(p));
+
+    QStringList created;
+    const bool folderExisted = dir.exists();
+    try {
+        if (!QDir().mkpath(dir.absoluteFilePath(u"Bos_Data"_s)))
+            throw fb::Error(u"Klasör oluşturulamadı: %1"_s.arg(dir.absoluteFilePath(u"Bos_Data"_s)));
+
+        say(u"Boş şirket veri tabanı oluşturuluyor: %1"_s.arg(r.templatePath));
+        createCompanyDatabase(r.templatePath, dbUser, dbPassword);
+        created << r.templatePath;
+
+        say(u"İlk firmanın veri tabanı kopyalanıyor: %1"_s.arg(r.companyPath));
+        if (!QFile::copy(r.templatePath, r.companyPath))
+            throw fb::Error(u"Şablon veri tabanı kopyalanamadı: %1"_s.arg(r.companyPath));
+        created << r.companyPath;
+
+        say(u"Firma kayıt veri tabanı oluşturuluyor: %1"_s.arg(r.registryPath));
+        createRegistryDatabase(r.registryPath, dbUser, dbPassword);
+        created << r.registryPath;
+        {
+            fb::Attachment att;
+            att.attach(params(r.registryPath, dbUser, dbPassword));
+            fb::Transaction tr(att);
+            fb::Statement firma(att, tr,
+                                u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) "
+                                "VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), :KOD, :UNVAN, :YOL)"_s);
+            firma.setParam(u"KOD"_s, companyCode);
+            firma.setParam(u"UNVAN"_s, companyTitle);
+            firma.setParam(u"YOL"_s, r.dataYol);
+            firma.execute();
+            fb::Statement user(att, tr,
+                               u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, EKLE, DEGISTIR, SIL, "
+                               "INCELE, ADI_SOYADI, GOREVI) VALUES (GEN_ID(GEN_KULLANICI_ID, 1), :AD, :SIFRE, "
+                               "'True', 'True', 'True', 'True', 'True', :ADSOYAD, :GOREV)"_s);
+            user.setParam(u"AD"_s, adminUser);
+            user.setParam(u"SIFRE"_s, PasswordHash::hash(adminPassword));
+            user.setParam(u"ADSOYAD"_s, adminFullName);
+            user.setParam(u"GOREV"_s, u"Yönetici"_s);
+            user.execute();
+            tr.commit();
+            att.detach();
+        }
+        if (demoData) {
+            say(u"Örnek veriler ekleniyor..."_s);
+            addDemoData(r.companyPath, dbUser, dbPassword);
+        }
+    } catch (...) {
+        for (const QString &p : created)
+            QFile::remove(p);
+        if (!folderExisted)
+            QDir(dataFolder).removeRecursively();
+        else
+            QDir(dir.absoluteFilePath(u"Bos_Data"_s)).rmdir(u"."_s);
+        throw;
+    }
+    return r;
+}
+
+void DataFolderSetup::addDemoData(const QString &companyPath, const QString &user, const QString &password,
+                                  int customers, int products)
+{
+    fb::Attachment att;
+    att.attach(params(companyPath, user, password));
+    fb::Transaction tr(att);
+    QRandomGenerator rnd(20241214); // the same demo data on every machine
+
+    auto nextId = [&](const QString &gen) { return fb::generatorValue(tr, gen); };
+
+    // Customer groups: two levels.
+    fb::Statement grp(att, tr, u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (:ID, :P, :AD)"_s);
+    QList<qint64> cariGroups;
+    const QStringList cariTop = {u"Bayiler"_s, u"Kurumsal Müşteriler"_s, u"Kamu Kurumları"_s};
+    const QStringList cariSub = {u"Marmara Bölgesi"_s, u"İç Anadolu"_s, u"Ege Bölgesi"_s};
+    for (const QString &top : cariTop) {
+        const qint64 topId = nextId(u"GEN_CARI_GRUP_ID"_s);
+        grp.setParam(u"ID"_s, topId);
+        grp.setParam(u"P"_s, -1);
+        grp.setParam(u"AD"_s, top);
+        grp.execute();
+        for (const QString &sub : cariSub) {
+            const qint64 id = nextId(u"GEN_CARI_GRUP_ID"_s);
+            grp.setParam(u"ID"_s, id);
+            grp.setParam(u"P"_s, topId);
+            grp.setParam(u"AD"_s, sub);
+            grp.execute();
+            cariGroups << id;
+        }
+    }
+
+    fb::Statement sgrp(att, tr, u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (:ID, :P, :AD)"_s);
+    QList<qint64> stokGroups;
+    const QList<QPair<QString, QStringList>> stokTree = {
+        {u"Elektrik Malzemeleri"_s, {u"Kablolar"_s, u"Anahtar ve Prizler"_s, u"Sigortalar"_s}},
+        {u"Aydınlatma"_s, {u"LED Armatürler"_s, u"Projektörler"_s}},
+        {u"Hizmetler"_s, {u"Montaj"_s, u"Bakım ve Servis"_s}},
+    };
+    for (const auto &[top, subs] : stokTree) {
+        const qint64 topId = nextId(u"GEN_STOK_GRUP_ID"_s);
+        sgrp.setParam(u"ID"_s, topId);
+        sgrp.setParam(u"P"_s, -1);
+        sgrp.setParam(u"AD"_s, top);
+        sgrp.execute();
+        for (const QString &sub : subs) {
+            const qint64 id = nextId(u"GEN_STOK_GRUP_ID"_s);
+            sgrp.setParam(u"ID"_s, id);
+            sgrp.setParam(u"P"_s, topId);
+            sgrp.setParam(u"AD"_s, sub);
+            sgrp.execute();
+            stokGroups << id;
+        }
+    }
+
+    const QStringList names = {u"Yıldız"_s, u"Güneş"_s, u"Özkan"_s, u"Çelik"_s, u"Şahin"_s, u"Aydın"_s,
+                               u"Doğan"_s,  u"Kılıç"_s, u"Öztürk"_s, u"Arslan"_s, u"Ergün"_s, u"Işık"_s};
+    const QStringList kinds = {u"Elektrik"_s, u"Yapı"_s, u"Mühendislik"_s, u"Enerji"_s, u"Otomasyon"_s,
+                               u"İnşaat"_s};
+    const QStringList forms = {u"Ltd. Şti."_s, u"A.Ş."_s, u"Tic. Ltd. Şti."_s};
+    const QStringList cities = {u"İstanbul"_s, u"Ankara"_s, u"İzmir"_s, u"Bursa"_s, u"Eskişehir"_s, u"Konya"_s};
+    const QStringList people = {u"Ayşe Demir"_s, u"Mehmet Kaya"_s, u"Fatma Çınar"_s, u"Ali Öz"_s,
+                                u"Zeynep Uğur"_s, u"Hüseyin Şen"_s};
+
+    fb::Statement cari(att, tr,
+                       u"INSERT INTO REHBER (ID, UNVANI, YETKILI, TEL_NO_1, GSM_NO, ADRES_1, IL, ILCE, ULKE, "
+                       "VERGI_DAIRESI, VERGI_NO, CARI_GRUP_ID, EMAIL, ISKONTO_ORANI, VADE, NOTLAR) "
+                       "VALUES (GEN_ID(GEN_REHBER_ID, 1), :UNVANI, :YETKILI, :TEL, :GSM, :ADRES, :IL, :ILCE, "
+                       "'Türkiye', :VD, :VN, :GRUP, :EMAIL, :ISK, :VADE, :NOTLAR)"_s);
+    for (int i = 0; i < customers; ++i) {
+        const QString name = names[i % names.size()] + u' ' + kinds[(i / names.size()) % kinds.size()] + u' '
+                             + forms[i % forms.size()];
+        cari.setParam(u"UNVANI"_s, i < names.size() * kinds.size() ? name : name + u" (" + QString::number(i) + u')');
+        cari.setParam(u"YETKILI"_s, people[rnd.bounded(people.size())]);
+        cari.setParam(u"TEL"_s, u"(2%1%2)%3-%4"_s.arg(rnd.bounded(10)).arg(rnd.bounded(10))
+                                     .arg(rnd.bounded(100, 1000))
+                                     .arg(rnd.bounded(1000, 10000)));
+        cari.setParam(u"GSM"_s, u"(5%1%2)%3-%4"_s.arg(rnd.bounded(10)).arg(rnd.bounded(10))
+                                     .arg(rnd.bounded(100, 1000))
+                                     .arg(rnd.bounded(1000, 10000)));
+        const QString city = cities[rnd.bounded(cities.size())];
+        cari.setParam(u"ADRES"_s, u"Sanayi Mah. %1. Sokak No: %2"_s.arg(rnd.bounded(1, 90)).arg(rnd.bounded(1, 200)));
+        cari.setParam(u"IL"_s, city);
+        cari.setParam(u"ILCE"_s, u"Merkez"_s);
+        cari.setParam(u"VD"_s, QString(city + u" Vergi Dairesi"));
+        cari.setParam(u"VN"_s, QString::number(1000000000LL + rnd.bounded(900000000)));
+        cari.setParam(u"GRUP"_s, cariGroups[rnd.bounded(cariGroups.size())]);
+        cari.setParam(u"EMAIL"_s, u"bilgi%1@ornek.com.tr"_s.arg(i + 1));
+        cari.setParam(u"ISK"_s, static_cast<double>(rnd.bounded(4) * 5));
+        cari.setParam(u"VADE"_s, rnd.bounded(4) * 30);
+        cari.setParam(u"NOTLAR"_s, i % 7 == 0 ? QVariant(u"Yıl sonu kampanyası için aranacak."_s) : QVariant());
+        cari.execute();
+    }
+
+    const QStringList items = {u"NYA Kablo 2,5 mm²"_s, u"TTR Kablo 3x1,5"_s, u"Anahtar Tekli"_s,
+                               u"Priz Topraklı"_s, u"Otomatik Sigorta 16A"_s, u"Kaçak Akım Rölesi"_s,
+                               u"LED Panel 60x60"_s, u"LED Projektör 100W"_s, u"Montaj Hizmeti"_s,
+                               u"Yıllık Bakım Sözleşmesi"_s};
+    const QStringList units = {u"Metre"_s, u"Metre"_s, u"Adet"_s, u"Adet"_s, u"Adet"_s,
+                               u"Adet"_s,  u"Adet"_s,  u"Adet"_s, u"Saat"_s, u"Yıl"_s};
+    const QStringList brands = {u"Voltaş"_s, u"Işıkay"_s, u"Elmas"_s, u"Gündoğdu"_s};
+    const QStringList currencies = {u"TL"_s, u"USD"_s, u"EUR"_s};
+    fb::Statement stok(att, tr,
+                       u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID, BIRIM, KDV_ORANI, "
+                       "SATIS_FIYAT, SATIS_FIYAT_DOVIZ, ALIS_FIYAT, ALIS_FIYAT_DOVIZ, LISTE_FIYAT, LISTE_FIYAT_DOVIZ, "
+                       "MARKA, MODEL, BIRIM_AGIRLIK, ISK_ORANI) VALUES (GEN_ID(GEN_STOK_KARTI_ID, 1), :KOD, :AD, "
+                       ":GRUP, :BIRIM, 20, :SF, :SFD, :AF, :AFD, :LF, :LFD, :MARKA, :MODEL, :AGIRLIK, 0)"_s);
+    for (int i = 0; i < products; ++i) {
+        const int k = i % items.size();
+        const QString cur = currencies[rnd.bounded(currencies.size())];
+        const double list = std::round((10.0 + rnd.bounded(2000)) * 100.0 + rnd.bounded(100)) / 100.0;
+        stok.setParam(u"KOD"_s, u"STK-%1"_s.arg(i + 1, 5, 10, QLatin1Char('0')));
+        stok.setParam(u"AD"_s, QString(items[k] + u" " + brands[i % brands.size()] + u" " + QString::number(i / items.size() + 1)));
+        stok.setParam(u"GRUP"_s, stokGroups[k * stokGroups.size() / items.size()]);
+        stok.setParam(u"BIRIM"_s, units[k]);
+        stok.setParam(u"LF"_s, list);
+        stok.setParam(u"LFD"_s, cur);
+        stok.setParam(u"SF"_s, std::round(list * 90.0) / 100.0);
+        stok.setParam(u"SFD"_s, cur);
+        stok.setParam(u"AF"_s, std::round(list * 65.0) / 100.0);
+        // Some products are bought in another currency than they are sold in.
+        stok.setParam(u"AFD"_s, i % 5 == 0 ? u"USD"_s : cur);
+        stok.setParam(u"MARKA"_s, brands[i % brands.size()]);
+        stok.setParam(u"MODEL"_s, u"M-%1"_s.arg(100 + i));
+        stok.setParam(u"AGIRLIK"_s, rnd.bounded(1, 5000) / 1000.0);
+        stok.execute();
+    }
+
+    // A week of rates for the foreign currencies.
+    fb::Statement kur(att, tr,
+                      u"INSERT INTO KUR (ID, TARIH, KOD, DVALIS, DVSATIS, EFALIS, EFSATIS) VALUES "
+                      "(GEN_ID(GEN_KUR_ID, 1), :T, :KOD, :A, :S, :EA, :ES)"_s);
+    const QList<QPair<QString, double>> base = {{u"USD"_s, 42.10}, {u"EUR"_s, 49.05}, {u"GBP"_s, 56.20},
+                                                {u"CHF"_s, 52.40}};
+    const QDate today = QDate::currentDate();
+    for (int d = 6; d >= 0; --d) {
+        for (const auto &[code, rate] : base) {
+            const double a = rate * (1.0 + (6 - d) * 0.001);
+            kur.setParam(u"T"_s, today.addDays(-d));
+            kur.setParam(u"KOD"_s, code);
+            kur.setParam(u"A"_s, std::round(a * 10000.0) / 10000.0);
+            kur.setParam(u"S"_s, std::round(a * 1.002 * 10000.0) / 10000.0);
+            kur.setParam(u"EA"_s, std::round(a * 0.999 * 10000.0) / 10000.0);
+            kur.setParam(u"ES"_s, std::round(a * 1.004 * 10000.0) / 10000.0);
+            kur.execute();
+        }
+    }
+    tr.commit();
+    att.detach();
+}
+
+} // namespace kv

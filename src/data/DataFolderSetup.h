@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace kv {
+
+// Creates a data folder: the registry FIRMA.FDB with a first company and a first
+// administrator, the empty template Bos_Data/DATA.FDB and the first company's
+// database copied from it; optionally demo master data. Existing databases are
+// never overwritten.
+struct DataFolderSetup
+{
+    QString dataFolder;           // local folder
+    QString dbUser = QStringLiteral("SYSDBA");
+    QString dbPassword;
+    QString companyCode = QStringLiteral("MERKEZ");
+    QString companyTitle = QStringLiteral("Örnek Ticaret A.Ş.");
+    QString adminUser = QStringLiteral("yonetici");
+    QString adminFullName = QStringLiteral("Sistem Yöneticisi");
+    QString adminPassword;        // required
+    bool demoData = false;
+    QDateTime now = QDateTime::currentDateTime();
+    std::function<void(const QString &)> progress; // optional: one line per step
+
+    struct Result
+    {
+        QString registryPath;
+        QString templatePath;
+        QString companyPath;
+        QString dataYol;
+    };
+
+    // Throws fb::Error with a Turkish message (and the server's text) on failure;
+    // files created before the failure are removed again.
+    Result run() const;
+
+    // "2024_14_05_33": the year and the time of day, as a new company's database name.
+    static QString databaseNameFor(const QDateTime &t);
+    // Creates an empty company database at path from the built-in scripts.
+    static void createCompanyDatabase(const QString &path, const QString &user, const QString &password);
+    static void createRegistryDatabase(const QString &path, const QString &user, const QString &password);
+    // Adds customer and product groups, customers, products and some rates.
+    static void addDemoData(const QString &companyPath, const QString &user, const QString &password,
+                            int customers = 300, int products = 300);
+};
+
+} // namespace kv

@@ -1,0 +1,614 @@
+#include "data/Dataset.h"
+
+#include "fb/Attachment.h"
+#include "fb/Blob.h"
+#include "fb/SqlParams.h"
+#include "fb/Transaction.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent), m_name(name)
+{
+    setObjectName(name);
+}
+
+Dataset::~Dataset() = default;
+
+void Dataset::setConnection(fb::Attachment *att, fb::Transaction *tr)
+{
+    close();
+    m_att = att;
+    m_tr = tr;
+    m_statements.clear();
+    m_statementBySql.clear();
+}
+
+void Dataset::setTransaction(fb::Transaction *tr)
+{
+    close();
+    m_tr = tr;
+    m_statements.clear();
+    m_statementBySql.clear();
+}
+
+void Dataset::setSelectSql(const QString &sql)
+{
+    if (isActive())
+        close();
+    m_selectSql = sql;
+    m_statements.clear();
+    m_statementBySql.clear();
+}
+
+QString Dataset::refreshSql() const
+{
+    if (!m_refreshSql.isEmpty())
+        return m_refreshSql;
+    return u"SELECT * FROM (%1) KV_R WHERE KV_R.%2 = :OLD_%2"_s.arg(fb::stripTrailingOrderBy(m_selectSql),
+                                                                   m_keyField);
+}
+
+void Dataset::setMaster(Dataset *master, const QString &masterField, const QString &paramName)
+{
+    if (m_master)
+        disconnect(m_master, nullptr, this, nullptr);
+    m_master = master;
+    m_masterField = masterField.toUpper();
+    m_masterParam = paramName.toUpper();
+    if (master) {
+        connect(master, &Dataset::currentRowChanged, this, &Dataset::masterRowChanged);
+        connect(master, &Dataset::closed, this, &Dataset::masterRowChanged);
+    }
+}
+
+void Dataset::setReadOnly(bool on)
+{
+    if (on && isEditing())
+        cancel();
+    m_readOnly = on;
+}
+
+void Dataset::setParam(const QString &name, const QVariant &value) { m_params.insert(name.toUpper(), value); }
+
+void Dataset::requireConnection() const
+{
+    if (!m_att || !m_tr || !m_att->isAttached())
+        throw fb::Error(u"%1: veri tabanı bağlantısı açık değil."_s.arg(m_name));
+}
+
+void Dataset::requireActive() const
+{
+    if (!isActive())
+        throw fb::Error(u"%1: veri kümesi açık değil."_s.arg(m_name));
+}
+
+void Dataset::requireWritable() const
+{
+    requireActive();
+    if (m_readOnly)
+        throw fb::Error(u"%1: veri kümesi salt okunur; değişiklik yapılamaz."_s.arg(m_name));
+    if (m_updateTable.isEmpty())
+        throw fb::Error(u"%1: bu veri kümesi üzerinden kayıt değiştirilemez."_s.arg(m_name));
+}
+
+void Dataset::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    Q_EMIT stateChanged(s);
+}
+
+fb::Statement &Dataset::cachedStatement(const QString &sql)
+{
+    auto it = m_statementBySql.constFind(sql);
+    if (it != m_statementBySql.constEnd())
+        return **it;
+    m_statements.push_back(std::make_unique<fb::Statement>(*m_att, *m_tr, sql));
+    fb::Statement *st = m_statements.back().get();
+    m_statementBySql.insert(sql, st);
+    return *st;
+}
+
+void Dataset::bindParams(fb::Statement &st)
+{
+    st.clearParams();
+    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
+        if (st.hasParam(it.key()))
+            st.setParam(it.key(), it.value());
+    if (m_master && !m_masterParam.isEmpty() && st.hasParam(m_masterParam)) {
+        QVariant v;
+        if (m_master->isActive() && m_master->currentRow() >= 0 && m_master->hasField(m_masterField))
+            v = m_master->value(m_masterField);
+        st.setParam(m_masterParam, v);
+    }
+}
+
+void Dataset::loadFields(const fb::Statement &st)
+{
+    m_fields.clear();
+    m_fieldIndex.clear();
+    QStringList stored;
+    if (!m_updateTable.isEmpty())
+        stored = m_att->storedColumns(*m_tr, m_updateTable);
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const fb::ColumnInfo &c = st.column(i);
+        Field f;
+        f.name = c.name.toUpper();
+        f.relation = c.relation.toUpper();
+        f.origin = c.field.toUpper();
+        f.blob = c.isBlob();
+        f.textBlob = f.blob && c.subType == 1;
+        f.sqlType = c.type;
+        f.scale = c.scale;
+        f.writable = !m_updateTable.isEmpty() && f.relation == m_updateTable && stored.contains(f.origin)
+                     && f.name == f.origin;
+        if (!m_fieldIndex.contains(f.name))
+            m_fieldIndex.insert(f.name, static_cast<int>(m_fields.size()));
+        m_fields.push_back(f);
+    }
+}
+
+void Dataset::fetchAll(fb::Statement &st)
+{
+    m_rows.clear();
+    st.open();
+    while (st.fetch())
+        m_rows.push_back(st.row());
+    st.close();
+}
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    requireConnection();
+    fb::Statement &st = cachedStatement(m_selectSql);
+    bindParams(st);
+    Q_EMIT aboutToResetRows();
+    try {
+        st.prepare();
+        loadFields(st);
+        fetchAll(st);
+    } catch (...) {
+        m_rows.clear();
+        m_fields.clear();
+        m_fieldIndex.clear();
+        Q_EMIT rowsReset();
+        throw;
+    }
+    m_current = m_rows.empty() ? -1 : 0;
+    setState(State::Browse);
+    Q_EMIT rowsReset();
+    Q_EMIT opened();
+    notifyCurrentChanged();
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    Q_EMIT aboutToResetRows();
+    m_rows.clear();
+    m_buffer.clear();
+    m_modified.clear();
+    m_insertRow = -1;
+    m_current = -1;
+    setState(State::Inactive);
+    Q_EMIT rowsReset();
+    Q_EMIT closed();
+}
+
+void Dataset::releaseStatements()
+{
+    close();
+    m_statementBySql.clear();
+    m_statements.clear();
+}
+
+void Dataset::notifyCurrentChanged() { Q_EMIT currentRowChanged(m_current); }
+
+void Dataset::requery()
+{
+    requireActive();
+    requireConnection();
+    if (isEditing()) {
+        if (m_state == State::Edit && std::find(m_modified.begin(), m_modified.end(), true) != m_modified.end())
+            post();
+        else
+            cancel();
+    }
+    const QVariant key = keyValue();
+    const int oldRow = m_current;
+    fb::Statement &st = cachedStatement(m_selectSql);
+    bindParams(st);
+    Q_EMIT aboutToResetRows();
+    try {
+        fetchAll(st);
+    } catch (...) {
+        m_current = m_rows.empty() ? -1 : 0;
+        Q_EMIT rowsReset();
+        throw;
+    }
+    int found = -1;
+    const int k = fieldIndex(m_keyField);
+    if (k >= 0 && key.isValid()) {
+        for (int r = 0; r < rowCount(); ++r)
+            if (m_rows[static_cast<size_t>(r)].at(k) == key) {
+                found = r;
+                break;
+            }
+    }
+    if (found < 0)
+        found = m_rows.empty() ? -1 : qBound(0, oldRow, rowCount() - 1);
+    m_current = found;
+    Q_EMIT rowsReset();
+    notifyCurrentChanged();
+}
+
+void Dataset::masterRowChanged()
+{
+    if (!isActive())
+        return;
+    if (isEditing()) {
+        if (m_state == State::Insert || std::find(m_modified.begin(), m_modified.end(), true) != m_modified.end())
+            post();
+        else
+            cancel();
+    }
+    fb::Statement &st = cachedStatement(m_selectSql);
+    bindParams(st);
+    Q_EMIT aboutToResetRows();
+    try {
+        fetchAll(st);
+    } catch (...) {
+        m_current = -1;
+        Q_EMIT rowsReset();
+        throw;
+    }
+    m_current = m_rows.empty() ? -1 : 0;
+    Q_EMIT rowsReset();
+    notifyCurrentChanged();
+}
+
+std::optional<Dataset::Row> Dataset::readRowByKey(const QVariant &key)
+{
+    fb::Statement &st = cachedStatement(refreshSql());
+    bindParams(st);
+    st.setParam(u"OLD_"_s + m_keyField, key);
+    st.open();
+    std::optional<Row> row;
+    if (st.fetch())
+        row = st.row();
+    st.close();
+    if (row && static_cast<int>(row->size()) != fieldCount())
+        throw fb::Error(u"%1: kaydı yeniden okuyan sorgu farklı alanlar döndürdü."_s.arg(m_name));
+    return row;
+}
+
+void Dataset::refreshRow()
+{
+    requireActive();
+    if (m_current < 0 || isEditing())
+        return;
+    const QVariant key = keyValue();
+    if (!key.isValid() || key.isNull())
+        return;
+    const std::optional<Row> row = readRowByKey(key);
+    if (row) {
+        m_rows[static_cast<size_t>(m_current)] = *row;
+        Q_EMIT rowChanged(m_current);
+    } else {
+        // The row is gone (deleted by someone else, or no longer matches the select).
+        const int r = m_current;
+        Q_EMIT aboutToRemoveRows(r, r);
+        m_rows.erase(m_rows.begin() + r);
+        m_current = m_rows.empty() ? -1 : qMin(r, rowCount() - 1);
+        Q_EMIT rowsRemoved(r, r);
+        notifyCurrentChanged();
+    }
+}
+
+bool Dataset::setCurrentRow(int row)
+{
+    if (!isActive() || row < 0 || row >= rowCount())
+        return false;
+    if (row == m_current)
+        return true;
+    if (isEditing())
+        post();
+    m_current = row;
+    notifyCurrentChanged();
+    return true;
+}
+
+bool Dataset::next() { return setCurrentRow(m_current + 1); }
+bool Dataset::prior() { return setCurrentRow(m_current - 1); }
+
+bool Dataset::locate(const QString &fieldName, const QVariant &value, Qt::CaseSensitivity cs)
+{
+    const int col = fieldIndex(fieldName);
+    if (col < 0 || !isActive())
+        return false;
+    for (int r = 0; r < rowCount(); ++r) {
+        const QVariant v = valueAt(r, col);
+        bool eq;
+        if (value.typeId() == QMetaType::QString || v.typeId() == QMetaType::QString)
+            eq = !v.isNull() && v.toString().compare(value.toString(), cs) == 0;
+        else
+            eq = v == value;
+        if (eq)
+            return setCurrentRow(r);
+    }
+    return false;
+}
+
+int Dataset::fieldIndex(const QString &name) const { return m_fieldIndex.value(name.toUpper(), -1); }
+
+QStringList Dataset::fieldNames() const
+{
+    QStringList out;
+    for (const Field &f : m_fields)
+        out << f.name;
+    return out;
+}
+
+void Dataset::loadBlobAt(int row, int col) const
+{
+    QVariant &cell = m_rows[static_cast<size_t>(row)][col];
+    if (cell.typeId() == qMetaTypeId<fb::BlobId>())
+        cell = fb::loadBlobValue(*m_tr, cell.value<fb::BlobId>());
+}
+
+QVariant Dataset::valueAt(int row, int col) const
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= fieldCount())
+        return {};
+    if (isEditing() && row == m_current) {
+        QVariant &cell = const_cast<Row &>(m_buffer)[col];
+        if (cell.typeId() == qMetaTypeId<fb::BlobId>())
+            cell = fb::loadBlobValue(*m_tr, cell.value<fb::BlobId>());
+        return cell;
+    }
+    if (m_fields[static_cast<size_t>(col)].blob)
+        loadBlobAt(row, col);
+    return m_rows[static_cast<size_t>(row)].at(col);
+}
+
+QVariant Dataset::value(int col) const { return valueAt(m_current, col); }
+
+QVariant Dataset::value(const QString &name) const
+{
+    const int col = fieldIndex(name);
+    if (col < 0)
+        throw fb::Error(u"%1: '%2' adlı alan yok."_s.arg(m_name, name));
+    return value(col);
+}
+
+QVariant Dataset::keyValue() const
+{
+    const int k = fieldIndex(m_keyField);
+    if (k < 0 || m_current < 0)
+        return {};
+    if (isEditing())
+        return m_state == State::Insert ? m_buffer.at(k) : m_editKey;
+    return m_rows[static_cast<size_t>(m_current)].at(k);
+}
+
+void Dataset::setValue(const QString &name, const QVariant &v)
+{
+    const int col = fieldIndex(name);
+    if (col < 0)
+        throw fb::Error(u"%1: '%2' adlı alan yok."_s.arg(m_name, name));
+    setValue(col, v);
+}
+
+void Dataset::setValue(int col, const QVariant &v)
+{
+    requireWritable();
+    if (col < 0 || col >= fieldCount())
+        throw fb::Error(u"%1: geçersiz alan numarası %2."_s.arg(m_name).arg(col));
+    if (!isEditing())
+        edit();
+    m_buffer[col] = v;
+    m_modified[static_cast<size_t>(col)] = true;
+    Q_EMIT rowChanged(m_current);
+}
+
+bool Dataset::isModified(int col) const
+{
+    return isEditing() && col >= 0 && col < static_cast<int>(m_modified.size())
+           && m_modified[static_cast<size_t>(col)];
+}
+
+void Dataset::append()
+{
+    requireWritable();
+    if (isEditing())
+        post();
+    Row buffer(fieldCount());
+    if (!m_generator.isEmpty()) {
+        const int k = fieldIndex(m_keyField);
+        // The value is taken now and stays used even if the row is cancelled.
+        const qint64 id = fb::generatorValue(*m_tr, m_generator);
+        if (k >= 0)
+            buffer[k] = id;
+    }
+    const int r = rowCount();
+    Q_EMIT aboutToInsertRows(r, r);
+    m_rows.push_back(buffer);
+    m_buffer = buffer;
+    m_modified.assign(static_cast<size_t>(fieldCount()), false);
+    m_insertRow = r;
+    m_current = r;
+    setState(State::Insert);
+    Q_EMIT rowsInserted(r, r);
+    notifyCurrentChanged();
+}
+
+void Dataset::insert()
+{
+    requireWritable();
+    if (isEditing())
+        post();
+    Row buffer(fieldCount());
+    if (!m_generator.isEmpty()) {
+        const int k = fieldIndex(m_keyField);
+        const qint64 id = fb::generatorValue(*m_tr, m_generator);
+        if (k >= 0)
+            buffer[k] = id;
+    }
+    const int r = m_current < 0 ? 0 : m_current;
+    Q_EMIT aboutToInsertRows(r, r);
+    m_rows.insert(m_rows.begin() + r, buffer);
+    m_buffer = buffer;
+    m_modified.assign(static_cast<size_t>(fieldCount()), false);
+    m_insertRow = r;
+    m_current = r;
+    setState(State::Insert);
+    Q_EMIT rowsInserted(r, r);
+    notifyCurrentChanged();
+}
+
+void Dataset::edit()
+{
+    requireWritable();
+    if (isEditing())
+        return;
+    if (m_current < 0)
+        throw fb::Error(u"%1: düzenlenecek kayıt yok."_s.arg(m_name));
+    m_buffer = m_rows[static_cast<size_t>(m_current)];
+    m_modified.assign(static_cast<size_t>(fieldCount()), false);
+    const int k = fieldIndex(m_keyField);
+    m_editKey = k >= 0 ? m_buffer.at(k) : QVariant();
+    setState(State::Edit);
+}
+
+void Dataset::executeInsert()
+{
+    QStringList cols, params;
+    for (const Field &f : m_fields) {
+        if (!f.writable)
+            continue;
+        cols << f.name;
+        params << u":"_s + f.name;
+    }
+    if (cols.isEmpty())
+        throw fb::Error(u"%1: yazılabilir alan yok."_s.arg(m_name));
+    const QString sql =
+        u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_updateTable, cols.join(u", "_s), params.join(u", "_s));
+    fb::Statement &st = cachedStatement(sql);
+    st.clearParams();
+    for (int i = 0; i < fieldCount(); ++i)
+        if (m_fields[static_cast<size_t>(i)].writable)
+            st.setParam(m_fields[static_cast<size_t>(i)].name, m_buffer.at(i));
+    st.execute();
+}
+
+void Dataset::executeUpdate()
+{
+    QStringList sets;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field &f = m_fields[static_cast<size_t>(i)];
+        // Unchanged blobs are left alone: no need to send them back.
+        if (!f.writable || (f.blob && !m_modified[static_cast<size_t>(i)]))
+            continue;
+        sets << u"%1 = :%1"_s.arg(f.name);
+    }
+    if (sets.isEmpty())
+        return;
+    const QString sql =
+        u"UPDATE %1 SET %2 WHERE %3 = :OLD_%3"_s.arg(m_updateTable, sets.join(u", "_s), m_keyField);
+    fb::Statement &st = cachedStatement(sql);
+    st.clearParams();
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field &f = m_fields[static_cast<size_t>(i)];
+        if (!f.writable || (f.blob && !m_modified[static_cast<size_t>(i)]))
+            continue;
+        st.setParam(f.name, m_buffer.at(i));
+    }
+    st.setParam(u"OLD_"_s + m_keyField, m_editKey);
+    st.execute();
+}
+
+void Dataset::post()
+{
+    if (!isEditing())
+        return;
+    requireWritable();
+    const bool inserting = m_state == State::Insert;
+    if (inserting)
+        executeInsert();
+    else if (std::find(m_modified.begin(), m_modified.end(), true) != m_modified.end())
+        executeUpdate();
+
+    const int k = fieldIndex(m_keyField);
+    const QVariant key = k >= 0 ? m_buffer.at(k) : QVariant();
+    std::optional<Row> row;
+    if (key.isValid() && !key.isNull())
+        row = readRowByKey(key);
+    m_rows[static_cast<size_t>(m_current)] = row ? *row : m_buffer;
+    m_buffer.clear();
+    m_modified.clear();
+    m_insertRow = -1;
+    setState(State::Browse);
+    Q_EMIT rowChanged(m_current);
+    Q_EMIT posted();
+    if (m_refreshMasterAfterPost && m_master && m_master->isActive())
+        m_master->refreshRow();
+}
+
+void Dataset::cancel()
+{
+    if (!isEditing())
+        return;
+    if (m_state == State::Insert) {
+        const int r = m_insertRow;
+        Q_EMIT aboutToRemoveRows(r, r);
+        m_rows.erase(m_rows.begin() + r);
+        m_buffer.clear();
+        m_modified.clear();
+        m_insertRow = -1;
+        m_current = m_rows.empty() ? -1 : qMin(r, rowCount() - 1);
+        setState(State::Browse);
+        Q_EMIT rowsRemoved(r, r);
+        notifyCurrentChanged();
+        return;
+    }
+    m_buffer.clear();
+    m_modified.clear();
+    setState(State::Browse);
+    Q_EMIT rowChanged(m_current);
+}
+
+void Dataset::remove()
+{
+    requireWritable();
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    if (m_current < 0)
+        throw fb::Error(u"%1: silinecek kayıt yok."_s.arg(m_name));
+    const QVariant key = keyValue();
+    fb::Statement &st = cachedStatement(u"DELETE FROM %1 WHERE %2 = :OLD_%2"_s.arg(m_updateTable, m_keyField));
+    st.clearParams();
+    st.setParam(u"OLD_"_s + m_keyField, key);
+    st.execute();
+    const int r = m_current;
+    Q_EMIT aboutToRemoveRows(r, r);
+    m_rows.erase(m_rows.begin() + r);
+    m_current = m_rows.empty() ? -1 : qMin(r, rowCount() - 1);
+    Q_EMIT rowsRemoved(r, r);
+    notifyCurrentChanged();
+    if (m_refreshMasterAfterPost && m_master && m_master->isActive())
+        m_master->refreshRow();
+}
+
+} // namespace kv

@@ -1,0 +1,182 @@
+#pragma once
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+#include "fb/Error.h"
+#include "fb/Statement.h"
+
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+namespace kv {
+
+// A named, reusable statement set over one table or join, with a row buffer and
+// a current row: select, generated insert / update / delete, and a refresh that
+// re-reads one row by its key. Edits post straight into the dataset's transaction.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
+
+    struct Field
+    {
+        QString name;
+        QString relation;
+        QString origin; // table column behind it
+        bool blob = false;
+        bool textBlob = false;
+        bool writable = false; // stored column of the update table
+        unsigned sqlType = 0;
+        int scale = 0;
+    };
+
+    explicit Dataset(const QString &name, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // Configuration
+    void setConnection(fb::Attachment *att, fb::Transaction *tr);
+    fb::Attachment *attachment() const { return m_att; }
+    fb::Transaction *transaction() const { return m_tr; }
+    void setTransaction(fb::Transaction *tr);
+    void setSelectSql(const QString &sql); // closes the dataset when open
+    const QString &selectSql() const { return m_selectSql; }
+    void setRefreshSql(const QString &sql) { m_refreshSql = sql; }
+    QString refreshSql() const;
+    void setUpdateTable(const QString &table) { m_updateTable = table.toUpper(); }
+    const QString &updateTable() const { return m_updateTable; }
+    void setKeyField(const QString &field) { m_keyField = field.toUpper(); }
+    const QString &keyField() const { return m_keyField; }
+    void setGenerator(const QString &generator) { m_generator = generator.toUpper(); }
+    const QString &generator() const { return m_generator; }
+    // The detail follows master: each change of master's current row re-executes
+    // this select with master's masterField bound to paramName.
+    void setMaster(Dataset *master, const QString &masterField, const QString &paramName);
+    Dataset *master() const { return m_master; }
+    void setRefreshMasterAfterPost(bool on) { m_refreshMasterAfterPost = on; }
+    void setReadOnly(bool on);
+    bool isReadOnly() const { return m_readOnly; }
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const { return m_params.value(name.toUpper()); }
+
+    // Life
+    void open();
+    void close();
+    // Frees the prepared statements (before the connection goes away).
+    void releaseStatements();
+    bool isActive() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
+    // Re-executes the select, keeping the current row (by key) where it still exists.
+    void requery();
+    // Re-reads the current row only.
+    void refreshRow();
+
+    // Navigation
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    int currentRow() const { return m_current; }
+    bool setCurrentRow(int row);
+    bool first() { return setCurrentRow(0); }
+    bool last() { return setCurrentRow(rowCount() - 1); }
+    bool next();
+    bool prior();
+    bool locate(const QString &field, const QVariant &value, Qt::CaseSensitivity cs = Qt::CaseSensitive);
+
+    // Fields
+    int fieldCount() const { return static_cast<int>(m_fields.size()); }
+    const Field &field(int i) const { return m_fields[static_cast<size_t>(i)]; }
+    int fieldIndex(const QString &name) const; // -1 when absent
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    QStringList fieldNames() const;
+
+    // Values of the current row (the edit buffer while editing). Blob columns are read
+    // on first use: text blobs as QString, binary blobs as QByteArray.
+    QVariant value(const QString &name) const;
+    QVariant value(int col) const;
+    QVariant valueAt(int row, int col) const;
+    // Puts the row into edit state first when browsing.
+    void setValue(const QString &name, const QVariant &value);
+    void setValue(int col, const QVariant &value);
+    bool isModified(int col) const;
+
+    // Editing
+    void append();
+    void insert(); // a new row before the current one
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+
+Q_SIGNALS:
+    void opened();
+    void closed();
+    void stateChanged(kv::Dataset::State state);
+    void currentRowChanged(int row);
+    void rowsReset();
+    void rowChanged(int row);
+    void rowsInserted(int first, int last);
+    void rowsRemoved(int first, int last);
+    void aboutToResetRows();
+    void aboutToInsertRows(int first, int last);
+    void aboutToRemoveRows(int first, int last);
+    void posted();
+
+private:
+    using Row = QVariantList;
+
+    void requireConnection() const;
+    void requireActive() const;
+    void requireWritable() const;
+    void setState(State s);
+    void loadFields(const fb::Statement &st);
+    void bindParams(fb::Statement &st);
+    void fetchAll(fb::Statement &st);
+    void masterRowChanged();
+    void loadBlobAt(int row, int col) const;
+    QVariant keyValue() const;
+    fb::Statement &cachedStatement(const QString &sql);
+    std::optional<Row> readRowByKey(const QVariant &key);
+    void executeInsert();
+    void executeUpdate();
+    void notifyCurrentChanged();
+
+    QString m_name;
+    fb::Attachment *m_att = nullptr;
+    fb::Transaction *m_tr = nullptr;
+    QString m_selectSql;
+    QString m_refreshSql;
+    QString m_updateTable;
+    QString m_keyField = QStringLiteral("ID");
+    QString m_generator;
+    QPointer<Dataset> m_master;
+    QString m_masterField;
+    QString m_masterParam;
+    bool m_refreshMasterAfterPost = false;
+    bool m_readOnly = false;
+    QHash<QString, QVariant> m_params;
+
+    State m_state = State::Inactive;
+    std::vector<Field> m_fields;
+    QHash<QString, int> m_fieldIndex;
+    mutable std::vector<Row> m_rows;
+    int m_current = -1;
+    Row m_buffer;                 // edit buffer while editing
+    std::vector<bool> m_modified; // per field while editing
+    QVariant m_editKey;           // key of the row being edited (its old value)
+    int m_insertRow = -1;         // where the new row sits while inserting
+    std::vector<std::unique_ptr<fb::Statement>> m_statements;
+    QHash<QString, fb::Statement *> m_statementBySql;
+};
+
+} // namespace kv

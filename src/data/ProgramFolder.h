@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+// The folder of the executable, which holds Ayarlar/ and Rapor/. Tests point it elsewhere.
+struct ProgramFolder
+{
+    static QString path();
+    static void setOverride(const QString &path); // empty restores the default
+    static QString settingsFolder();               // <program folder>/Ayarlar
+    static QString settingsFile(const QString &name);
+};
+
+// The connection settings of Ayarlar/Db_Ayar.ini (section DB_YOL).
+struct DbSettings
+{
+    QString dataFolder; // "Veri Tabani Yol": a local folder or host:/folder
+    QString user;       // "Veri Tabani Kullanici"
+    QString password;   // "Veri Tabani Sifre"
+
+    static DbSettings load(); // from the program folder; missing keys read as empty
+    static DbSettings load(const QString &iniPath);
+    bool save(const QString &iniPath) const;
+
+    QString effectiveUser() const; // SYSDBA when none is set
+    // Joins a file name to the data folder with '/', as the client expects.
+    QString databasePath(const QString &fileName) const;
+};
+
+} // namespace kv

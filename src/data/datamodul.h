@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+
+#include "data/Dataset.h"
+#include "data/ProgramFolder.h"
+#include "fb/Attachment.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+
+namespace kv {
+
+// The main data module: the company connection, its transactions and every
+// shared dataset the windows bind to. Windows open, position, re-query and
+// close these datasets but never own them.
+class TFrm_DataModule : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TFrm_DataModule(QObject *parent = nullptr);
+    ~TFrm_DataModule() override;
+
+    fb::Attachment IBDatabase;
+
+    fb::Transaction IBTransaction;  // documents, document lists, lookups, reports
+    fb::Transaction IBTransaction1; // group trees, packages, currency lookup, scratch look-ups
+    fb::Transaction Tr_Kart;        // single-record cards and type lists
+    fb::Transaction Tr_Liste;       // customer, product and rate lists
+    fb::Transaction Tr_Tanim;       // the settings row
+    // Windows that work in a transaction of their own.
+    fb::Transaction Tr_Randevu;
+    fb::Transaction Tr_Gorev;
+    fb::Transaction Tr_Cagri;
+    fb::Transaction Tr_Gorusme_Sekli;
+    fb::Transaction Tr_Gorusme_Duzeyi;
+    fb::Transaction Tr_Sablon;
+
+    // Master data
+    Dataset *Tbl_Tanimlar;
+    Dataset *Tbl_Cari_Grup;
+    Dataset *Tbl_Cari_Grup_Liste;
+    Dataset *Tbl_Cari_Liste;
+    Dataset *Tbl_Cari_Kart;
+    Dataset *Tbl_Lkp_Cari;
+    Dataset *Tbl_Cari_Notlar;
+    Dataset *Tbl_Stok_Grup;
+    Dataset *Tbl_Stok_Grup_Liste;
+    Dataset *Tbl_Stok_Liste;
+    Dataset *Tbl_Stok_Kart;
+    Dataset *Tbl_Lkp_Stok;
+    Dataset *Tbl_Stok_Paket;
+    Dataset *Tbl_Stok_Paket_Detay;
+    Dataset *Tbl_Doviz;
+    Dataset *Tbl_Doviz_Lkp;
+    Dataset *Tbl_Kur;
+    Dataset *Tbl_Fiyat_Doviz;
+    Dataset *Tbl_Teklif_Tipi;
+    Dataset *Tbl_Siparis_Tipi;
+    // Quotations
+    Dataset *Tbl_Teklif;
+    Dataset *Tbl_Teklif_Satir;
+    Dataset *Tbl_Teklif_Opsiyon;
+    Dataset *Tbl_Odeme_Plani;
+    Dataset *Tbl_Dosyalar;
+    Dataset *Tbl_TResim;
+    Dataset *Tbl_Teklif_Liste;
+    Dataset *Tbl_Teklif_Revize;
+    Dataset *Tbl_Teklif_Urun_Fiyat;
+    Dataset *Tbl_Fiyat_Analiz;
+    Dataset *Tbl_Hatirlatma;
+    Dataset *Tbl_Onayi_Gelen;
+    Dataset *Tbl_Aktar;
+    Dataset *Tbl_ATeklifSatir;
+    Dataset *Tbl_AOpsiyon;
+    Dataset *Tbl_AOdemePlani;
+    Dataset *Tbl_ADosyalar;
+    Dataset *Tbl_ATResim;
+    // Orders
+    Dataset *Tbl_Siparis;
+    Dataset *Tbl_Siparis_Satir;
+    Dataset *Tbl_Siparis_OdemePlani;
+    Dataset *Tbl_Siparis_Dosyalar;
+    Dataset *Tbl_Siparis_Teslimat;
+    Dataset *Tbl_Siparis_Liste;
+    Dataset *Tbl_ASiparisSatir;
+    Dataset *Tbl_SpAOdemePlani;
+    Dataset *Tbl_SpADosyalar;
+    // Follow-up and templates
+    Dataset *Tbl_Randevu;
+    Dataset *Tbl_Gorev;
+    Dataset *Tbl_Cagri;
+    Dataset *Tbl_Randevu_Liste;
+    Dataset *Tbl_Gorev_Liste;
+    Dataset *Tbl_Cagri_Liste;
+    Dataset *Tbl_Cagri_Urun;
+    Dataset *Tbl_Gorusme_Sekli;
+    Dataset *Tbl_Gorusme_Duzeyi;
+    Dataset *Tbl_Sablon;
+    Dataset *Tbl_Rapor;
+    Dataset *Tbl_Raporlar;
+    Dataset *Tbl_Analiz;
+
+    // Scratch objects: every use replaces the statement text first.
+    std::unique_ptr<fb::Statement> Tbl_Tmp;  // one-off statements on IBTransaction
+    std::unique_ptr<fb::Statement> Tbl_Tmp1; // one-off statements on IBTransaction1
+    Dataset *Tbl_Temp;                       // one-off look-ups on IBTransaction1
+    Dataset *Tbl_Temp1;                      // one-off look-ups on IBTransaction
+    Dataset *Tbl_CariBul;                    // one customer by ID
+
+    // Opens <data folder>/<DATA_YOL>.FDB; closes the connection first.
+    void connectTo(const DbSettings &settings, const QString &dataYol);
+    void connectToPath(const fb::ConnectionParams &params);
+    // Closes every dataset, rolls back what no window saved and detaches.
+    void disconnect();
+    bool isConnected() const { return IBDatabase.isAttached(); }
+
+    QList<Dataset *> datasets() const { return m_datasets; }
+    QList<fb::Transaction *> transactions();
+    Dataset *dataset(const QString &name) const;
+
+private:
+    Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
+                  const QString &generator = {}, const QString &key = QStringLiteral("ID"));
+    QList<Dataset *> m_datasets;
+};
+
+extern TFrm_DataModule *Frm_DataModule;
+
+} // namespace kv

@@ -1,0 +1,88 @@
+#include "data/datamodul_firma.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+TFrm_DataModule_Firma *Frm_DataModule_Firma = nullptr;
+
+TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
+    : QObject(parent), IBTransaction(IBDatabase), Tbl_Firmalar(new Dataset(u"Tbl_Firmalar"_s, this)),
+      Tbl_Kullanicilar(new Dataset(u"Tbl_Kullanicilar"_s, this)),
+      Tbl_Firma_Tanim(new Dataset(u"Tbl_Firma_Tanim"_s, this)),
+      Tbl_Kullanici(new Dataset(u"Tbl_Kullanici"_s, this)),
+      Tbl_Lkp_Kullanici(new Dataset(u"Tbl_Lkp_Kullanici"_s, this))
+{
+    setObjectName(u"TFrm_DataModule_Firma"_s);
+    struct Def
+    {
+        Dataset *ds;
+        QString sql;
+        QString table;
+        QString generator;
+    };
+    const Def defs[] = {
+        {Tbl_Firmalar, u"SELECT * FROM FIRMA_TANIM"_s, u"FIRMA_TANIM"_s, {}},
+        {Tbl_Kullanicilar, u"select * from kullanici"_s, u"KULLANICI"_s, {}},
+        {Tbl_Firma_Tanim, u"SELECT * FROM FIRMA_TANIM"_s, u"FIRMA_TANIM"_s, u"GEN_FIRMA_TANIM_ID"_s},
+        {Tbl_Kullanici, u"select * from kullanici"_s, u"KULLANICI"_s, u"GEN_KULLANICI_ID"_s},
+        {Tbl_Lkp_Kullanici, u"select * from kullanici"_s, {}, {}},
+    };
+    for (const Def &d : defs) {
+        d.ds->setConnection(&IBDatabase, &IBTransaction);
+        d.ds->setSelectSql(d.sql);
+        d.ds->setUpdateTable(d.table);
+        d.ds->setGenerator(d.generator);
+    }
+}
+
+TFrm_DataModule_Firma::~TFrm_DataModule_Firma()
+{
+    try {
+        disconnect();
+    } catch (const fb::Error &) {
+    }
+    // The datasets' statements refer to the connection members: free them first.
+    qDeleteAll(datasets());
+}
+
+QList<Dataset *> TFrm_DataModule_Firma::datasets() const
+{
+    return {Tbl_Firmalar, Tbl_Kullanicilar, Tbl_Firma_Tanim, Tbl_Kullanici, Tbl_Lkp_Kullanici};
+}
+
+void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
+{
+    disconnect();
+    fb::ConnectionParams p;
+    p.database = settings.databasePath(u"FIRMA.FDB"_s);
+    p.user = settings.effectiveUser();
+    p.password = settings.password;
+    IBDatabase.attach(p);
+}
+
+void TFrm_DataModule_Firma::disconnect()
+{
+    for (Dataset *ds : datasets())
+        ds->releaseStatements();
+    if (!IBDatabase.isAttached()) {
+        IBTransaction.abandon();
+        return;
+    }
+    // Work not saved by its window is not kept.
+    IBTransaction.rollback();
+    IBDatabase.detach();
+}
+
+QStringList TFrm_DataModule_Firma::companyCodes()
+{
+    if (Tbl_Firmalar->isActive())
+        Tbl_Firmalar->close();
+    Tbl_Firmalar->open();
+    QStringList codes;
+    for (int r = 0; r < Tbl_Firmalar->rowCount(); ++r)
+        codes << Tbl_Firmalar->valueAt(r, Tbl_Firmalar->fieldIndex(u"FIRMA_KODU"_s)).toString();
+    return codes;
+}
+
+} // namespace kv

@@ -1,0 +1,57 @@
+/*
+  Initial content of the empty template company database (Bos_Data/DATA.FDB),
+  run once after company.sql: the single settings row with the installation
+  defaults, the usual currencies, one quotation and one order type, and the
+  starting lists of meeting kinds and levels. IDs come from the generators so
+  that rows the program adds later do not collide with these.
+*/
+
+-- the program reads the single TANIMLAR row, and its generator must stay past it
+INSERT INTO TANIMLAR (
+  ID, PARA_BIRIMI, KDV_ORANI, GECERLILIK_SURESI, PARA_ONDALIK, MIKTAR_ONDALIK,
+  ODEME, OPSIYON, TESLIM_SURESI, TESLIM_YERI, TESLIM_SEKLI,
+  TEKLIF_NO, TEKLIFNO_TARIHAY, SIPARIS_NO, SIPARISNO_TARIHAY, KUR_SEC,
+  OZEL_ALAN_LABEL_1, OZEL_ALAN_LABEL_2, OZEL_ALAN_LABEL_3,
+  OZEL_ALAN_LABEL_4, OZEL_ALAN_LABEL_5, OZEL_ALAN_LABEL_6,
+  OZEL_ALAN_VISIBLE_1, OZEL_ALAN_VISIBLE_2, OZEL_ALAN_VISIBLE_3,
+  OZEL_ALAN_VISIBLE_4, OZEL_ALAN_VISIBLE_5, OZEL_ALAN_VISIBLE_6)
+VALUES (
+  1, 'TL', 20, 15, 2, 2,
+  'Peşin', '15 Gün', 'Siparişten sonra 7 iş günü', 'Fabrika teslim', 'Kargo',
+  '0000', 'False', '0000', 'False', 2,
+  'Özel Alan 1', 'Özel Alan 2', 'Özel Alan 3',
+  'Özel Alan 4', 'Özel Alan 5', 'Özel Alan 6',
+  'False', 'False', 'False',
+  'False', 'False', 'False');
+
+ALTER SEQUENCE GEN_TANIMLAR_ID RESTART WITH 1;
+
+INSERT INTO DOVIZ (ID, KOD, TANIM, DOVIZ_SIMGE)
+  VALUES (NEXT VALUE FOR GEN_DOVIZ_ID, 'TL', 'Türk Lirası', 'TL');
+INSERT INTO DOVIZ (ID, KOD, TANIM, DOVIZ_SIMGE)
+  VALUES (NEXT VALUE FOR GEN_DOVIZ_ID, 'USD', 'ABD Doları', '$');
+INSERT INTO DOVIZ (ID, KOD, TANIM, DOVIZ_SIMGE)
+  VALUES (NEXT VALUE FOR GEN_DOVIZ_ID, 'EUR', 'Euro', '€');
+INSERT INTO DOVIZ (ID, KOD, TANIM, DOVIZ_SIMGE)
+  VALUES (NEXT VALUE FOR GEN_DOVIZ_ID, 'GBP', 'İngiliz Sterlini', '£');
+INSERT INTO DOVIZ (ID, KOD, TANIM, DOVIZ_SIMGE)
+  VALUES (NEXT VALUE FOR GEN_DOVIZ_ID, 'CHF', 'İsviçre Frangı', 'CHF');
+
+INSERT INTO TEKLIF_TIPI (ID, TEKLIF_TIPI)
+  VALUES (NEXT VALUE FOR GEN_TEKLIF_TIPI_ID, 'Standart');
+INSERT INTO SIPARIS_TIPI (ID, SIPARIS_TIPI)
+  VALUES (NEXT VALUE FOR GEN_SIPARIS_TIPI_ID, 'Standart');
+
+INSERT INTO GORUSME_SEKLI (ID, ACIKLAMA)
+  VALUES (NEXT VALUE FOR GEN_GORUSME_SEKLI_ID, 'Telefon');
+INSERT INTO GORUSME_SEKLI (ID, ACIKLAMA)
+  VALUES (NEXT VALUE FOR GEN_GORUSME_SEKLI_ID, 'Ziyaret');
+INSERT INTO GORUSME_SEKLI (ID, ACIKLAMA)
+  VALUES (NEXT VALUE FOR GEN_GORUSME_SEKLI_ID, 'E-Posta');
+
+INSERT INTO GORUSME_DUZEYI (ID, ACIKLAMA)
+  VALUES (NEXT VALUE FOR GEN_GORUSME_DUZEYI_ID, 'Ön Görüşme');
+INSERT INTO GORUSME_DUZEYI (ID, ACIKLAMA)
+  VALUES (NEXT VALUE FOR GEN_GORUSME_DUZEYI_ID, 'Teklif Aşaması');
+INSERT INTO GORUSME_DUZEYI (ID, ACIKLAMA)
+  VALUES (NEXT VALUE FOR GEN_GORUSME_DUZEYI_ID, 'Sözleşme Aşaması');

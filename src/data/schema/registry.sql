@@ -1,0 +1,58 @@
+/*
+  Company registry database (FIRMA.FDB): the companies of the installation,
+  each with the base name of its own database file, and the users who may
+  sign in, with their rights and the contact details printed on documents.
+  One registry serves all companies. Created with default character set UTF8.
+*/
+
+CREATE SEQUENCE GEN_FIRMA_TANIM_ID;
+CREATE SEQUENCE GEN_KULLANICI_ID;
+
+CREATE TABLE FIRMA_TANIM (
+  ID              INTEGER NOT NULL PRIMARY KEY,
+  FIRMA_KODU      VARCHAR(50),
+  UNVANI          VARCHAR(200),
+  ADRES_1         VARCHAR(250),
+  ADRES_2         VARCHAR(250),
+  POSTA_KODU      VARCHAR(20),
+  ILCE            VARCHAR(100),
+  IL              VARCHAR(100),
+  TELEFON_1       VARCHAR(30),
+  TELEFON_2       VARCHAR(30),
+  FAKS            VARCHAR(30),
+  GSM             VARCHAR(30),
+  VERGI_DAIRESI   VARCHAR(100),
+  VERGI_NO        VARCHAR(30),
+  WEB_ADRESI      VARCHAR(150),
+  EMAIL_ADRESI    VARCHAR(150),
+  OZEL_ALAN_1     VARCHAR(200),
+  OZEL_ALAN_2     VARCHAR(200),
+  OZEL_ALAN_3     VARCHAR(200),
+  OZEL_ALAN_4     VARCHAR(200),
+  -- a plain file name: the program refuses separators before touching files
+  DATA_YOL        VARCHAR(100),
+  NOTLAR          BLOB SUB_TYPE TEXT,
+  FIRMA_LOGO      BLOB SUB_TYPE BINARY
+);
+
+CREATE TABLE KULLANICI (
+  ID              INTEGER NOT NULL PRIMARY KEY,
+  KULLANICI_ADI   VARCHAR(50),
+  -- room for an Argon2id hash string, not only a typed password
+  SIFRE           VARCHAR(255),
+  YONETICI        VARCHAR(5),
+  EKLE            VARCHAR(5),
+  DEGISTIR        VARCHAR(5),
+  SIL             VARCHAR(5),
+  INCELE          VARCHAR(5),
+  -- identity of the user inside company data, same length as the name columns there
+  ADI_SOYADI      VARCHAR(200),
+  GOREVI          VARCHAR(100),
+  DAHILI_NO       VARCHAR(20),
+  GSM_NO          VARCHAR(30),
+  TEL             VARCHAR(30),
+  FAKS            VARCHAR(30),
+  EPOSTA          VARCHAR(150),
+  KASE            BLOB SUB_TYPE BINARY,
+  TEKLIF_NO       VARCHAR(50)
+);

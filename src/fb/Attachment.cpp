@@ -1,0 +1,125 @@
+#include "fb/Attachment.h"
+
+#include "fb/Client.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+
+#include <ibase.h>
+
+using namespace Qt::StringLiterals;
+
+namespace fb {
+
+Attachment::~Attachment()
+{
+    if (m_att) {
+        try {
+            detach();
+        } catch (const Error &) {
+            // Nothing useful to do while tearing down; the server drops the connection itself.
+            if (m_att)
+                m_att->release();
+            m_att = nullptr;
+        }
+    }
+}
+
+QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, int pageSize) const
+{
+    return call([&](Firebird::ThrowStatusWrapper *st) {
+        Firebird::IXpbBuilder *dpb = Client::util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertInt(st, isc_dpb_sql_dialect, 3);
+        dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+        if (!params.user.isEmpty())
+            dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
+        if (!params.password.isEmpty())
+            dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
+        if (forCreate) {
+            dpb->insertInt(st, isc_dpb_page_size, pageSize);
+            dpb->insertString(st, isc_dpb_set_db_charset, "UTF8");
+        }
+        QByteArray bytes(reinterpret_cast<const char *>(dpb->getBuffer(st)),
+                         static_cast<qsizetype>(dpb->getBufferLength(st)));
+        dpb->dispose();
+        return bytes;
+    });
+}
+
+void Attachment::attach(const ConnectionParams &params)
+{
+    if (m_att)
+        detach();
+    const QByteArray dpb = buildDpb(params, false, 0);
+    const QByteArray name = params.database.toUtf8();
+    m_att = call([&](Firebird::ThrowStatusWrapper *st) {
+        return Client::provider()->attachDatabase(st, name.constData(), static_cast<unsigned>(dpb.size()),
+                                                  reinterpret_cast<const unsigned char *>(dpb.constData()));
+    });
+    m_params = params;
+    m_storedColumns.clear();
+}
+
+void Attachment::create(const ConnectionParams &params, int pageSize)
+{
+    if (m_att)
+        detach();
+    const QByteArray dpb = buildDpb(params, true, pageSize);
+    const QByteArray name = params.database.toUtf8();
+    m_att = call([&](Firebird::ThrowStatusWrapper *st) {
+        return Client::provider()->createDatabase(st, name.constData(), static_cast<unsigned>(dpb.size()),
+                                                  reinterpret_cast<const unsigned char *>(dpb.constData()));
+    });
+    m_params = params;
+    m_storedColumns.clear();
+}
+
+void Attachment::detach()
+{
+    if (!m_att)
+        return;
+    Firebird::IAttachment *att = m_att;
+    call([&](Firebird::ThrowStatusWrapper *st) { att->detach(st); });
+    // detach() releases the interface on success.
+    m_att = nullptr;
+    m_storedColumns.clear();
+}
+
+void Attachment::dropDatabase()
+{
+    if (!m_att)
+        return;
+    Firebird::IAttachment *att = m_att;
+    call([&](Firebird::ThrowStatusWrapper *st) { att->dropDatabase(st); });
+    m_att = nullptr;
+    m_storedColumns.clear();
+}
+
+Firebird::IAttachment *Attachment::handle() const
+{
+    if (!m_att)
+        throw Error(u"Veri tabanı bağlantısı açık değil."_s);
+    return m_att;
+}
+
+QStringList Attachment::storedColumns(Transaction &tr, const QString &table)
+{
+    const QString key = table.toUpper();
+    auto it = m_storedColumns.constFind(key);
+    if (it != m_storedColumns.constEnd())
+        return *it;
+    Statement st(*this, tr,
+                 u"SELECT TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                 "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                 "WHERE RF.RDB$RELATION_NAME = :TABLO AND F.RDB$COMPUTED_BLR IS NULL "
+                 "ORDER BY RF.RDB$FIELD_POSITION"_s);
+    st.setParam(u"TABLO"_s, key);
+    st.open();
+    QStringList cols;
+    while (st.fetch())
+        cols << st.value(0).toString();
+    st.close();
+    m_storedColumns.insert(key, cols);
+    return cols;
+}
+
+} // namespace fb

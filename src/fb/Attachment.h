@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace fb {
+
+class Transaction;
+
+struct ConnectionParams
+{
+    // As handed to the client: a local path gives embedded access,
+    // "host:/path" or "host/port:/path" goes through the server.
+    QString database;
+    QString user;
+    QString password;
+};
+
+// One connection, UTF8 and dialect 3. Not copyable; detaches on destruction.
+class Attachment
+{
+public:
+    Attachment() = default;
+    ~Attachment();
+    Attachment(const Attachment &) = delete;
+    Attachment &operator=(const Attachment &) = delete;
+
+    void attach(const ConnectionParams &params);
+    // Creates a new database (UTF8 default character set) and stays attached to it.
+    void create(const ConnectionParams &params, int pageSize = 8192);
+    void detach();
+    // Drops the attached database file; the attachment is closed afterwards.
+    void dropDatabase();
+
+    bool isAttached() const { return m_att != nullptr; }
+    const QString &databaseName() const { return m_params.database; }
+    Firebird::IAttachment *handle() const;
+
+    // Stored (non-computed) columns of a table, upper case, in position order.
+    // Cached per attachment; the schema does not change while the program runs.
+    QStringList storedColumns(Transaction &tr, const QString &table);
+    void clearMetadataCache() { m_storedColumns.clear(); }
+
+private:
+    QByteArray buildDpb(const ConnectionParams &params, bool forCreate, int pageSize) const;
+
+    Firebird::IAttachment *m_att = nullptr;
+    ConnectionParams m_params;
+    QHash<QString, QStringList> m_storedColumns;
+};
+
+} // namespace fb

@@ -1,0 +1,347 @@
+// Datasets of the main data module over a real, empty company database.
+
+#include "TestSupport.h"
+
+#include "data/DatasetModel.h"
+#include "data/datamodul.h"
+#include "fb/Blob.h"
+#include "fb/Statement.h"
+
+#include <QAbstractItemModelTester>
+#include <QDate>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class DatasetTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = kvtest::makeCompanyDatabase(tmp.path());
+        dm = std::make_unique<kv::TFrm_DataModule>();
+        dm->connectToPath(kvtest::embedded(path));
+    }
+
+    qint64 addGroup(const QString &name)
+    {
+        kv::Dataset *g = dm->Tbl_Cari_Grup;
+        if (!g->isActive())
+            g->open();
+        g->append();
+        g->setValue(u"PR_PARENT"_s, -1);
+        g->setValue(u"PR_NAME"_s, name);
+        g->post();
+        return g->value(u"PR_ID"_s).toLongLong();
+    }
+
+    qint64 addCustomer(qint64 group, const QString &name)
+    {
+        kv::Dataset *c = dm->Tbl_Cari_Kart;
+        if (!c->isActive())
+            c->open();
+        c->append();
+        c->setValue(u"UNVANI"_s, name);
+        c->setValue(u"CARI_GRUP_ID"_s, group);
+        c->post();
+        return c->value(u"ID"_s).toLongLong();
+    }
+
+    kvtest::TempFolder tmp;
+    QString path;
+    std::unique_ptr<kv::TFrm_DataModule> dm;
+};
+
+TEST_F(DatasetTest, PostReReadsTheRowWithDatabaseValues)
+{
+    kv::Dataset *c = dm->Tbl_Cari_Kart;
+    c->open();
+    c->append();
+    c->setValue(u"UNVANI"_s, u"Işık Elektrik Ltd. Şti."_s);
+    c->setValue(u"NOTLAR"_s, u"Önemli müşteri"_s);
+    EXPECT_TRUE(c->value(u"NOT_GOSTER"_s).isNull()); // not computed until posted
+    c->post();
+    EXPECT_EQ(c->state(), kv::Dataset::State::Browse);
+    EXPECT_EQ(c->value(u"NOT_GOSTER"_s).toInt(), 1);
+    EXPECT_EQ(c->value(u"UNVANI"_s).toString(), u"Işık Elektrik Ltd. Şti."_s);
+
+    c->setValue(u"NOTLAR"_s, QVariant());
+    c->post();
+    EXPECT_EQ(c->value(u"NOT_GOSTER"_s).toInt(), 0);
+}
+
+TEST_F(DatasetTest, CancelledNewRowStillConsumedItsGeneratorValue)
+{
+    kv::Dataset *c = dm->Tbl_Cari_Kart;
+    c->open();
+    c->append();
+    const qint64 first = c->value(u"ID"_s).toLongLong();
+    EXPECT_GT(first, 0);
+    c->cancel();
+    EXPECT_EQ(c->rowCount(), 0);
+    c->append();
+    EXPECT_EQ(c->value(u"ID"_s).toLongLong(), first + 1);
+    c->cancel();
+    // Appointments take their keys from the quotation generator.
+    dm->Tbl_Randevu->open();
+    dm->Tbl_Randevu->append();
+    const qint64 randevu = dm->Tbl_Randevu->value(u"ID"_s).toLongLong();
+    dm->Tbl_Randevu->cancel();
+    dm->Tbl_Teklif->open();
+    dm->Tbl_Teklif->append();
+    EXPECT_EQ(dm->Tbl_Teklif->value(u"ID"_s).toLongLong(), randevu + 1);
+    dm->Tbl_Teklif->cancel();
+}
+
+TEST_F(DatasetTest, DetailFollowsTheMasterRow)
+{
+    const qint64 g1 = addGroup(u"Bayiler"_s);
+    const qint64 g2 = addGroup(u"Kamu"_s);
+    const qint64 g3 = addGroup(u"Boş Grup"_s);
+    addCustomer(g1, u"A1"_s);
+    addCustomer(g1, u"A2"_s);
+    addCustomer(g2, u"B1"_s);
+    // The customer card works on Tr_Kart; the list reads on Tr_Liste.
+    dm->Tr_Kart.commitRetaining();
+    dm->IBTransaction1.commitRetaining();
+
+    kv::Dataset *groups = dm->Tbl_Cari_Grup_Liste;
+    kv::Dataset *list = dm->Tbl_Cari_Liste;
+    groups->open();
+    list->open();
+    auto names = [&] {
+        QStringList out;
+        for (int r = 0; r < list->rowCount(); ++r)
+            out << list->valueAt(r, list->fieldIndex(u"UNVANI"_s)).toString();
+        return out;
+    };
+    ASSERT_TRUE(groups->locate(u"PR_ID"_s, g1));
+    EXPECT_EQ(names(), (QStringList{u"A1"_s, u"A2"_s}));
+    ASSERT_TRUE(groups->locate(u"PR_ID"_s, g2));
+    EXPECT_EQ(names(), QStringList{u"B1"_s});
+    ASSERT_TRUE(groups->locate(u"PR_ID"_s, g3));
+    EXPECT_TRUE(list->isEmpty());
+}
+
+TEST_F(DatasetTest, DetailPostReReadsTheMasterRow)
+{
+    kv::Dataset *t = dm->Tbl_Teklif;
+    t->open();
+    t->append();
+    t->setValue(u"EVRAK_NO"_s, u"000001"_s);
+    t->setValue(u"TARIH"_s, QDate(2024, 3, 5));
+    t->post();
+    EXPECT_EQ(t->value(u"GUN"_s).toInt(), 5);
+    EXPECT_EQ(t->value(u"AY"_s).toInt(), 3);
+    EXPECT_EQ(t->value(u"YIL"_s).toInt(), 2024);
+    const qint64 id = t->value(u"ID"_s).toLongLong();
+
+    kv::Dataset *lines = dm->Tbl_Teklif_Satir;
+    lines->open();
+    EXPECT_TRUE(lines->isEmpty());
+    // Someone changes the header behind the dataset (as the database's computations do).
+    dm->Tbl_Tmp->setSql(u"UPDATE TEKLIF SET GENEL_TOPLAM = 99.5 WHERE ID = :ID"_s);
+    dm->Tbl_Tmp->setParam(u"ID"_s, id);
+    dm->Tbl_Tmp->execute();
+    EXPECT_TRUE(t->value(u"GENEL_TOPLAM"_s).isNull());
+
+    lines->append();
+    lines->setValue(u"TEKLIF_ID"_s, id);
+    lines->setValue(u"STOK_ADI"_s, u"Montaj hizmeti"_s);
+    lines->setValue(u"MIKTAR"_s, 2.0);
+    lines->post();
+    EXPECT_DOUBLE_EQ(t->value(u"GENEL_TOPLAM"_s).toDouble(), 99.5);
+    EXPECT_EQ(lines->rowCount(), 1);
+
+    // A detail of another master row is not shown; going back shows it again.
+    t->append();
+    t->post();
+    EXPECT_TRUE(lines->isEmpty());
+    ASSERT_TRUE(t->locate(u"ID"_s, id));
+    EXPECT_EQ(lines->rowCount(), 1);
+}
+
+TEST_F(DatasetTest, ViewModeMakesTheDatasetReadOnly)
+{
+    addGroup(u"G"_s);
+    kv::Dataset *g = dm->Tbl_Cari_Grup;
+    g->setReadOnly(true);
+    EXPECT_THROW(g->setValue(u"PR_NAME"_s, u"x"_s), fb::Error);
+    EXPECT_THROW(g->append(), fb::Error);
+    EXPECT_THROW(g->remove(), fb::Error);
+    EXPECT_EQ(g->value(u"PR_NAME"_s).toString(), u"G"_s);
+    g->setReadOnly(false);
+    g->setValue(u"PR_NAME"_s, u"G2"_s);
+    g->post();
+    EXPECT_EQ(g->value(u"PR_NAME"_s).toString(), u"G2"_s);
+}
+
+TEST_F(DatasetTest, PicturesAndRichTextRoundTripThroughADataset)
+{
+    QByteArray jpeg("\xFF\xD8\xFF\xE0", 4);
+    jpeg.append(QByteArray(70000, '\0'));
+    jpeg.append("\xFF\xD9", 2);
+    const QString rtf = u"{\\rtf1\\ansi\\ansicpg1254 Teknik \\'f6zellik: \\u305? ışık}"_s;
+
+    kv::Dataset *s = dm->Tbl_Stok_Kart;
+    s->open();
+    s->append();
+    s->setValue(u"STOK_ADI"_s, u"LED Projektör"_s);
+    s->setValue(u"RESIM"_s, jpeg);
+    s->setValue(u"TEKNIK_OZELLIK"_s, rtf);
+    s->post();
+    const qint64 id = s->value(u"ID"_s).toLongLong();
+    dm->Tr_Kart.commitRetaining();
+
+    // Changing another column leaves the blobs as they were.
+    s->setValue(u"STOK_KODU"_s, u"LP-100"_s);
+    s->post();
+    dm->Tr_Kart.commitRetaining();
+
+    kv::Dataset *other = dm->Tbl_Lkp_Stok;
+    other->open();
+    ASSERT_TRUE(other->locate(u"ID"_s, id));
+    EXPECT_EQ(other->value(u"RESIM"_s).toByteArray(), jpeg);
+    EXPECT_EQ(other->value(u"TEKNIK_OZELLIK"_s).toString(), rtf);
+    EXPECT_EQ(other->value(u"STOK_KODU"_s).toString(), u"LP-100"_s);
+}
+
+TEST_F(DatasetTest, RequeryKeepsTheCurrentRowAndRetainingCommitKeepsTheDatasetOpen)
+{
+    const qint64 g = addGroup(u"G"_s);
+    addCustomer(g, u"Bir"_s);
+    const qint64 second = addCustomer(g, u"İki"_s);
+    addCustomer(g, u"Üç"_s);
+    kv::Dataset *c = dm->Tbl_Cari_Kart;
+    ASSERT_TRUE(c->locate(u"ID"_s, second));
+    dm->Tr_Kart.commitRetaining();
+    EXPECT_TRUE(c->isActive());
+    c->requery();
+    EXPECT_EQ(c->rowCount(), 3);
+    EXPECT_EQ(c->value(u"ID"_s).toLongLong(), second);
+
+    c->setValue(u"UNVANI"_s, u"Geri alınacak"_s);
+    c->post();
+    dm->Tr_Kart.rollbackRetaining();
+    c->requery();
+    EXPECT_EQ(c->value(u"UNVANI"_s).toString(), u"İki"_s);
+    EXPECT_EQ(c->value(u"ID"_s).toLongLong(), second);
+}
+
+TEST_F(DatasetTest, DeleteRemovesTheRowAndDocumentChildren)
+{
+    kv::Dataset *t = dm->Tbl_Teklif;
+    t->open();
+    t->append();
+    t->post();
+    const qint64 id = t->value(u"ID"_s).toLongLong();
+    kv::Dataset *lines = dm->Tbl_Teklif_Satir;
+    lines->open();
+    for (int i = 0; i < 3; ++i) {
+        lines->append();
+        lines->setValue(u"TEKLIF_ID"_s, id);
+        lines->post();
+    }
+    dm->Tbl_Odeme_Plani->open();
+    dm->Tbl_Odeme_Plani->append();
+    dm->Tbl_Odeme_Plani->setValue(u"TEKLIF_ID"_s, id);
+    dm->Tbl_Odeme_Plani->post();
+    t->remove();
+    EXPECT_TRUE(t->isEmpty());
+
+    fb::Statement count(dm->IBDatabase, dm->IBTransaction,
+                        u"SELECT (SELECT COUNT(*) FROM TEKLIF_SATIR WHERE TEKLIF_ID = :ID), "
+                        "(SELECT COUNT(*) FROM ODEME_PLANI WHERE TEKLIF_ID = :ID) FROM RDB$DATABASE"_s);
+    count.setParam(u"ID"_s, id);
+    count.open();
+    ASSERT_TRUE(count.fetch());
+    EXPECT_EQ(count.value(0).toInt(), 0);
+    EXPECT_EQ(count.value(1).toInt(), 0);
+}
+
+TEST_F(DatasetTest, FailedPostKeepsThePendingEdit)
+{
+    kv::Dataset *k = dm->Tbl_Kur;
+    k->open();
+    k->append();
+    k->setValue(u"KOD"_s, u"USD"_s.repeated(10)); // longer than the column
+    EXPECT_THROW(k->post(), fb::Error);
+    EXPECT_EQ(k->state(), kv::Dataset::State::Insert);
+    k->setValue(u"KOD"_s, u"USD"_s);
+    k->post();
+    EXPECT_EQ(k->value(u"KOD"_s).toString(), u"USD"_s);
+}
+
+TEST_F(DatasetTest, ModelStaysConsistentThroughEdits)
+{
+    const qint64 g = addGroup(u"G"_s);
+    kv::Dataset *c = dm->Tbl_Cari_Kart;
+    kv::DatasetModel model(c);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setEditable(true);
+    addCustomer(g, u"Bir"_s);
+    addCustomer(g, u"İki"_s);
+    EXPECT_EQ(model.rowCount(), 2);
+    const int col = model.columnOf(u"UNVANI"_s);
+    ASSERT_GE(col, 0);
+    EXPECT_EQ(model.data(model.index(1, col)).toString(), u"İki"_s);
+
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    EXPECT_TRUE(model.setData(model.index(0, col), u"Birinci"_s));
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(c->value(u"UNVANI"_s).toString(), u"Birinci"_s);
+    EXPECT_EQ(c->state(), kv::Dataset::State::Browse);
+    // Computed columns are not editable.
+    EXPECT_FALSE(model.flags(model.index(0, model.columnOf(u"NOT_GOSTER"_s))) & Qt::ItemIsEditable);
+
+    c->append();
+    EXPECT_EQ(model.rowCount(), 3);
+    c->cancel();
+    EXPECT_EQ(model.rowCount(), 2);
+    c->first();
+    c->remove();
+    EXPECT_EQ(model.rowCount(), 1);
+    c->requery();
+    EXPECT_EQ(model.rowCount(), 1);
+    c->close();
+    EXPECT_EQ(model.rowCount(), 0);
+}
+
+TEST_F(DatasetTest, ReadCommittedSeesOtherConnectionsCommits)
+{
+    const qint64 g = addGroup(u"G"_s);
+    addCustomer(g, u"Bir"_s);
+    dm->Tr_Kart.commitRetaining();
+    dm->IBTransaction1.commitRetaining();
+
+    kv::TFrm_DataModule second;
+    second.connectToPath(kvtest::embedded(path));
+    second.Tbl_Cari_Kart->open();
+    ASSERT_EQ(second.Tbl_Cari_Kart->rowCount(), 1);
+
+    kv::Dataset *c = dm->Tbl_Cari_Kart;
+    c->setValue(u"UNVANI"_s, u"Yeni Ünvan"_s);
+    c->post();
+    second.Tbl_Cari_Kart->refreshRow();
+    EXPECT_EQ(second.Tbl_Cari_Kart->value(u"UNVANI"_s).toString(), u"Bir"_s); // not committed yet
+    dm->Tr_Kart.commitRetaining();
+    second.Tbl_Cari_Kart->refreshRow();
+    EXPECT_EQ(second.Tbl_Cari_Kart->value(u"UNVANI"_s).toString(), u"Yeni Ünvan"_s);
+
+    // The second user's edit of the same row waits for nobody: it fails at once.
+    c->setValue(u"UNVANI"_s, u"Kilitli"_s);
+    c->post();
+    second.Tbl_Cari_Kart->setValue(u"UNVANI"_s, u"Çakışma"_s);
+    try {
+        second.Tbl_Cari_Kart->post();
+        FAIL() << "no lock conflict";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
+    }
+    EXPECT_EQ(second.Tbl_Cari_Kart->state(), kv::Dataset::State::Edit);
+}
+
+} // namespace

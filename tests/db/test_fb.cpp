@@ -1,0 +1,288 @@
+// The Firebird wrapper against real databases: embedded, and the server that
+// ./test.sh starts for the multi-user cases.
+
+#include "TestSupport.h"
+
+#include "fb/Attachment.h"
+#include "fb/Blob.h"
+#include "fb/Error.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class FbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        path = tmp.file(u"T.FDB"_s);
+        att.create(kvtest::embedded(path));
+        fb::Transaction tr(att);
+        fb::executeImmediate(tr, u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, AD VARCHAR(100), "
+                                  "TUTAR DOUBLE PRECISION, TARIH DATE, SAAT TIME, NOTLAR BLOB SUB_TYPE TEXT, "
+                                  "RESIM BLOB SUB_TYPE BINARY, ORAN NUMERIC(15,4))"_s);
+        fb::executeImmediate(tr, u"CREATE SEQUENCE GEN_T_ID"_s);
+        tr.commit();
+    }
+
+    void fillRows(int n)
+    {
+        fb::Transaction tr(att);
+        fb::Statement ins(att, tr, u"INSERT INTO T (ID, AD) VALUES (:ID, :AD)"_s);
+        for (int i = 1; i <= n; ++i) {
+            ins.setParam(u"ID"_s, i);
+            ins.setParam(u"AD"_s, u"Satır %1"_s.arg(i));
+            ins.execute();
+        }
+        tr.commit();
+    }
+
+    kvtest::TempFolder tmp;
+    QString path;
+    fb::Attachment att;
+};
+
+TEST_F(FbTest, NamedParametersBindByNameAlsoWithColonsInLiterals)
+{
+    fb::Transaction tr(att);
+    fb::Statement ins(att, tr,
+                      u"INSERT INTO T (ID, AD, TUTAR, TARIH, SAAT) VALUES (:ID, 'saat 10:30 ' || :AD, :TUTAR, "
+                      ":TARIH, :SAAT) -- :YOK\n"_s);
+    EXPECT_EQ(ins.paramNames(), (QStringList{u"ID"_s, u"AD"_s, u"TUTAR"_s, u"TARIH"_s, u"SAAT"_s}));
+    // Bound in a different order than they appear.
+    ins.setParam(u"saat"_s, QTime(14, 5, 33));
+    ins.setParam(u"TARIH"_s, QDate(2024, 12, 31));
+    ins.setParam(u"Tutar"_s, 1234.56);
+    ins.setParam(u"AD"_s, u"Öğle:"_s);
+    ins.setParam(u"ID"_s, 7);
+    ins.execute();
+    EXPECT_EQ(ins.affectedRows(), 1);
+
+    fb::Statement sel(att, tr, u"SELECT AD, TUTAR, TARIH, SAAT FROM T WHERE ID = :ID AND :ID > 0"_s);
+    sel.setParam(u"ID"_s, 7);
+    sel.open();
+    ASSERT_TRUE(sel.fetch());
+    EXPECT_EQ(sel.value(u"AD"_s).toString(), u"saat 10:30 Öğle:"_s);
+    EXPECT_DOUBLE_EQ(sel.value(u"TUTAR"_s).toDouble(), 1234.56);
+    EXPECT_EQ(sel.value(u"TARIH"_s).toDate(), QDate(2024, 12, 31));
+    EXPECT_EQ(sel.value(u"SAAT"_s).toTime(), QTime(14, 5, 33));
+    EXPECT_FALSE(sel.fetch());
+    EXPECT_THROW(sel.setParam(u"YOK"_s, 1), fb::Error);
+}
+
+TEST_F(FbTest, NullsAndScaledNumbersRoundTrip)
+{
+    fb::Transaction tr(att);
+    fb::Statement ins(att, tr, u"INSERT INTO T (ID, AD, ORAN, TARIH) VALUES (:ID, :AD, :ORAN, :TARIH)"_s);
+    ins.setParam(u"ID"_s, 1);
+    ins.setParam(u"AD"_s, QVariant());
+    ins.setParam(u"ORAN"_s, 12.3456);
+    ins.execute();
+    fb::Statement sel(att, tr, u"SELECT AD, ORAN, TARIH FROM T WHERE ID = 1"_s);
+    sel.open();
+    ASSERT_TRUE(sel.fetch());
+    EXPECT_TRUE(sel.value(0).isNull());
+    EXPECT_DOUBLE_EQ(sel.value(1).toDouble(), 12.3456);
+    EXPECT_TRUE(sel.value(2).isNull()); // never set reads as NULL
+}
+
+TEST_F(FbTest, TurkishTextAndBinaryBlobsRoundTrip)
+{
+    const QString text = u"Çağrı İşleri Ğüşöç ıİ — teklif notu\n"_s.repeated(3000); // > 64 KB of UTF-8
+    QByteArray picture(200000, Qt::Uninitialized);
+    QRandomGenerator rnd(42);
+    for (char &c : picture)
+        c = static_cast<char>(rnd.bounded(256));
+    picture[0] = '\0'; // binary data with zero bytes
+    picture[1] = '\xFF';
+
+    fb::Transaction tr(att);
+    fb::Statement ins(att, tr, u"INSERT INTO T (ID, AD, NOTLAR, RESIM) VALUES (1, :AD, :NOTLAR, :RESIM)"_s);
+    ins.setParam(u"AD"_s, u"İĞÜŞÖÇ ığüşöç"_s);
+    ins.setParam(u"NOTLAR"_s, text);
+    ins.setParam(u"RESIM"_s, picture);
+    ins.execute();
+    tr.commit();
+
+    fb::Transaction tr2(att);
+    fb::Statement sel(att, tr2, u"SELECT AD, NOTLAR, RESIM, CHAR_LENGTH(AD) FROM T"_s);
+    sel.open();
+    ASSERT_TRUE(sel.fetch());
+    EXPECT_EQ(sel.value(0).toString(), u"İĞÜŞÖÇ ığüşöç"_s);
+    EXPECT_EQ(sel.value(3).toInt(), 13); // stored as characters, not bytes
+    ASSERT_EQ(sel.value(1).typeId(), qMetaTypeId<fb::BlobId>()); // read only on demand
+    EXPECT_EQ(fb::loadBlobValue(tr2, sel.value(1).value<fb::BlobId>()).toString(), text);
+    const QVariant pic = fb::loadBlobValue(tr2, sel.value(2).value<fb::BlobId>());
+    EXPECT_EQ(pic.typeId(), QMetaType::QByteArray);
+    EXPECT_EQ(pic.toByteArray(), picture);
+}
+
+TEST_F(FbTest, RetainingCommitAndRollbackKeepTheResultSetOpen)
+{
+    fillRows(500);
+    fb::Transaction tr(att);
+    fb::Statement sel(att, tr, u"SELECT ID FROM T ORDER BY ID"_s);
+    fb::Statement upd(att, tr, u"UPDATE T SET AD = :AD WHERE ID = :ID"_s);
+    sel.open();
+    int seen = 0;
+    while (seen < 100 && sel.fetch())
+        ++seen;
+    upd.setParam(u"AD"_s, u"kalıcı"_s);
+    upd.setParam(u"ID"_s, 1);
+    upd.execute();
+    tr.commitRetaining();
+    while (seen < 200 && sel.fetch())
+        ++seen;
+    upd.setParam(u"AD"_s, u"geri alınacak"_s);
+    upd.setParam(u"ID"_s, 2);
+    upd.execute();
+    tr.rollbackRetaining();
+    int last = 0;
+    while (sel.fetch()) {
+        ++seen;
+        last = sel.value(0).toInt();
+    }
+    EXPECT_EQ(seen, 500);
+    EXPECT_EQ(last, 500);
+    EXPECT_TRUE(tr.isActive());
+
+    // The retained commit is durable and the retained rollback undid only its own work.
+    fb::Transaction other(att);
+    fb::Statement chk(att, other, u"SELECT ID, AD FROM T WHERE ID IN (1, 2) ORDER BY ID"_s);
+    chk.open();
+    ASSERT_TRUE(chk.fetch());
+    EXPECT_EQ(chk.value(1).toString(), u"kalıcı"_s);
+    ASSERT_TRUE(chk.fetch());
+    EXPECT_EQ(chk.value(1).toString(), u"Satır 2"_s);
+}
+
+TEST_F(FbTest, GeneratorsStepAndRejectOddNames)
+{
+    fb::Transaction tr(att);
+    const qint64 a = fb::generatorValue(tr, u"GEN_T_ID"_s);
+    const qint64 b = fb::generatorValue(tr, u"GEN_T_ID"_s);
+    EXPECT_EQ(b, a + 1);
+    tr.rollback(); // generators are outside transactions
+    fb::Transaction tr2(att);
+    EXPECT_EQ(fb::generatorValue(tr2, u"GEN_T_ID"_s), b + 1);
+    EXPECT_THROW(fb::generatorValue(tr2, u"GEN_T_ID, 100) FROM RDB$DATABASE --"_s), fb::Error);
+}
+
+TEST_F(FbTest, ServerErrorsCarryTheServersMessage)
+{
+    fb::Transaction tr(att);
+    try {
+        fb::Statement bad(att, tr, u"SELECT NO_SUCH_COLUMN FROM T"_s);
+        bad.open();
+        FAIL() << "no error";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().contains(u"NO_SUCH_COLUMN"_s)) << e.message().toStdString();
+        EXPECT_NE(e.sqlCode(), 0);
+    }
+    fb::Statement dup(att, tr, u"INSERT INTO T (ID) VALUES (1)"_s);
+    dup.execute();
+    try {
+        dup.execute();
+        FAIL() << "no error";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().contains(u"PRIMARY"_s, Qt::CaseInsensitive) || e.message().contains(u"unique"_s))
+            << e.message().toStdString();
+    }
+}
+
+TEST(FbAttach, MissingDatabaseFailsWithTheClientsMessageAndCreatesNothing)
+{
+    kvtest::TempFolder tmp;
+    const QString missing = tmp.file(u"yok/FIRMA.FDB"_s);
+    fb::Attachment att;
+    try {
+        att.attach(kvtest::embedded(missing));
+        FAIL() << "attached to a missing file";
+    } catch (const fb::Error &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_TRUE(e.message().contains(u"yok/FIRMA.FDB"_s) || e.message().contains(u"No such file"_s))
+            << e.message().toStdString();
+    }
+    EXPECT_FALSE(att.isAttached());
+    EXPECT_FALSE(QFile::exists(missing));
+}
+
+TEST(FbAttach, UnreachableServerFailsWithTheClientsMessage)
+{
+    fb::Attachment att;
+    // Port 1 on the loopback: nothing listens there.
+    try {
+        att.attach({u"127.0.0.1/1:/tmp/yok.fdb"_s, u"SYSDBA"_s, u"x"_s});
+        FAIL() << "attached to nothing";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().contains(u"127.0.0.1"_s) || e.message().contains(u"connect"_s, Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+}
+
+// A no-wait update of a row held by another connection's open transaction fails at once.
+void expectLockConflict(const fb::ConnectionParams &p)
+{
+    fb::Attachment a, b;
+    a.attach(p);
+    b.attach(p);
+    fb::Transaction ta(a), tb(b);
+    fb::Statement ua(a, ta, u"UPDATE T SET AD = 'A' WHERE ID = 1"_s);
+    ua.execute();
+    fb::Statement ub(b, tb, u"UPDATE T SET AD = 'B' WHERE ID = 1"_s);
+    try {
+        ub.execute();
+        FAIL() << "the second update did not fail";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.isLockConflict());
+        // Firebird 3 reports a row held by another no-wait transaction this way.
+        EXPECT_TRUE(e.message().contains(u"update conflicts with concurrent update"_s)) << e.message().toStdString();
+    }
+    // Other rows stay free, and the row is free again once the holder commits.
+    fb::Statement ub2(b, tb, u"UPDATE T SET AD = 'B' WHERE ID = 2"_s);
+    EXPECT_NO_THROW(ub2.execute());
+    ta.commit();
+    tb.rollback();
+    fb::Transaction tb2(b);
+    fb::Statement ub3(b, tb2, u"UPDATE T SET AD = 'B' WHERE ID = 1"_s);
+    EXPECT_NO_THROW(ub3.execute());
+    tb2.commit();
+}
+
+TEST_F(FbTest, LockConflictEmbedded)
+{
+    fillRows(2);
+    att.detach();
+    expectLockConflict(kvtest::embedded(path));
+}
+
+TEST(FbServer, LockConflictThroughTheServer)
+{
+    if (!kvtest::serverAvailable())
+        GTEST_SKIP() << "no test server configured (./test.sh starts one)";
+    const QString file = kvtest::serverFolder() + u"/lock_%1.fdb"_s.arg(QRandomGenerator::global()->generate());
+    {
+        fb::Attachment att;
+        att.create(kvtest::server(file));
+        fb::Transaction tr(att);
+        fb::executeImmediate(tr, u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, AD VARCHAR(10))"_s);
+        tr.commitRetaining();
+        fb::executeImmediate(tr, u"INSERT INTO T VALUES (1, 'x')"_s);
+        fb::executeImmediate(tr, u"INSERT INTO T VALUES (2, 'y')"_s);
+        tr.commit();
+    }
+    expectLockConflict(kvtest::server(file));
+    fb::Attachment att;
+    att.attach(kvtest::server(file));
+    att.dropDatabase();
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+// The setup tool's work: a data folder with registry, template and first company.
+
+#include "TestSupport.h"
+
+#include "data/DataFolderSetup.h"
+#include "data/PasswordHash.h"
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
+#include "ini/IniFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kv::DataFolderSetup setupIn(const QString &folder)
+{
+    kv::DataFolderSetup s;
+    s.dataFolder = folder;
+    s.adminPassword = u"Gizli-Şifre-1"_s;
+    s.now = QDateTime(QDate(2024, 5, 6), QTime(14, 5, 33));
+    return s;
+}
+
+TEST(Setup, CreatesRegistryTemplateAndFirstCompany)
+{
+    kvtest::TempFolder tmp;
+    const QString folder = tmp.file(u"veri"_s);
+    kv::DataFolderSetup s = setupIn(folder);
+    s.demoData = true;
+    const kv::DataFolderSetup::Result r = s.run();
+    EXPECT_EQ(r.dataYol, u"2024_14_05_33"_s);
+    EXPECT_TRUE(QFile::exists(folder + u"/FIRMA.FDB"_s));
+    EXPECT_TRUE(QFile::exists(folder + u"/Bos_Data/DATA.FDB"_s));
+    EXPECT_TRUE(QFile::exists(folder + u"/2024_14_05_33.FDB"_s));
+
+    // Sign-in data as the program reads it.
+    kv::TFrm_DataModule_Firma reg;
+    kv::DbSettings db;
+    db.dataFolder = folder;
+    reg.connectTo(db);
+    EXPECT_EQ(reg.companyCodes(), QStringList{u"MERKEZ"_s});
+    reg.Tbl_Kullanicilar->open();
+    ASSERT_EQ(reg.Tbl_Kullanicilar->rowCount(), 1);
+    EXPECT_EQ(reg.Tbl_Kullanicilar->value(u"YONETICI"_s).toString(), u"True"_s);
+    const QString stored = reg.Tbl_Kullanicilar->value(u"SIFRE"_s).toString();
+    EXPECT_TRUE(kv::PasswordHash::isHash(stored)); // never the password itself
+    EXPECT_TRUE(kv::PasswordHash::verify(stored, u"Gizli-Şifre-1"_s));
+    EXPECT_FALSE(kv::PasswordHash::verify(stored, u"gizli-şifre-1"_s));
+
+    // The company database opens by DATA_YOL and holds the demo data; the template stays empty.
+    kv::TFrm_DataModule dm;
+    dm.connectTo(db, reg.Tbl_Firmalar->value(u"DATA_YOL"_s).toString());
+    dm.Tbl_Lkp_Cari->open();
+    dm.Tbl_Lkp_Stok->open();
+    EXPECT_GE(dm.Tbl_Lkp_Cari->rowCount(), 300);
+    EXPECT_GE(dm.Tbl_Lkp_Stok->rowCount(), 300);
+    QSet<QString> currencies;
+    for (int r2 = 0; r2 < dm.Tbl_Lkp_Stok->rowCount(); ++r2)
+        currencies.insert(dm.Tbl_Lkp_Stok->valueAt(r2, dm.Tbl_Lkp_Stok->fieldIndex(u"SATIS_FIYAT_DOVIZ"_s)).toString());
+    EXPECT_GE(currencies.size(), 3);
+    dm.disconnect();
+    dm.connectToPath(kvtest::embedded(folder + u"/Bos_Data/DATA.FDB"_s));
+    dm.Tbl_Lkp_Cari->open();
+    EXPECT_TRUE(dm.Tbl_Lkp_Cari->isEmpty());
+    dm.Tbl_Tanimlar->open();
+    EXPECT_EQ(dm.Tbl_Tanimlar->rowCount(), 1);
+}
+
+TEST(Setup, RefusesToOverwriteAndLeavesEverythingAsItWas)
+{
+    kvtest::TempFolder tmp;
+    const QString folder = tmp.file(u"veri"_s);
+    setupIn(folder).run();
+    const QFileInfo before(folder + u"/FIRMA.FDB"_s);
+    const qint64 size = before.size();
+    const QDateTime mtime = before.lastModified();
+
+    kv::DataFolderSetup again = setupIn(folder);
+    again.now = again.now.addSecs(10); // a different company name, but FIRMA.FDB exists
+    try {
+        again.run();
+        FAIL() << "overwrote an existing data folder";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().contains(u"FIRMA.FDB"_s)) << e.message().toStdString();
+    }
+    const QFileInfo after(folder + u"/FIRMA.FDB"_s);
+    EXPECT_EQ(after.size(), size);
+    EXPECT_EQ(after.lastModified(), mtime);
+    EXPECT_FALSE(QFile::exists(folder + u"/2024_14_05_43.FDB"_s));
+}
+
+TEST(Setup, RejectsMissingPasswordAndCreatesNothing)
+{
+    kvtest::TempFolder tmp;
+    const QString folder = tmp.file(u"veri"_s);
+    kv::DataFolderSetup s = setupIn(folder);
+    s.adminPassword.clear();
+    EXPECT_THROW(s.run(), fb::Error);
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(Setup, WrongDataFolderFailsWithTheDatabaseMessageAndCreatesNothing)
+{
+    kvtest::TempFolder tmp;
+    const QString folder = tmp.file(u"olmayan klasör"_s);
+    kv::TFrm_DataModule_Firma reg;
+    kv::DbSettings db;
+    db.dataFolder = folder;
+    try {
+        reg.connectTo(db);
+        FAIL() << "opened a registry that does not exist";
+    } catch (const fb::Error &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_FALSE(reg.isConnected());
+    EXPECT_FALSE(QFileInfo::exists(folder));
+
+    // An empty setting gives "/FIRMA.FDB", which fails the same way.
+    EXPECT_THROW(reg.connectTo(kv::DbSettings{}), fb::Error);
+
+    // A company whose database file is missing leaves the company connection closed.
+    kv::TFrm_DataModule dm;
+    db.dataFolder = tmp.path();
+    EXPECT_THROW(dm.connectTo(db, u"2024_00_00_00"_s), fb::Error);
+    EXPECT_FALSE(dm.isConnected());
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(u"2024_00_00_00.FDB"_s)));
+}
+
+TEST(Setup, DbSettingsReadTheConnectionKeys)
+{
+    kvtest::TempFolder tmp;
+    const QString ini = tmp.file(u"Db_Ayar.ini"_s);
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[DB_YOL]\r\nVeri Tabani Yol=sunucu:/veri/Kavrin\\\r\nVeri Tabani Kullanici=SYSDBA\r\n"
+            "Veri Tabani Sifre=gizli\r\n");
+    f.close();
+    const kv::DbSettings s = kv::DbSettings::load(ini);
+    EXPECT_EQ(s.dataFolder, u"sunucu:/veri/Kavrin\\"_s);
+    EXPECT_EQ(s.password, u"gizli"_s);
+    EXPECT_EQ(s.databasePath(u"FIRMA.FDB"_s), u"sunucu:/veri/Kavrin/FIRMA.FDB"_s);
+    EXPECT_EQ(kv::DbSettings::load(tmp.file(u"yok.ini"_s)).dataFolder, QString());
+    EXPECT_EQ(kv::DbSettings{}.effectiveUser(), u"SYSDBA"_s);
+}
+
+} // namespace

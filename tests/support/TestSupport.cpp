@@ -1,0 +1,81 @@
+#include "TestSupport.h"
+
+#include "data/DataFolderSetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace kvtest {
+
+TempFolder::TempFolder()
+{
+    m_dir.setAutoRemove(true);
+    if (!m_dir.isValid())
+        throw std::runtime_error("temporary folder could not be created");
+    // The server (another user) may have to reach files in here.
+    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+}
+
+fb::ConnectionParams embedded(const QString &path) { return {path, u"SYSDBA"_s, QString()}; }
+
+bool serverAvailable() { return !qEnvironmentVariableIsEmpty("KV_TEST_SERVER"); }
+
+QString serverFolder() { return qEnvironmentVariable("KV_TEST_SERVER_DIR"); }
+
+fb::ConnectionParams server(const QString &serverSidePath)
+{
+    return {qEnvironmentVariable("KV_TEST_SERVER") + u':' + serverSidePath, u"SYSDBA"_s,
+            qEnvironmentVariable("KV_TEST_SERVER_PASSWORD")};
+}
+
+namespace {
+QString cachedCopy(const QString &key, const QString &target, const std::function<void(const QString &)> &make)
+{
+    static QTemporaryDir cacheDir;
+    const QString cached = cacheDir.filePath(key);
+    if (!QFile::exists(cached))
+        make(cached);
+    QFile::remove(target);
+    if (!QFile::copy(cached, target))
+        throw std::runtime_error("could not copy the cached database");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup);
+    return target;
+}
+} // namespace
+
+QString makeCompanyDatabase(const QString &folder, const QString &name)
+{
+    return cachedCopy(u"company.fdb"_s, QDir(folder).filePath(name), [](const QString &p) {
+        kv::DataFolderSetup::createCompanyDatabase(p, u"SYSDBA"_s, QString());
+    });
+}
+
+QString makeRegistryDatabase(const QString &folder, const QString &name)
+{
+    return cachedCopy(u"registry.fdb"_s, QDir(folder).filePath(name), [](const QString &p) {
+        kv::DataFolderSetup::createRegistryDatabase(p, u"SYSDBA"_s, QString());
+    });
+}
+
+void shareWithServer(const QString &path)
+{
+    const passwd *pw = getpwnam("firebird");
+    if (!pw)
+        return;
+    const QByteArray p = QFile::encodeName(path);
+    if (chown(p.constData(), pw->pw_uid, pw->pw_gid) != 0)
+        ADD_FAILURE() << "chown failed for " << p.constData();
+}
+
+QString sourceDir() { return QString::fromUtf8(KV_SOURCE_DIR); }
+QString sharedFixtures() { return QString::fromUtf8(KV_SHARED_FIXTURES); }
+
+} // namespace kvtest
