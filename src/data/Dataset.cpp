@@ -260,6 +260,15 @@ void Dataset::masterRowChanged()
         else
             cancel();
     }
+    if (!m_master || !m_master->isActive() || m_master->currentRow() < 0) {
+        // No master row: nothing to show, and no need to ask the database.
+        Q_EMIT aboutToResetRows();
+        m_rows.clear();
+        m_current = -1;
+        Q_EMIT rowsReset();
+        notifyCurrentChanged();
+        return;
+    }
     fb::Statement &st = cachedStatement(m_selectSql);
     bindParams(st);
     Q_EMIT aboutToResetRows();
