@@ -31,14 +31,17 @@ QString DataFolderSetup::databaseNameFor(const QDateTime &t)
     return QString::number(t.date().year()) + u'_' + t.time().toString(u"HH_mm_ss"_s);
 }
 
-void DataFolderSetup::createCompanyDatabase(const QString &path, const QString &user, const QString &password)
+namespace {
+
+// Creates a database and runs the scripts in it; a failure drops the half-made file.
+void createFromScripts(const fb::ConnectionParams &p, const QStringList &scripts)
 {
     fb::Attachment att;
-    att.create(params(path, user, password));
+    att.create(p);
     try {
         fb::Transaction tr(att);
-        runSqlScript(tr, companySchemaScript());
-        runSqlScript(tr, companyDefaultsScript());
+        for (const QString &script : scripts)
+            runSqlScript(tr, script);
         tr.commit();
     } catch (...) {
         try {
@@ -50,22 +53,16 @@ void DataFolderSetup::createCompanyDatabase(const QString &path, const QString &
     att.detach();
 }
 
+} // namespace
+
+void DataFolderSetup::createCompanyDatabase(const QString &path, const QString &user, const QString &password)
+{
+    createFromScripts(params(path, user, password), {companySchemaScript(), companyDefaultsScript()});
+}
+
 void DataFolderSetup::createRegistryDatabase(const QString &path, const QString &user, const QString &password)
 {
-    fb::Attachment att;
-    att.create(params(path, user, password));
-    try {
-        fb::Transaction tr(att);
-        runSqlScript(tr, registrySchemaScript());
-        tr.commit();
-    } catch (...) {
-        try {
-            att.dropDatabase();
-        } catch (const fb::Error &) {
-        }
-        throw;
-    }
-    att.detach();
+    createFromScripts(params(path, user, password), {registrySchemaScript()});
 }
 
 DataFolderSetup::Result DataFolderSetup::run() const

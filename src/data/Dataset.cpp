@@ -434,44 +434,24 @@ bool Dataset::isModified(int col) const
            && m_modified[static_cast<size_t>(col)];
 }
 
-void Dataset::append()
+void Dataset::append() { startNewRow(rowCount()); }
+
+void Dataset::insert() { startNewRow(m_current < 0 ? 0 : m_current); }
+
+void Dataset::startNewRow(int position)
 {
     requireWritable();
     if (isEditing())
         post();
     Row buffer(fieldCount());
     if (!m_generator.isEmpty()) {
-        const int k = fieldIndex(m_keyField);
         // The value is taken now and stays used even if the row is cancelled.
         const qint64 id = fb::generatorValue(*m_tr, m_generator);
-        if (k >= 0)
-            buffer[k] = id;
-    }
-    const int r = rowCount();
-    Q_EMIT aboutToInsertRows(r, r);
-    m_rows.push_back(buffer);
-    m_buffer = buffer;
-    m_modified.assign(static_cast<size_t>(fieldCount()), false);
-    m_insertRow = r;
-    m_current = r;
-    setState(State::Insert);
-    Q_EMIT rowsInserted(r, r);
-    notifyCurrentChanged();
-}
-
-void Dataset::insert()
-{
-    requireWritable();
-    if (isEditing())
-        post();
-    Row buffer(fieldCount());
-    if (!m_generator.isEmpty()) {
         const int k = fieldIndex(m_keyField);
-        const qint64 id = fb::generatorValue(*m_tr, m_generator);
         if (k >= 0)
             buffer[k] = id;
     }
-    const int r = m_current < 0 ? 0 : m_current;
+    const int r = qBound(0, position, rowCount());
     Q_EMIT aboutToInsertRows(r, r);
     m_rows.insert(m_rows.begin() + r, buffer);
     m_buffer = buffer;

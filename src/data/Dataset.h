@@ -147,6 +147,7 @@ private:
     QVariant keyValue() const;
     fb::Statement &cachedStatement(const QString &sql);
     std::optional<Row> readRowByKey(const QVariant &key);
+    void startNewRow(int position);
     void executeInsert();
     void executeUpdate();
     void notifyCurrentChanged();

@@ -17,6 +17,21 @@ const QString kHeaderJoins =
     u"D.DOVIZ_SIMGE, R.UNVANI, R.TEL_NO_1, R.FAKS_NO, R.GSM_NO, R.ADRES_1, R.ADRES_2, R.EMAIL, R.IL, R.ILCE, "
     "R.FATURA_UNVANI, R.FATURA_ADRESI, R.FATURA_ADRES_DEVAMI, R.VERGI_DAIRESI, R.VERGI_NO"_s;
 
+// A document header with its customer's and currency's columns beside it.
+QString headerSql(const QString &table)
+{
+    return u"SELECT T.*, "_s + kHeaderJoins + u" FROM "_s + table
+           + u" T LEFT OUTER JOIN REHBER R ON T.CARI_KART_ID = R.ID LEFT OUTER JOIN DOVIZ D ON T.PARA_BIRIMI = D.KOD"_s;
+}
+
+// Document lines with their product's three prices, for one document.
+QString linesSql(const QString &table, const QString &docColumn)
+{
+    return u"SELECT L.*, "_s + kLinePrices + u" FROM "_s + table
+           + u" L LEFT OUTER JOIN STOK_KARTI S ON L.STOK_KART_ID = S.ID WHERE L."_s + docColumn
+           + u" = :ID ORDER BY L.SIRA"_s;
+}
+
 } // namespace
 
 Dataset *TFrm_DataModule::make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table,
@@ -83,15 +98,8 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                             u"GEN_SIPARIS_TIPI_ID"_s);
 
     // Quotations
-    Tbl_Teklif = make(u"Tbl_Teklif"_s, IBTransaction,
-                      u"SELECT T.*, "_s + kHeaderJoins
-                          + u" FROM TEKLIF T LEFT OUTER JOIN REHBER R ON T.CARI_KART_ID = R.ID"
-                            " LEFT OUTER JOIN DOVIZ D ON T.PARA_BIRIMI = D.KOD"_s,
-                      u"TEKLIF"_s, u"GEN_TEKLIF_ID"_s);
-    Tbl_Teklif_Satir = make(u"Tbl_Teklif_Satir"_s, IBTransaction,
-                            u"SELECT TS.*, "_s + kLinePrices
-                                + u" FROM TEKLIF_SATIR TS LEFT OUTER JOIN STOK_KARTI S ON TS.STOK_KART_ID = S.ID"
-                                  " WHERE TS.TEKLIF_ID = :ID ORDER BY TS.SIRA"_s,
+    Tbl_Teklif = make(u"Tbl_Teklif"_s, IBTransaction, headerSql(u"TEKLIF"_s), u"TEKLIF"_s, u"GEN_TEKLIF_ID"_s);
+    Tbl_Teklif_Satir = make(u"Tbl_Teklif_Satir"_s, IBTransaction, linesSql(u"TEKLIF_SATIR"_s, u"TEKLIF_ID"_s),
                             u"TEKLIF_SATIR"_s, u"GEN_TEKLIF_SATIR_ID"_s);
     Tbl_Teklif_Opsiyon = make(
         u"Tbl_Teklif_Opsiyon"_s, IBTransaction,
@@ -151,15 +159,8 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                        u"GEN_TRESIM_ID"_s);
 
     // Orders
-    Tbl_Siparis = make(u"Tbl_Siparis"_s, IBTransaction,
-                       u"SELECT T.*, "_s + kHeaderJoins
-                           + u" FROM SIPARIS T LEFT OUTER JOIN REHBER R ON T.CARI_KART_ID = R.ID"
-                             " LEFT OUTER JOIN DOVIZ D ON T.PARA_BIRIMI = D.KOD"_s,
-                       u"SIPARIS"_s, u"GEN_SIPARIS_ID"_s);
-    Tbl_Siparis_Satir = make(u"Tbl_Siparis_Satir"_s, IBTransaction,
-                             u"SELECT SS.*, "_s + kLinePrices
-                                 + u" FROM SIPARIS_SATIR SS LEFT OUTER JOIN STOK_KARTI S ON SS.STOK_KART_ID = S.ID"
-                                   " WHERE SS.SIPARIS_ID = :ID ORDER BY SS.SIRA"_s,
+    Tbl_Siparis = make(u"Tbl_Siparis"_s, IBTransaction, headerSql(u"SIPARIS"_s), u"SIPARIS"_s, u"GEN_SIPARIS_ID"_s);
+    Tbl_Siparis_Satir = make(u"Tbl_Siparis_Satir"_s, IBTransaction, linesSql(u"SIPARIS_SATIR"_s, u"SIPARIS_ID"_s),
                              u"SIPARIS_SATIR"_s, u"GEN_SIPARIS_SATIR_ID"_s);
     Tbl_Siparis_OdemePlani =
         make(u"Tbl_Siparis_OdemePlani"_s, IBTransaction,

@@ -45,29 +45,21 @@ QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, 
     });
 }
 
-void Attachment::attach(const ConnectionParams &params)
-{
-    if (m_att)
-        detach();
-    const QByteArray dpb = buildDpb(params, false, 0);
-    const QByteArray name = params.database.toUtf8();
-    m_att = call([&](Firebird::ThrowStatusWrapper *st) {
-        return Client::provider()->attachDatabase(st, name.constData(), static_cast<unsigned>(dpb.size()),
-                                                  reinterpret_cast<const unsigned char *>(dpb.constData()));
-    });
-    m_params = params;
-    m_storedColumns.clear();
-}
+void Attachment::attach(const ConnectionParams &params) { open(params, false, 0); }
 
-void Attachment::create(const ConnectionParams &params, int pageSize)
+void Attachment::create(const ConnectionParams &params, int pageSize) { open(params, true, pageSize); }
+
+void Attachment::open(const ConnectionParams &params, bool create, int pageSize)
 {
     if (m_att)
         detach();
-    const QByteArray dpb = buildDpb(params, true, pageSize);
+    const QByteArray dpb = buildDpb(params, create, pageSize);
     const QByteArray name = params.database.toUtf8();
+    const auto *dpbBytes = reinterpret_cast<const unsigned char *>(dpb.constData());
+    const auto dpbLength = static_cast<unsigned>(dpb.size());
     m_att = call([&](Firebird::ThrowStatusWrapper *st) {
-        return Client::provider()->createDatabase(st, name.constData(), static_cast<unsigned>(dpb.size()),
-                                                  reinterpret_cast<const unsigned char *>(dpb.constData()));
+        return create ? Client::provider()->createDatabase(st, name.constData(), dpbLength, dpbBytes)
+                      : Client::provider()->attachDatabase(st, name.constData(), dpbLength, dpbBytes);
     });
     m_params = params;
     m_storedColumns.clear();

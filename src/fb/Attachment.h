@@ -47,6 +47,7 @@ public:
     void clearMetadataCache() { m_storedColumns.clear(); }
 
 private:
+    void open(const ConnectionParams &params, bool create, int pageSize);
     QByteArray buildDpb(const ConnectionParams &params, bool forCreate, int pageSize) const;
 
     Firebird::IAttachment *m_att = nullptr;

@@ -70,6 +70,17 @@ struct InValue
     QByteArray bytes; // the value as stored in the message (text without the length word)
 };
 
+// Releases the input metadata built for one execution.
+struct MetaGuard
+{
+    Firebird::IMessageMetadata *meta = nullptr;
+    ~MetaGuard()
+    {
+        if (meta)
+            meta->release();
+    }
+};
+
 } // namespace
 
 bool ColumnInfo::isBlob() const { return type == SQL_BLOB; }
@@ -448,22 +459,14 @@ void Statement::execute()
     if (m_cursor)
         close();
     ensurePrepared();
-    Firebird::IMessageMetadata *inMeta = nullptr;
-    const QByteArray inBuf = buildInput(&inMeta);
+    MetaGuard in;
+    const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
     const bool hasOutput = columnCount() > 0;
-    try {
-        call([&](Firebird::ThrowStatusWrapper *st) {
-            m_stmt->execute(st, t, inMeta, inMeta ? const_cast<char *>(inBuf.constData()) : nullptr,
-                            hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuf.data() : nullptr);
-        });
-    } catch (...) {
-        if (inMeta)
-            inMeta->release();
-        throw;
-    }
-    if (inMeta)
-        inMeta->release();
+    call([&](Firebird::ThrowStatusWrapper *st) {
+        m_stmt->execute(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr,
+                        hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuf.data() : nullptr);
+    });
     if (hasOutput)
         decodeRow(reinterpret_cast<const unsigned char *>(m_outBuf.constData()));
 }
@@ -473,21 +476,13 @@ void Statement::open()
     if (m_cursor)
         close();
     ensurePrepared();
-    Firebird::IMessageMetadata *inMeta = nullptr;
-    const QByteArray inBuf = buildInput(&inMeta);
+    MetaGuard in;
+    const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
-    try {
-        m_cursor = call([&](Firebird::ThrowStatusWrapper *st) {
-            return m_stmt->openCursor(st, t, inMeta,
-                                      inMeta ? const_cast<char *>(inBuf.constData()) : nullptr, m_outMeta, 0u);
-        });
-    } catch (...) {
-        if (inMeta)
-            inMeta->release();
-        throw;
-    }
-    if (inMeta)
-        inMeta->release();
+    m_cursor = call([&](Firebird::ThrowStatusWrapper *st) {
+        return m_stmt->openCursor(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr,
+                                  m_outMeta, 0u);
+    });
 }
 
 bool Statement::fetch()
