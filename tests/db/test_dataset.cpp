@@ -142,17 +142,20 @@ TEST_F(DatasetTest, DetailPostReReadsTheMasterRow)
     kv::Dataset *lines = dm->Tbl_Teklif_Satir;
     lines->open();
     EXPECT_TRUE(lines->isEmpty());
-    // Someone changes the header behind the dataset (as the database's computations do).
-    dm->Tbl_Tmp->setSql(u"UPDATE TEKLIF SET GENEL_TOPLAM = 99.5 WHERE ID = :ID"_s);
+    // Someone changes the header behind the dataset.
+    dm->Tbl_Tmp->setSql(u"UPDATE TEKLIF SET PROJE_ADI = 'Yeni Proje' WHERE ID = :ID"_s);
     dm->Tbl_Tmp->setParam(u"ID"_s, id);
     dm->Tbl_Tmp->execute();
-    EXPECT_TRUE(t->value(u"GENEL_TOPLAM"_s).isNull());
+    EXPECT_TRUE(t->value(u"PROJE_ADI"_s).isNull());
 
     lines->append();
     lines->setValue(u"TEKLIF_ID"_s, id);
     lines->setValue(u"STOK_ADI"_s, u"Montaj hizmeti"_s);
     lines->setValue(u"MIKTAR"_s, 2.0);
+    lines->setValue(u"BIRIM_FIYAT"_s, 49.75);
     lines->post();
+    // The header row was re-read: the change behind it and the database's new total.
+    EXPECT_EQ(t->value(u"PROJE_ADI"_s).toString(), u"Yeni Proje"_s);
     EXPECT_DOUBLE_EQ(t->value(u"GENEL_TOPLAM"_s).toDouble(), 99.5);
     EXPECT_EQ(lines->rowCount(), 1);
 

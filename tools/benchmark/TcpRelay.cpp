@@ -1,0 +1,170 @@
+#include "TcpRelay.h"
+
+#include "fb/Error.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+void noDelay(int fd)
+{
+    // Without it small packets wait for delayed acknowledgements and every turn costs ~40 ms.
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+}
+
+bool sendAll(int fd, const char *p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::send(fd, p, n, MSG_NOSIGNAL);
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+} // namespace
+
+TcpRelay::TcpRelay(const QString &upstreamHost, quint16 upstreamPort) : m_host(upstreamHost), m_port(upstreamPort) {}
+
+TcpRelay::~TcpRelay() { stop(); }
+
+int TcpRelay::connectUpstream() const
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *res = nullptr;
+    const QByteArray host = m_host.toUtf8();
+    const QByteArray port = QByteArray::number(m_port);
+    if (getaddrinfo(host.constData(), port.constData(), &hints, &res) != 0 || !res)
+        return -1;
+    int fd = -1;
+    for (addrinfo *a = res; a; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0)
+            break;
+        ::close(fd);
+        fd = -1;
+    }
+    freeaddrinfo(res);
+    if (fd >= 0)
+        noDelay(fd);
+    return fd;
+}
+
+quint16 TcpRelay::start()
+{
+    m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m_listen < 0)
+        throw fb::Error(u"Aktarıcı soketi açılamadı: %1"_s.arg(systemError()));
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || ::listen(m_listen, 8) != 0)
+        throw fb::Error(u"Aktarıcı 127.0.0.1 üzerinde dinleyemedi: %1"_s.arg(systemError()));
+    socklen_t len = sizeof(addr);
+    getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);
+    // Fail early (and clearly) when the server cannot be reached at all.
+    const int probe = connectUpstream();
+    if (probe < 0)
+        throw fb::Error(u"Sunucuya bağlanılamadı: %1:%2"_s.arg(m_host).arg(m_port));
+    ::close(probe);
+    m_acceptor = std::thread([this] { acceptLoop(); });
+    return ntohs(addr.sin_port);
+}
+
+void TcpRelay::acceptLoop()
+{
+    while (!m_stopping.load()) {
+        const int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c < 0) {
+            if (errno == EINTR)
+                continue;
+            return; // the listening socket was shut down
+        }
+        noDelay(c);
+        const int s = connectUpstream();
+        if (s < 0) {
+            ::close(c);
+            continue;
+        }
+        std::lock_guard lock(m_mutex);
+        auto link = std::make_unique<Link>();
+        link->client = c;
+        link->server = s;
+        Link *l = link.get();
+        l->up = std::thread([this, l] { pump(l, true); });
+        l->down = std::thread([this, l] { pump(l, false); });
+        m_links.push_back(std::move(link));
+    }
+}
+
+void TcpRelay::pump(Link *link, bool toServer)
+{
+    const int from = toServer ? link->client : link->server;
+    const int to = toServer ? link->server : link->client;
+    const int direction = toServer ? 1 : 2;
+    std::vector<char> buf(64 * 1024);
+    for (;;) {
+        const ssize_t r = ::recv(from, buf.data(), buf.size(), 0);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        // Marked before forwarding: the answer can only come after this.
+        if (link->lastDirection.exchange(direction) != direction && toServer)
+            m_roundTrips.fetch_add(1);
+        (toServer ? m_up : m_down).fetch_add(static_cast<quint64>(r));
+        if (!sendAll(to, buf.data(), static_cast<size_t>(r)))
+            break;
+    }
+    ::shutdown(to, SHUT_WR);
+}
+
+void TcpRelay::stop()
+{
+    if (m_listen < 0)
+        return;
+    m_stopping.store(true);
+    ::shutdown(m_listen, SHUT_RDWR);
+    if (m_acceptor.joinable())
+        m_acceptor.join();
+    ::close(m_listen);
+    m_listen = -1;
+    std::lock_guard lock(m_mutex);
+    for (auto &l : m_links) {
+        ::shutdown(l->client, SHUT_RDWR);
+        ::shutdown(l->server, SHUT_RDWR);
+        if (l->up.joinable())
+            l->up.join();
+        if (l->down.joinable())
+            l->down.join();
+        ::close(l->client);
+        ::close(l->server);
+    }
+    m_links.clear();
+}
+
+} // namespace bench
