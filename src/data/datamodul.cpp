@@ -1,5 +1,7 @@
 #include "data/datamodul.h"
 
+#include "data/TriggerSwitch.h"
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -50,7 +52,9 @@ Dataset *TFrm_DataModule::make(const QString &name, fb::Transaction &tr, const Q
 TFrm_DataModule::TFrm_DataModule(QObject *parent)
     : QObject(parent), IBTransaction(IBDatabase), IBTransaction1(IBDatabase), Tr_Kart(IBDatabase),
       Tr_Liste(IBDatabase), Tr_Tanim(IBDatabase), Tr_Randevu(IBDatabase), Tr_Gorev(IBDatabase),
-      Tr_Cagri(IBDatabase), Tr_Gorusme_Sekli(IBDatabase), Tr_Gorusme_Duzeyi(IBDatabase), Tr_Sablon(IBDatabase)
+      Tr_Cagri(IBDatabase), Tr_Gorusme_Sekli(IBDatabase), Tr_Gorusme_Duzeyi(IBDatabase), Tr_Sablon(IBDatabase),
+      m_teklifNo(nullptr, u"TEKLIF_NO"_s, u"TEKLIFNO_TARIHAY"_s),
+      m_siparisNo(nullptr, u"SIPARIS_NO"_s, u"SIPARISNO_TARIHAY"_s)
 {
     setObjectName(u"TFrm_DataModule"_s);
     const QString PR_ID = u"PR_ID"_s;
@@ -225,6 +229,74 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     Tbl_Temp = make(u"Tbl_Temp"_s, IBTransaction1, {});
     Tbl_Temp1 = make(u"Tbl_Temp1"_s, IBTransaction, {});
     Tbl_CariBul = make(u"Tbl_CariBul"_s, IBTransaction1, u"Select * from Rehber where  ID = :ID"_s);
+
+    m_teklifNo = DocumentNumbering(Tbl_Tanimlar, u"TEKLIF_NO"_s, u"TEKLIFNO_TARIHAY"_s);
+    m_siparisNo = DocumentNumbering(Tbl_Tanimlar, u"SIPARIS_NO"_s, u"SIPARISNO_TARIHAY"_s);
+}
+
+void TFrm_DataModule::alterTrigger(const QString &statement) { TriggerSwitch::run(*Tbl_Tmp1, statement); }
+
+namespace {
+QVariant settingValue(Dataset *tanimlar, const QString &field)
+{
+    if (!tanimlar->isActive())
+        tanimlar->open();
+    return tanimlar->isEmpty() ? QVariant() : tanimlar->value(field);
+}
+
+QString openDocumentCurrency(Dataset *doc)
+{
+    return doc->isActive() && doc->currentRow() >= 0 ? doc->value(u"PARA_BIRIMI"_s).toString() : QString();
+}
+} // namespace
+
+void TFrm_DataModule::Para_Ondalik() { styles.Para_Ondalik(settingValue(Tbl_Tanimlar, u"PARA_ONDALIK"_s)); }
+
+void TFrm_DataModule::Miktar_Ondalik() { styles.Miktar_Ondalik(settingValue(Tbl_Tanimlar, u"MIKTAR_ONDALIK"_s)); }
+
+void TFrm_DataModule::Para_Doviz_Ondalik()
+{
+    styles.Para_Doviz_Ondalik(settingValue(Tbl_Tanimlar, u"PARA_ONDALIK"_s), openDocumentCurrency(Tbl_Teklif));
+}
+
+void TFrm_DataModule::Para_Doviz_OndalikSP()
+{
+    styles.Para_Doviz_OndalikSP(settingValue(Tbl_Tanimlar, u"PARA_ONDALIK"_s), openDocumentCurrency(Tbl_Siparis));
+}
+
+void TFrm_DataModule::Son_Fiyat(const QString &yonetici, const QString &adiSoyadi)
+{
+    Dataset *lines = Tbl_Teklif_Satir;
+    if (!lines->isActive() || lines->isEmpty())
+        return;
+    const QVariant stok = lines->value(u"STOK_KART_ID"_s);
+    const QVariant cari = lines->value(u"CARI_KART_ID"_s);
+    Tbl_Teklif_Urun_Fiyat->close();
+    if (stok.isNull() || cari.isNull())
+        return;
+    // The latest earlier quotation of this customer that holds this product; not
+    // merely the quotation just before this one, which is usually another customer's.
+    const bool ownOnly = yonetici == u"False"_s;
+    const QString rep = ownOnly ? u" AND T2.SATIS_TEMSILCISI = :P2"_s : QString();
+    QString sql =
+        u"select teklif_SATIR.ID,teklif_SATIR.TARIH,BIRIM_FIYAT,TEKLIF_PARA_BIRIMI,MIKTAR,BIRIM,STOK_KART_ID,"
+        "teklif_SATIR.cari_kart_id"
+        " from teklif_SATIR "
+        " left outer join teklif on (teklif_satir.teklif_id = teklif.id) "
+        " where teklif_id= (select max(S2.teklif_id) from teklif_SATIR S2 join teklif T2 on T2.ID = S2.TEKLIF_ID"
+        " WHERE S2.teklif_id<:pr_id AND S2.STOK_KART_ID=:pr_stok AND T2.CARI_KART_ID=:pr_cari"_s
+        + rep + u")"
+                " AND teklif_SATIR.STOK_KART_ID=:pr_stok AND teklif_SATIR.cari_kart_id=:pr_cari"_s;
+    if (ownOnly)
+        sql += u" and teklif.SATIS_TEMSILCISI=:P2"_s;
+    sql += u" ORDER BY teklif_SATIR.SIRA"_s;
+    Tbl_Teklif_Urun_Fiyat->setSelectSql(sql);
+    Tbl_Teklif_Urun_Fiyat->setParam(u"pr_stok"_s, stok.toLongLong());
+    Tbl_Teklif_Urun_Fiyat->setParam(u"pr_cari"_s, cari.toLongLong());
+    Tbl_Teklif_Urun_Fiyat->setParam(u"pr_id"_s, lines->value(u"TEKLIF_ID"_s).toLongLong());
+    if (ownOnly)
+        Tbl_Teklif_Urun_Fiyat->setParam(u"P2"_s, adiSoyadi);
+    Tbl_Teklif_Urun_Fiyat->open();
 }
 
 TFrm_DataModule::~TFrm_DataModule()

@@ -4,6 +4,8 @@
 #include <memory>
 
 #include "data/Dataset.h"
+#include "data/DisplayStyles.h"
+#include "data/Numbering.h"
 #include "data/ProgramFolder.h"
 #include "fb/Attachment.h"
 #include "fb/Statement.h"
@@ -115,6 +117,31 @@ public:
     void disconnect();
     bool isConnected() const { return IBDatabase.isAttached(); }
 
+    // Runs the program's "Alter trigger X inactive/active" statements: for this
+    // connection only, committed at once on IBTransaction1.
+    void alterTrigger(const QString &statement);
+
+    // Document numbers: issue the next proposed number; advance the counter when a
+    // document is saved with the number last proposed.
+    QString Teklif_No() { return m_teklifNo.issue(); }
+    QString Siparis_No() { return m_siparisNo.issue(); }
+    bool advanceTeklifNo(const QString &savedNumber) { return m_teklifNo.advance(savedNumber); }
+    bool advanceSiparisNo(const QString &savedNumber) { return m_siparisNo.advance(savedNumber); }
+    DocumentNumbering &teklifNumbering() { return m_teklifNo; }
+    DocumentNumbering &siparisNumbering() { return m_siparisNo; }
+
+    // The money, quantity and document-currency styles, set from the settings row.
+    DisplayStyles styles;
+    void Para_Ondalik();
+    void Miktar_Ondalik();
+    void Para_Doviz_Ondalik();   // from the open quotation (Tbl_Teklif)
+    void Para_Doviz_OndalikSP(); // from the open order (Tbl_Siparis)
+
+    // The last-price list of the quotation editor: what the same customer was quoted
+    // for the focused line's product in the latest earlier quotation holding it.
+    // A user whose YONETICI is exactly "False" sees only his own quotations' prices.
+    void Son_Fiyat(const QString &yonetici, const QString &adiSoyadi);
+
     QList<Dataset *> datasets() const { return m_datasets; }
     QList<fb::Transaction *> transactions();
     Dataset *dataset(const QString &name) const;
@@ -123,6 +150,8 @@ private:
     Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
                   const QString &generator = {}, const QString &key = QStringLiteral("ID"));
     QList<Dataset *> m_datasets;
+    DocumentNumbering m_teklifNo;
+    DocumentNumbering m_siparisNo;
 };
 
 extern TFrm_DataModule *Frm_DataModule;
