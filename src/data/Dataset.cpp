@@ -2,10 +2,9 @@
 
 #include "fb/Attachment.h"
 #include "fb/Blob.h"
+#include "fb/RowCodec.h"
 #include "fb/SqlParams.h"
 #include "fb/Transaction.h"
-
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -156,9 +155,16 @@ void Dataset::loadFields(const fb::Statement &st)
 void Dataset::fetchAll(fb::Statement &st)
 {
     m_rows.clear();
+    m_blobCache.clear();
     st.open();
-    while (st.fetch())
-        m_rows.push_back(st.row());
+    QByteArray scratch;
+    scratch.reserve(4096);
+    // Encode into one scratch buffer, then keep an exact-size copy: no spare capacity per row.
+    while (st.fetch(false)) {
+        scratch.clear();
+        st.encodeRow(scratch);
+        m_rows.emplace_back(scratch.constData(), scratch.size());
+    }
     st.close();
 }
 
@@ -194,6 +200,7 @@ void Dataset::close()
         return;
     Q_EMIT aboutToResetRows();
     m_rows.clear();
+    m_blobCache.clear();
     m_buffer.clear();
     m_modified.clear();
     m_insertRow = -1;
@@ -238,7 +245,7 @@ void Dataset::requery()
     const int k = fieldIndex(m_keyField);
     if (k >= 0 && key.isValid()) {
         for (int r = 0; r < rowCount(); ++r)
-            if (m_rows[static_cast<size_t>(r)].at(k) == key) {
+            if (fb::rowcodec::valueAt(m_rows[static_cast<size_t>(r)], k) == key) {
                 found = r;
                 break;
             }
@@ -284,18 +291,19 @@ void Dataset::masterRowChanged()
     notifyCurrentChanged();
 }
 
-std::optional<Dataset::Row> Dataset::readRowByKey(const QVariant &key)
+std::optional<QByteArray> Dataset::readRowByKey(const QVariant &key)
 {
     fb::Statement &st = cachedStatement(refreshSql());
     bindParams(st);
     st.setParam(u"OLD_"_s + m_keyField, key);
-    st.open();
-    std::optional<Row> row;
-    if (st.fetch())
-        row = st.row();
-    st.close();
-    if (row && static_cast<int>(row->size()) != fieldCount())
+    // One round trip: the refresh select names one row by its key.
+    if (!st.executeSingleton(false))
+        return std::nullopt;
+    if (st.columnCount() != fieldCount())
         throw fb::Error(u"%1: kaydı yeniden okuyan sorgu farklı alanlar döndürdü."_s.arg(m_name));
+    QByteArray row;
+    st.encodeRow(row);
+    row.squeeze();
     return row;
 }
 
@@ -307,7 +315,7 @@ void Dataset::refreshRow()
     const QVariant key = keyValue();
     if (!key.isValid() || key.isNull())
         return;
-    const std::optional<Row> row = readRowByKey(key);
+    const std::optional<QByteArray> row = readRowByKey(key);
     if (row) {
         m_rows[static_cast<size_t>(m_current)] = *row;
         Q_EMIT rowChanged(m_current);
@@ -366,11 +374,18 @@ QStringList Dataset::fieldNames() const
     return out;
 }
 
-void Dataset::loadBlobAt(int row, int col) const
+QVariant Dataset::resolveBlob(const QVariant &cell) const
 {
-    QVariant &cell = m_rows[static_cast<size_t>(row)][col];
-    if (cell.typeId() == qMetaTypeId<fb::BlobId>())
-        cell = fb::loadBlobValue(*m_tr, cell.value<fb::BlobId>());
+    if (cell.typeId() != qMetaTypeId<fb::BlobId>())
+        return cell;
+    const fb::BlobId id = cell.value<fb::BlobId>();
+    const quint64 key = (static_cast<quint64>(id.high) << 32) | id.low;
+    auto it = m_blobCache.constFind(key);
+    if (it != m_blobCache.constEnd())
+        return *it;
+    const QVariant v = fb::loadBlobValue(*m_tr, id);
+    m_blobCache.insert(key, v);
+    return v;
 }
 
 QVariant Dataset::valueAt(int row, int col) const
@@ -379,13 +394,11 @@ QVariant Dataset::valueAt(int row, int col) const
         return {};
     if (isEditing() && row == m_current) {
         QVariant &cell = const_cast<Row &>(m_buffer)[col];
-        if (cell.typeId() == qMetaTypeId<fb::BlobId>())
-            cell = fb::loadBlobValue(*m_tr, cell.value<fb::BlobId>());
+        cell = resolveBlob(cell);
         return cell;
     }
-    if (m_fields[static_cast<size_t>(col)].blob)
-        loadBlobAt(row, col);
-    return m_rows[static_cast<size_t>(row)].at(col);
+    const QVariant v = fb::rowcodec::valueAt(m_rows[static_cast<size_t>(row)], col);
+    return m_fields[static_cast<size_t>(col)].blob ? resolveBlob(v) : v;
 }
 
 QVariant Dataset::value(int col) const { return valueAt(m_current, col); }
@@ -405,7 +418,7 @@ QVariant Dataset::keyValue() const
         return {};
     if (isEditing())
         return m_state == State::Insert ? m_buffer.at(k) : m_editKey;
-    return m_rows[static_cast<size_t>(m_current)].at(k);
+    return fb::rowcodec::valueAt(m_rows[static_cast<size_t>(m_current)], k);
 }
 
 void Dataset::setValue(const QString &name, const QVariant &v)
@@ -453,7 +466,7 @@ void Dataset::startNewRow(int position)
     }
     const int r = qBound(0, position, rowCount());
     Q_EMIT aboutToInsertRows(r, r);
-    m_rows.insert(m_rows.begin() + r, buffer);
+    m_rows.insert(m_rows.begin() + r, fb::rowcodec::encode(buffer));
     m_buffer = buffer;
     m_modified.assign(static_cast<size_t>(fieldCount()), false);
     m_insertRow = r;
@@ -470,7 +483,7 @@ void Dataset::edit()
         return;
     if (m_current < 0)
         throw fb::Error(u"%1: düzenlenecek kayıt yok."_s.arg(m_name));
-    m_buffer = m_rows[static_cast<size_t>(m_current)];
+    m_buffer = fb::rowcodec::decode(m_rows[static_cast<size_t>(m_current)], fieldCount());
     m_modified.assign(static_cast<size_t>(fieldCount()), false);
     const int k = fieldIndex(m_keyField);
     m_editKey = k >= 0 ? m_buffer.at(k) : QVariant();
@@ -537,10 +550,10 @@ void Dataset::post()
 
     const int k = fieldIndex(m_keyField);
     const QVariant key = k >= 0 ? m_buffer.at(k) : QVariant();
-    std::optional<Row> row;
+    std::optional<QByteArray> row;
     if (key.isValid() && !key.isNull())
         row = readRowByKey(key);
-    m_rows[static_cast<size_t>(m_current)] = row ? *row : m_buffer;
+    m_rows[static_cast<size_t>(m_current)] = row ? *row : fb::rowcodec::encode(m_buffer);
     m_buffer.clear();
     m_modified.clear();
     m_insertRow = -1;

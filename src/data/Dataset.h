@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "fb/Error.h"
@@ -143,10 +144,10 @@ private:
     void bindParams(fb::Statement &st);
     void fetchAll(fb::Statement &st);
     void masterRowChanged();
-    void loadBlobAt(int row, int col) const;
+    QVariant resolveBlob(const QVariant &cell) const;
     QVariant keyValue() const;
     fb::Statement &cachedStatement(const QString &sql);
-    std::optional<Row> readRowByKey(const QVariant &key);
+    std::optional<QByteArray> readRowByKey(const QVariant &key);
     void startNewRow(int position);
     void executeInsert();
     void executeUpdate();
@@ -170,7 +171,9 @@ private:
     State m_state = State::Inactive;
     std::vector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;
-    mutable std::vector<Row> m_rows;
+    // Rows in the compact form of fb::rowcodec; the edit buffer is decoded.
+    std::vector<QByteArray> m_rows;
+    mutable QHash<quint64, QVariant> m_blobCache; // blob values read so far, by blob id
     int m_current = -1;
     Row m_buffer;                 // edit buffer while editing
     std::vector<bool> m_modified; // per field while editing

@@ -3,6 +3,7 @@
 #include "fb/Attachment.h"
 #include "fb/Blob.h"
 #include "fb/Client.h"
+#include "fb/RowCodec.h"
 #include "fb/SqlParams.h"
 #include "fb/Transaction.h"
 
@@ -485,7 +486,7 @@ void Statement::open()
     });
 }
 
-bool Statement::fetch()
+bool Statement::fetch(bool decode)
 {
     if (!m_cursor)
         return false;
@@ -494,8 +495,128 @@ bool Statement::fetch()
         call([&](Firebird::ThrowStatusWrapper *st) { return m_cursor->fetchNext(st, buf); });
     if (rc != Firebird::IStatus::RESULT_OK)
         return false;
-    decodeRow(buf);
+    if (decode)
+        decodeRow(buf);
     return true;
+}
+
+bool Statement::executeSingleton(bool decode)
+{
+    if (m_cursor)
+        close();
+    ensurePrepared();
+    MetaGuard in;
+    const QByteArray inBuf = buildInput(&in.meta);
+    Firebird::ITransaction *t = tr().handle();
+    try {
+        call([&](Firebird::ThrowStatusWrapper *st) {
+            m_stmt->execute(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr, m_outMeta,
+                            m_outBuf.data());
+        });
+    } catch (const Error &e) {
+        if (e.gdsCode() == isc_stream_eof)
+            return false; // no row
+        throw;
+    }
+    if (decode)
+        decodeRow(reinterpret_cast<const unsigned char *>(m_outBuf.constData()));
+    return true;
+}
+
+void Statement::encodeRow(QByteArray &out) const
+{
+    namespace rc = rowcodec;
+    const auto *buf = reinterpret_cast<const unsigned char *>(m_outBuf.constData());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const ColumnInfo &c = m_columns[i];
+        const unsigned off = m_outOffsets[i];
+        if (readAt<short>(buf, m_outNullOffsets[i]) != 0) {
+            out.append(rc::NullTag);
+            continue;
+        }
+        switch (c.type) {
+        case SQL_VARYING: {
+            const unsigned short l = readAt<unsigned short>(buf, off);
+            rc::appendText(out, reinterpret_cast<const char *>(buf + off + 2), l, c.charSet == kCharsetOctets);
+            break;
+        }
+        case SQL_TEXT: {
+            const char *d = reinterpret_cast<const char *>(buf + off);
+            qsizetype l = static_cast<qsizetype>(c.length);
+            if (c.charSet != kCharsetOctets)
+                while (l > 0 && d[l - 1] == ' ')
+                    --l;
+            rc::appendText(out, d, l, c.charSet == kCharsetOctets);
+            break;
+        }
+        case SQL_SHORT:
+        case SQL_LONG:
+        case SQL_INT64: {
+            const qint64 x = c.type == SQL_SHORT ? readAt<qint16>(buf, off)
+                             : c.type == SQL_LONG ? readAt<qint32>(buf, off)
+                                                  : readAt<qint64>(buf, off);
+            if (c.scale < 0) {
+                const double d = static_cast<double>(x) / std::pow(10.0, -c.scale);
+                out.append(rc::Double);
+                out.append(reinterpret_cast<const char *>(&d), sizeof d);
+            } else if (c.type == SQL_INT64) {
+                out.append(rc::Int64);
+                out.append(reinterpret_cast<const char *>(&x), sizeof x);
+            } else {
+                const auto v = static_cast<qint32>(x);
+                out.append(rc::Int32);
+                out.append(reinterpret_cast<const char *>(&v), sizeof v);
+            }
+            break;
+        }
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: {
+            const double d = c.type == SQL_FLOAT ? static_cast<double>(readAt<float>(buf, off)) : readAt<double>(buf, off);
+            out.append(rc::Double);
+            out.append(reinterpret_cast<const char *>(&d), sizeof d);
+            break;
+        }
+        case SQL_TYPE_DATE: {
+            const auto d = static_cast<qint32>(readAt<ISC_DATE>(buf, off));
+            out.append(rc::Date);
+            out.append(reinterpret_cast<const char *>(&d), sizeof d);
+            break;
+        }
+        case SQL_TYPE_TIME: {
+            const auto t = static_cast<qint32>(readAt<ISC_TIME>(buf, off) / 10u);
+            out.append(rc::Time);
+            out.append(reinterpret_cast<const char *>(&t), sizeof t);
+            break;
+        }
+        case SQL_TIMESTAMP: {
+            const auto ts = readAt<ISC_TIMESTAMP>(buf, off);
+            const auto d = static_cast<qint32>(ts.timestamp_date);
+            const auto t = static_cast<qint32>(ts.timestamp_time / 10u);
+            out.append(rc::DateTime);
+            out.append(reinterpret_cast<const char *>(&d), sizeof d);
+            out.append(reinterpret_cast<const char *>(&t), sizeof t);
+            break;
+        }
+        case SQL_BOOLEAN:
+            out.append(readAt<unsigned char>(buf, off) ? rc::TrueTag : rc::FalseTag);
+            break;
+        case SQL_BLOB: {
+            const auto q = readAt<ISC_QUAD>(buf, off);
+            const auto high = static_cast<quint32>(q.gds_quad_high);
+            const quint32 low = q.gds_quad_low;
+            const auto sub = static_cast<qint16>(c.subType);
+            out.append(rc::Blob);
+            out.append(reinterpret_cast<const char *>(&high), sizeof high);
+            out.append(reinterpret_cast<const char *>(&low), sizeof low);
+            out.append(reinterpret_cast<const char *>(&sub), sizeof sub);
+            break;
+        }
+        default:
+            out.append(rc::NullTag);
+            break;
+        }
+    }
 }
 
 void Statement::close()

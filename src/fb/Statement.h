@@ -57,7 +57,13 @@ public:
     // EXECUTE PROCEDURE) becomes the current row.
     void execute();
     void open();
-    bool fetch();
+    // Fetches the next row; with decode off the row stays in its raw form for encodeRow().
+    bool fetch(bool decode = true);
+    // Runs a select that yields at most one row in one server round trip; false when
+    // there is no row.
+    bool executeSingleton(bool decode = true);
+    // Appends the fetched row in the compact form of fb::rowcodec.
+    void encodeRow(QByteArray &out) const;
     void close();
     bool isOpen() const { return m_cursor != nullptr; }
 
