@@ -135,7 +135,7 @@ DataFolderSetup::Result DataFolderSetup::run() const
         }
         if (demoData) {
             say(u"Örnek veriler ekleniyor..."_s);
-            addDemoData(r.companyPath, dbUser, dbPassword);
+            addDemoData(r.companyPath, dbUser, dbPassword, adminFullName);
         }
     } catch (...) {
         for (const QString &p : created)
@@ -150,7 +150,7 @@ DataFolderSetup::Result DataFolderSetup::run() const
 }
 
 void DataFolderSetup::addDemoData(const QString &companyPath, const QString &user, const QString &password,
-                                  int customers, int products)
+                                  const QString &representative, int customers, int products, int quotations)
 {
     fb::Attachment att;
     att.attach(params(companyPath, user, password));
@@ -294,6 +294,80 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
             kur.setParam(u"ES"_s, std::round(a * 1.004 * 10000.0) / 10000.0);
             kur.execute();
         }
+    }
+    tr.commitRetaining();
+
+    // Quotations of the last three months in every status and several currencies.
+    // Only the inputs are written: the triggers fill the product data and compute the amounts.
+    const QStringList statuses = {u"BEKLEMEDE"_s, u"ONAYLANDI"_s, u"GÖNDERİLDİ"_s, u"ERTELENDİ"_s,
+                                  u"KABUL EDİLDİ"_s, u"İPTAL EDİLDİ"_s};
+    const QStringList subjects = {u"Aydınlatma yenileme"_s, u"Elektrik tesisatı"_s, u"Pano montajı"_s,
+                                  u"Yıllık bakım"_s, u"Depo aydınlatması"_s};
+    const QStringList docCurrencies = {u"TL"_s, u"TL"_s, u"USD"_s, u"EUR"_s};
+    fb::Statement rate(att, tr, u"SELECT KUR FROM P_KUR(:KOD, :T)"_s);
+    fb::Statement head(att, tr,
+                       u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, CARI_KART_ID, TARIH, EVRAK_NO, TEKLIFIN_KONUSU, "
+                       "TEKLIF_TIPI, TEKLIF_SON_DURUM, PARA_BIRIMI, UYGULANAN_KUR, SATIS_TEMSILCISI, GECERLILIK_SURESI, "
+                       "GECERLILIK_TARIHI, ODEME, OPSIYON, TESLIM_SURESI, TESLIM_YERI, TESLIM_SEKLI, GONDERIM_SEKLI, "
+                       "ONCELIK_DUZEYI, GERCEKLESME_OLASILIK) VALUES (:ID, 1, 0, :CARI, :T, :NO, :KONU, 'Standart', "
+                       ":DURUM, :PB, :KUR, :TEMSILCI, 15, :GECERLI, 'Peşin', '15 Gün', 'Siparişten sonra 7 iş günü', "
+                       "'Fabrika teslim', 'Kargo', 'E-POSTA', 'Normal', :OLASILIK)"_s);
+    fb::Statement line(att, tr,
+                       u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, TEKLIF_PARA_BIRIMI, TEKLIF_KUR, STOK_KART_ID, "
+                       "MIKTAR, KAR_ORANI) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), :TEKLIF, :T, :PB, :KUR, :STOK, "
+                       ":MIKTAR, :KAR)"_s);
+    fb::Statement lastIds(att, tr, u"SELECT MIN(ID), MAX(ID) FROM REHBER"_s);
+    lastIds.open();
+    lastIds.fetch();
+    const qint64 firstCari = lastIds.value(0).toLongLong();
+    const qint64 lastCari = lastIds.value(1).toLongLong();
+    lastIds.close();
+    fb::Statement stokIds(att, tr, u"SELECT MIN(ID), MAX(ID) FROM STOK_KARTI"_s);
+    stokIds.open();
+    stokIds.fetch();
+    const qint64 firstStok = stokIds.value(0).toLongLong();
+    const qint64 lastStok = stokIds.value(1).toLongLong();
+    stokIds.close();
+    QString number;
+    for (int i = 0; i < quotations && lastCari >= firstCari && lastStok >= firstStok; ++i) {
+        const qint64 id = nextId(u"GEN_TEKLIF_ID"_s);
+        const QDate date = today.addDays(-(quotations - i) * 90 / qMax(quotations, 1));
+        const QString cur = docCurrencies[i % docCurrencies.size()];
+        rate.setParam(u"KOD"_s, cur);
+        rate.setParam(u"T"_s, date);
+        rate.open();
+        rate.fetch();
+        const QVariant docRate = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
+        rate.close();
+        number = u"%1"_s.arg(i + 1, 6, 10, QLatin1Char('0'));
+        head.setParam(u"ID"_s, id);
+        head.setParam(u"CARI"_s, firstCari + rnd.bounded(lastCari - firstCari + 1));
+        head.setParam(u"T"_s, date);
+        head.setParam(u"NO"_s, number);
+        head.setParam(u"KONU"_s, subjects[i % subjects.size()]);
+        head.setParam(u"DURUM"_s, statuses[i % statuses.size()]);
+        head.setParam(u"PB"_s, cur);
+        head.setParam(u"KUR"_s, docRate);
+        head.setParam(u"TEMSILCI"_s, representative);
+        head.setParam(u"GECERLI"_s, date.addDays(15));
+        head.setParam(u"OLASILIK"_s, 10 * rnd.bounded(1, 10));
+        head.execute();
+        const int lineCount = 2 + rnd.bounded(5);
+        for (int l = 0; l < lineCount; ++l) {
+            line.setParam(u"TEKLIF"_s, id);
+            line.setParam(u"T"_s, date);
+            line.setParam(u"PB"_s, cur);
+            line.setParam(u"KUR"_s, docRate);
+            line.setParam(u"STOK"_s, firstStok + rnd.bounded(lastStok - firstStok + 1));
+            line.setParam(u"MIKTAR"_s, static_cast<double>(1 + rnd.bounded(20)));
+            line.setParam(u"KAR"_s, static_cast<double>(5 * rnd.bounded(0, 7)));
+            line.execute();
+        }
+    }
+    if (!number.isEmpty()) {
+        fb::Statement counter(att, tr, u"UPDATE TANIMLAR SET TEKLIF_NO = :NO"_s);
+        counter.setParam(u"NO"_s, number);
+        counter.execute();
     }
     tr.commit();
     att.detach();

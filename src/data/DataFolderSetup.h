@@ -41,9 +41,11 @@ struct DataFolderSetup
     // Creates an empty company database at path from the built-in scripts.
     static void createCompanyDatabase(const QString &path, const QString &user, const QString &password);
     static void createRegistryDatabase(const QString &path, const QString &user, const QString &password);
-    // Adds customer and product groups, customers, products and some rates.
+    // Adds customer and product groups, customers, products, some rates
+    // and a few dozen quotations with lines, computed by the database's own triggers.
     static void addDemoData(const QString &companyPath, const QString &user, const QString &password,
-                            int customers = 300, int products = 300);
+                            const QString &representative = QStringLiteral("Sistem Yöneticisi"),
+                            int customers = 300, int products = 300, int quotations = 40);
 };
 
 } // namespace kv

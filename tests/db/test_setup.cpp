@@ -63,6 +63,15 @@ TEST(Setup, CreatesRegistryTemplateAndFirstCompany)
     for (int r2 = 0; r2 < dm.Tbl_Lkp_Stok->rowCount(); ++r2)
         currencies.insert(dm.Tbl_Lkp_Stok->valueAt(r2, dm.Tbl_Lkp_Stok->fieldIndex(u"SATIS_FIYAT_DOVIZ"_s)).toString());
     EXPECT_GE(currencies.size(), 3);
+    // Demo quotations in several statuses, computed by the database.
+    dm.Tbl_Teklif_Liste->open();
+    ASSERT_GE(dm.Tbl_Teklif_Liste->rowCount(), 20);
+    QSet<QString> statuses;
+    for (int q = 0; q < dm.Tbl_Teklif_Liste->rowCount(); ++q) {
+        statuses.insert(dm.Tbl_Teklif_Liste->valueAt(q, dm.Tbl_Teklif_Liste->fieldIndex(u"TEKLIF_SON_DURUM"_s)).toString());
+        EXPECT_GT(dm.Tbl_Teklif_Liste->valueAt(q, dm.Tbl_Teklif_Liste->fieldIndex(u"GENEL_TOPLAM"_s)).toDouble(), 0);
+    }
+    EXPECT_GE(statuses.size(), 4);
     dm.disconnect();
     dm.connectToPath(kvtest::embedded(folder + u"/Bos_Data/DATA.FDB"_s));
     dm.Tbl_Lkp_Cari->open();
