@@ -459,7 +459,11 @@ void Dataset::startNewRow(int position)
     Row buffer(fieldCount());
     if (!m_generator.isEmpty()) {
         // The value is taken now and stays used even if the row is cancelled.
-        const qint64 id = fb::generatorValue(*m_tr, m_generator);
+        if (!fb::isPlainIdentifier(m_generator))
+            throw fb::Error(u"%1: geçersiz üreteç adı %2"_s.arg(m_name, m_generator));
+        fb::Statement &gen = cachedStatement(u"SELECT GEN_ID(%1, 1) FROM RDB$DATABASE"_s.arg(m_generator));
+        gen.executeSingleton();
+        const qint64 id = gen.value(0).toLongLong();
         const int k = fieldIndex(m_keyField);
         if (k >= 0)
             buffer[k] = id;

@@ -21,8 +21,14 @@ namespace {
 constexpr qint64 kCommitEvery = 5000;
 constexpr int kRateDays = 400; // rates reach back past the oldest quotation
 
-double round2(double v) { return std::round(v * 100.0) / 100.0; }
-double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+double round2(double v)
+{
+    return std::round(v * 100.0) / 100.0;
+}
+double round4(double v)
+{
+    return std::round(v * 10000.0) / 10000.0;
+}
 
 // Runs the inserts, commits every few thousand rows and reports progress now and then.
 class Loader
@@ -47,7 +53,11 @@ public:
         ++rate.rows;
     }
 
-    void commit() { m_tr.commit(); m_sinceCommit = 0; }
+    void commit()
+    {
+        m_tr.commit();
+        m_sinceCommit = 0;
+    }
 
     void tick(const QString &what, qint64 done, qint64 total, const TableRate &rate)
     {
@@ -58,9 +68,11 @@ public:
             return;
         const QLocale tr(QLocale::Turkish, QLocale::Turkey);
         const double rps = rate.seconds > 0 ? static_cast<double>(rate.rows) / rate.seconds : 0.0;
-        m_progress(u"  %1: %2 / %3 (%%4), %5 satır/sn (rows/s)"_s.arg(what, tr.toString(done), tr.toString(total))
-                       .arg(total > 0 ? done * 100 / total : 100)
-                       .arg(tr.toString(rps, 'f', 0)));
+        m_progress(
+            // One multi-argument arg(): a substituted "%3" must not become a placeholder.
+            u"  %1: %2 / %3 (%4), %5 satır/sn (rows/s)"_s.arg(
+                what, tr.toString(done), tr.toString(total),
+                u"%"_s + QString::number(total > 0 ? done * 100 / total : 100), tr.toString(rps, 'f', 0)));
     }
 
 private:
@@ -77,37 +89,43 @@ qint64 reserveIds(fb::Transaction &tr, const QString &generator, qint64 n)
     return fb::generatorValue(tr, generator, n) - n + 1;
 }
 
-const QStringList kFamilies = {u"Yıldız"_s, u"Güneş"_s,  u"Özkan"_s,  u"Çelik"_s,   u"Şahin"_s, u"Aydın"_s,
-                               u"Doğan"_s,  u"Kılıç"_s,  u"Öztürk"_s, u"Arslan"_s,  u"Ergün"_s, u"Işık"_s,
-                               u"Koç"_s,    u"Türkmen"_s, u"Erdoğdu"_s, u"Bağcı"_s, u"Uçar"_s,  u"Gök"_s};
-const QStringList kKinds = {u"Elektrik"_s, u"Yapı"_s,  u"Mühendislik"_s, u"Enerji"_s,   u"Otomasyon"_s,
-                            u"İnşaat"_s,   u"Makine"_s, u"Teknik"_s,     u"Aydınlatma"_s, u"Güvenlik"_s};
+const QStringList kFamilies = {u"Yıldız"_s, u"Güneş"_s,   u"Özkan"_s,   u"Çelik"_s,  u"Şahin"_s, u"Aydın"_s,
+                               u"Doğan"_s,  u"Kılıç"_s,   u"Öztürk"_s,  u"Arslan"_s, u"Ergün"_s, u"Işık"_s,
+                               u"Koç"_s,    u"Türkmen"_s, u"Erdoğdu"_s, u"Bağcı"_s,  u"Uçar"_s,  u"Gök"_s};
+const QStringList kKinds = {u"Elektrik"_s, u"Yapı"_s,   u"Mühendislik"_s, u"Enerji"_s,     u"Otomasyon"_s,
+                            u"İnşaat"_s,   u"Makine"_s, u"Teknik"_s,      u"Aydınlatma"_s, u"Güvenlik"_s};
 const QStringList kForms = {u"Ltd. Şti."_s, u"A.Ş."_s, u"Tic. Ltd. Şti."_s, u"San. ve Tic. A.Ş."_s};
-const QStringList kCities = {u"İstanbul"_s, u"Ankara"_s, u"İzmir"_s,  u"Bursa"_s,    u"Eskişehir"_s,
+const QStringList kCities = {u"İstanbul"_s, u"Ankara"_s,  u"İzmir"_s,   u"Bursa"_s,     u"Eskişehir"_s,
                              u"Konya"_s,    u"Kocaeli"_s, u"Antalya"_s, u"Gaziantep"_s, u"Kayseri"_s};
-const QStringList kDistricts = {u"Merkez"_s, u"Çankaya"_s, u"Kadıköy"_s, u"Bornova"_s, u"Nilüfer"_s, u"Selçuklu"_s};
-const QStringList kPeople = {u"Ayşe Demir"_s,   u"Mehmet Kaya"_s, u"Fatma Çınar"_s, u"Ali Öz"_s,
-                             u"Zeynep Uğur"_s,  u"Hüseyin Şen"_s, u"Gülşen Akın"_s, u"Emre Yücel"_s,
+const QStringList kDistricts = {u"Merkez"_s,  u"Çankaya"_s, u"Kadıköy"_s,
+                                u"Bornova"_s, u"Nilüfer"_s, u"Selçuklu"_s};
+const QStringList kPeople = {u"Ayşe Demir"_s,    u"Mehmet Kaya"_s, u"Fatma Çınar"_s, u"Ali Öz"_s,
+                             u"Zeynep Uğur"_s,   u"Hüseyin Şen"_s, u"Gülşen Akın"_s, u"Emre Yücel"_s,
                              u"Şükrü Başaran"_s, u"İpek Ünal"_s};
 const QStringList kRepresentatives = {u"Sistem Yöneticisi"_s, u"Ahmet Yılmaz"_s, u"Elif Şimşek"_s,
                                       u"Burak Öztürk"_s, u"Selin Çağlar"_s};
-const QStringList kItems = {u"NYA Kablo 2,5 mm²"_s, u"TTR Kablo 3x1,5"_s,     u"Anahtar Tekli"_s,
-                            u"Priz Topraklı"_s,     u"Otomatik Sigorta 16A"_s, u"Kaçak Akım Rölesi"_s,
-                            u"LED Panel 60x60"_s,   u"LED Projektör 100W"_s,   u"Montaj Hizmeti"_s,
-                            u"Yıllık Bakım Sözleşmesi"_s, u"Sıva Altı Buat"_s, u"Kablo Kanalı 40x60"_s};
+const QStringList kItems = {u"NYA Kablo 2,5 mm²"_s,       u"TTR Kablo 3x1,5"_s,      u"Anahtar Tekli"_s,
+                            u"Priz Topraklı"_s,           u"Otomatik Sigorta 16A"_s, u"Kaçak Akım Rölesi"_s,
+                            u"LED Panel 60x60"_s,         u"LED Projektör 100W"_s,   u"Montaj Hizmeti"_s,
+                            u"Yıllık Bakım Sözleşmesi"_s, u"Sıva Altı Buat"_s,       u"Kablo Kanalı 40x60"_s};
 const QStringList kUnits = {u"Metre"_s, u"Metre"_s, u"Adet"_s, u"Adet"_s, u"Adet"_s, u"Adet"_s,
                             u"Adet"_s,  u"Adet"_s,  u"Saat"_s, u"Yıl"_s,  u"Adet"_s, u"Metre"_s};
 const QStringList kBrands = {u"Voltaş"_s, u"Işıkay"_s, u"Elmas"_s, u"Gündoğdu"_s, u"Çağ"_s};
 const QStringList kCurrencies = {u"TL"_s, u"USD"_s, u"EUR"_s};
-const QStringList kStatuses = {u"BEKLEMEDE"_s, u"BEKLEMEDE"_s,   u"BEKLEMEDE"_s,     u"ONAYLANDI"_s,
+const QStringList kStatuses = {u"BEKLEMEDE"_s,  u"BEKLEMEDE"_s, u"BEKLEMEDE"_s,    u"ONAYLANDI"_s,
                                u"GÖNDERİLDİ"_s, u"ERTELENDİ"_s, u"KABUL EDİLDİ"_s, u"İPTAL EDİLDİ"_s};
-const QStringList kSubjects = {u"Elektrik tesisatı yenileme"_s, u"Aydınlatma projesi"_s,
-                               u"Pano ve sigorta değişimi"_s,   u"Yıllık bakım teklifi"_s,
-                               u"Fabrika genişleme elektrik işleri"_s, u"Otopark aydınlatması"_s,
-                               u"Ofis katı kablolama"_s,        u"Güneş enerjisi ön çalışması"_s};
+const QStringList kSubjects = {u"Elektrik tesisatı yenileme"_s,
+                               u"Aydınlatma projesi"_s,
+                               u"Pano ve sigorta değişimi"_s,
+                               u"Yıllık bakım teklifi"_s,
+                               u"Fabrika genişleme elektrik işleri"_s,
+                               u"Otopark aydınlatması"_s,
+                               u"Ofis katı kablolama"_s,
+                               u"Güneş enerjisi ön çalışması"_s};
 const QStringList kProjects = {u"Gebze Lojistik Merkezi"_s, u"Çorlu Fabrika"_s, u"Ataşehir Ofis"_s,
                                u"Manisa OSB Tesis"_s, u"Kartal Hastane Ek Bina"_s};
-const QStringList kPayments = {u"Peşin"_s, u"30 Gün Vadeli"_s, u"%50 Peşin, %50 Teslimde"_s, u"60 Gün Vadeli"_s};
+const QStringList kPayments = {u"Peşin"_s, u"30 Gün Vadeli"_s, u"%50 Peşin, %50 Teslimde"_s,
+                               u"60 Gün Vadeli"_s};
 
 } // namespace
 
@@ -138,7 +156,8 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
     // Groups: two levels each.
     std::vector<qint64> cariGroups, stokGroups;
     {
-        fb::Statement cg(att, tr, u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (:ID, :P, :AD)"_s);
+        fb::Statement cg(att, tr,
+                         u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (:ID, :P, :AD)"_s);
         const QStringList top = {u"Bayiler"_s, u"Kurumsal Müşteriler"_s, u"Kamu Kurumları"_s, u"Yurt Dışı"_s};
         const QStringList sub = {u"Marmara Bölgesi"_s, u"İç Anadolu"_s, u"Ege Bölgesi"_s, u"Akdeniz"_s};
         qint64 id = reserveIds(tr, u"GEN_CARI_GRUP_ID"_s, top.size() * (sub.size() + 1));
@@ -156,7 +175,8 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
                 cariGroups.push_back(id++);
             }
         }
-        fb::Statement sg(att, tr, u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (:ID, :P, :AD)"_s);
+        fb::Statement sg(att, tr,
+                         u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (:ID, :P, :AD)"_s);
         const QList<QPair<QString, QStringList>> tree = {
             {u"Elektrik Malzemeleri"_s, {u"Kablolar"_s, u"Anahtar ve Prizler"_s, u"Sigortalar"_s}},
             {u"Aydınlatma"_s, {u"LED Armatürler"_s, u"Projektörler"_s}},
@@ -187,16 +207,18 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
     std::vector<qint64> customers;
     std::vector<QString> customerContacts;
     {
-        fb::Statement st(att, tr,
-                         u"INSERT INTO REHBER (ID, KODU, UNVANI, YETKILI, TEL_NO_1, GSM_NO, ADRES_1, IL, ILCE, ULKE, "
-                         "VERGI_DAIRESI, VERGI_NO, CARI_GRUP_ID, EMAIL, ISKONTO_ORANI, VADE, MUSTERI_TEMSILCISI) "
-                         "VALUES (:ID, :KODU, :UNVANI, :YETKILI, :TEL, :GSM, :ADRES, :IL, :ILCE, 'Türkiye', :VD, :VN, "
-                         ":GRUP, :EMAIL, :ISK, :VADE, :TEMSILCI)"_s);
+        fb::Statement st(
+            att, tr,
+            u"INSERT INTO REHBER (ID, KODU, UNVANI, YETKILI, TEL_NO_1, GSM_NO, ADRES_1, IL, ILCE, ULKE, "
+            "VERGI_DAIRESI, VERGI_NO, CARI_GRUP_ID, EMAIL, ISKONTO_ORANI, VADE, MUSTERI_TEMSILCISI) "
+            "VALUES (:ID, :KODU, :UNVANI, :YETKILI, :TEL, :GSM, :ADRES, :IL, :ILCE, 'Türkiye', :VD, :VN, "
+            ":GRUP, :EMAIL, :ISK, :VADE, :TEMSILCI)"_s);
         qint64 id = reserveIds(tr, u"GEN_REHBER_ID"_s, sizes.customers);
         const qsizetype distinct = kFamilies.size() * kKinds.size() * kForms.size();
         for (int i = 0; i < sizes.customers; ++i) {
-            QString name = kFamilies[i % kFamilies.size()] + u' ' + kKinds[(i / kFamilies.size()) % kKinds.size()]
-                           + u' ' + kForms[(i / (kFamilies.size() * kKinds.size())) % kForms.size()];
+            QString name = kFamilies[i % kFamilies.size()] + u' ' +
+                           kKinds[(i / kFamilies.size()) % kKinds.size()] + u' ' +
+                           kForms[(i / (kFamilies.size() * kKinds.size())) % kForms.size()];
             if (i >= distinct)
                 name += u" ("_s + QString::number(i / distinct + 1) + u')';
             const QString city = kCities[rnd.bounded(kCities.size())];
@@ -205,11 +227,16 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
             st.setParam(u"KODU"_s, u"C%1"_s.arg(i + 1, 6, 10, QLatin1Char('0')));
             st.setParam(u"UNVANI"_s, name);
             st.setParam(u"YETKILI"_s, contact);
-            st.setParam(u"TEL"_s, u"(2%1%2) %3 %4"_s.arg(rnd.bounded(10)).arg(rnd.bounded(10))
-                                       .arg(rnd.bounded(100, 1000)).arg(rnd.bounded(1000, 10000)));
-            st.setParam(u"GSM"_s, u"(5%1%2) %3 %4"_s.arg(rnd.bounded(10)).arg(rnd.bounded(10))
-                                       .arg(rnd.bounded(100, 1000)).arg(rnd.bounded(1000, 10000)));
-            st.setParam(u"ADRES"_s, u"Sanayi Mah. %1. Sokak No: %2"_s.arg(rnd.bounded(1, 90)).arg(rnd.bounded(1, 200)));
+            st.setParam(u"TEL"_s, u"(2%1%2) %3 %4"_s.arg(rnd.bounded(10))
+                                      .arg(rnd.bounded(10))
+                                      .arg(rnd.bounded(100, 1000))
+                                      .arg(rnd.bounded(1000, 10000)));
+            st.setParam(u"GSM"_s, u"(5%1%2) %3 %4"_s.arg(rnd.bounded(10))
+                                      .arg(rnd.bounded(10))
+                                      .arg(rnd.bounded(100, 1000))
+                                      .arg(rnd.bounded(1000, 10000)));
+            st.setParam(u"ADRES"_s,
+                        u"Sanayi Mah. %1. Sokak No: %2"_s.arg(rnd.bounded(1, 90)).arg(rnd.bounded(1, 200)));
             st.setParam(u"IL"_s, city);
             st.setParam(u"ILCE"_s, kDistricts[rnd.bounded(kDistricts.size())]);
             st.setParam(u"VD"_s, QString(city + u" Vergi Dairesi"));
@@ -228,11 +255,12 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
 
     // Products, priced in TL, USD and EUR.
     {
-        fb::Statement st(att, tr,
-                         u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID, BIRIM, KDV_ORANI, SATIS_FIYAT, "
-                         "SATIS_FIYAT_DOVIZ, ALIS_FIYAT, ALIS_FIYAT_DOVIZ, LISTE_FIYAT, LISTE_FIYAT_DOVIZ, MARKA, MODEL, "
-                         "BIRIM_AGIRLIK, ISCILIK_BIRIM_FIYAT, ISK_ORANI) VALUES (:ID, :KOD, :AD, :GRUP, :BIRIM, :KDV, "
-                         ":SF, :SFD, :AF, :AFD, :LF, :LFD, :MARKA, :MODEL, :AGIRLIK, :ISCILIK, :ISK)"_s);
+        fb::Statement st(
+            att, tr,
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID, BIRIM, KDV_ORANI, SATIS_FIYAT, "
+            "SATIS_FIYAT_DOVIZ, ALIS_FIYAT, ALIS_FIYAT_DOVIZ, LISTE_FIYAT, LISTE_FIYAT_DOVIZ, MARKA, MODEL, "
+            "BIRIM_AGIRLIK, ISCILIK_BIRIM_FIYAT, ISK_ORANI) VALUES (:ID, :KOD, :AD, :GRUP, :BIRIM, :KDV, "
+            ":SF, :SFD, :AF, :AFD, :LF, :LFD, :MARKA, :MODEL, :AGIRLIK, :ISCILIK, :ISK)"_s);
         qint64 id = reserveIds(tr, u"GEN_STOK_KARTI_ID"_s, sizes.products);
         for (int i = 0; i < sizes.products; ++i) {
             const int k = i % kItems.size();
@@ -242,8 +270,8 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
             const double kdv = k == 9 ? 10.0 : (i % 50 == 0 ? 1.0 : 20.0);
             st.setParam(u"ID"_s, id);
             st.setParam(u"KOD"_s, u"STK-%1"_s.arg(i + 1, 6, 10, QLatin1Char('0')));
-            st.setParam(u"AD"_s, QString(kItems[k] + u' ' + kBrands[i % kBrands.size()] + u' '
-                                         + QString::number(i / kItems.size() + 1)));
+            st.setParam(u"AD"_s, QString(kItems[k] + u' ' + kBrands[i % kBrands.size()] + u' ' +
+                                         QString::number(i / kItems.size() + 1)));
             st.setParam(u"GRUP"_s, stokGroups[static_cast<size_t>(k) * stokGroups.size() / kItems.size()]);
             st.setParam(u"BIRIM"_s, kUnits[k]);
             st.setParam(u"KDV"_s, kdv);
@@ -291,17 +319,19 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
 
     // Quotations, each followed by its lines.
     {
-        fb::Statement head(att, tr,
-                           u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, CARI_KART_ID, TARIH, EVRAK_NO, TEKLIFIN_KONUSU, "
-                           "TEKLIF_TIPI, TEKLIF_SON_DURUM, PARA_BIRIMI, UYGULANAN_KUR, ODEME, OPSIYON, TESLIM_SURESI, "
-                           "TESLIM_YERI, TESLIM_SEKLI, ONLARDAN_ILGILI, SATIS_TEMSILCISI, PROJE_ADI, GECERLILIK_SURESI, "
-                           "GECERLILIK_TARIHI, REVIZYON) VALUES (:ID, 1, :CARI, :TARIH, :NO, :KONU, 'Standart', :DURUM, "
-                           ":PB, :KUR, :ODEME, '15 Gün', 'Siparişten sonra 7 iş günü', 'Fabrika teslim', 'Kargo', "
-                           ":ILGILI, :TEMSILCI, :PROJE, 15, :GECERLILIK, 0)"_s);
-        fb::Statement line(att, tr,
-                           u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TEKLIF_KUR, TEKLIF_PARA_BIRIMI, TARIH, "
-                           "STOK_KART_ID, MIKTAR, KDV_ORANI, ISK_1, ISK_2, ISK_3) VALUES (:ID, :TEKLIF_ID, :KUR, :PB, "
-                           ":TARIH, :STOK, :MIKTAR, :KDV, :ISK1, :ISK2, 0)"_s);
+        fb::Statement head(
+            att, tr,
+            u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, CARI_KART_ID, TARIH, EVRAK_NO, TEKLIFIN_KONUSU, "
+            "TEKLIF_TIPI, TEKLIF_SON_DURUM, PARA_BIRIMI, UYGULANAN_KUR, ODEME, OPSIYON, TESLIM_SURESI, "
+            "TESLIM_YERI, TESLIM_SEKLI, ONLARDAN_ILGILI, SATIS_TEMSILCISI, PROJE_ADI, GECERLILIK_SURESI, "
+            "GECERLILIK_TARIHI, REVIZYON) VALUES (:ID, 1, :CARI, :TARIH, :NO, :KONU, 'Standart', :DURUM, "
+            ":PB, :KUR, :ODEME, '15 Gün', 'Siparişten sonra 7 iş günü', 'Fabrika teslim', 'Kargo', "
+            ":ILGILI, :TEMSILCI, :PROJE, 15, :GECERLILIK, 0)"_s);
+        fb::Statement line(
+            att, tr,
+            u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TEKLIF_KUR, TEKLIF_PARA_BIRIMI, TARIH, "
+            "STOK_KART_ID, MIKTAR, KDV_ORANI, ISK_1, ISK_2, ISK_3) VALUES (:ID, :TEKLIF_ID, :KUR, :PB, "
+            ":TARIH, :STOK, :MIKTAR, :KDV, :ISK1, :ISK2, 0)"_s);
         qint64 headId = reserveIds(tr, u"GEN_TEKLIF_ID"_s, sizes.quotations);
         const qint64 lineCount = static_cast<qint64>(sizes.quotations) * sizes.linesPerQuotation;
         qint64 lineId = lineCount > 0 ? reserveIds(tr, u"GEN_TEKLIF_SATIR_ID"_s, lineCount) : 0;
@@ -323,7 +353,8 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
             head.setParam(u"ODEME"_s, kPayments[rnd.bounded(kPayments.size())]);
             head.setParam(u"ILGILI"_s, customerContacts[c]);
             head.setParam(u"TEMSILCI"_s, kRepresentatives[rnd.bounded(kRepresentatives.size())]);
-            head.setParam(u"PROJE"_s, q % 3 == 0 ? QVariant(kProjects[rnd.bounded(kProjects.size())]) : QVariant());
+            head.setParam(u"PROJE"_s,
+                          q % 3 == 0 ? QVariant(kProjects[rnd.bounded(kProjects.size())]) : QVariant());
             head.setParam(u"GECERLILIK"_s, date.addDays(15));
             load.run(head, rTeklif);
             g.quotationIds.push_back(headId);
@@ -337,7 +368,8 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
                 line.setParam(u"PB"_s, cur);
                 line.setParam(u"TARIH"_s, date);
                 line.setParam(u"STOK"_s, p.id);
-                line.setParam(u"MIKTAR"_s, metres ? rnd.bounded(10, 2000) / 10.0 : double(rnd.bounded(1, 100)));
+                line.setParam(u"MIKTAR"_s,
+                              metres ? rnd.bounded(10, 2000) / 10.0 : double(rnd.bounded(1, 100)));
                 line.setParam(u"KDV"_s, p.kdv);
                 line.setParam(u"ISK1"_s, static_cast<double>(rnd.bounded(4) * 5));
                 line.setParam(u"ISK2"_s, rnd.bounded(4) == 0 ? 5.0 : 0.0);

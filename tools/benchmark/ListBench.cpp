@@ -17,7 +17,10 @@ namespace bench {
 
 namespace {
 
-double msSince(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+double msSince(const QElapsedTimer &t)
+{
+    return static_cast<double>(t.nsecsElapsed()) / 1e6;
+}
 
 // Releases what the raw path holds even when a call throws.
 struct RawHandles
@@ -73,8 +76,9 @@ RawFetch rawFetch(fb::Attachment &att, fb::Transaction &tr, const QString &sql)
     RawFetch r;
     QElapsedTimer timer;
     timer.start();
-    r.rows = fetchEach(att, tr, sql, &r.prepareMs,
-                       [](const unsigned char *, Firebird::IMessageMetadata *, Firebird::ThrowStatusWrapper *) {});
+    r.rows =
+        fetchEach(att, tr, sql, &r.prepareMs,
+                  [](const unsigned char *, Firebird::IMessageMetadata *, Firebird::ThrowStatusWrapper *) {});
     r.totalMs = msSince(timer);
     return r;
 }
@@ -87,63 +91,63 @@ RawSize rawRowData(fb::Attachment &att, fb::Transaction &tr, const QString &sql)
         unsigned type, offset, nullOffset, length;
     };
     std::vector<Col> cols;
-    size.rows = fetchEach(att, tr, sql, nullptr,
-                          [&](const unsigned char *buf, Firebird::IMessageMetadata *meta,
-                              Firebird::ThrowStatusWrapper *st) {
-        if (cols.empty()) {
-            const unsigned n = meta->getCount(st);
-            for (unsigned i = 0; i < n; ++i)
-                cols.push_back({meta->getType(st, i) & ~1u, meta->getOffset(st, i), meta->getNullOffset(st, i),
-                                meta->getLength(st, i)});
-            size.columns = static_cast<int>(n);
-        }
-        for (const Col &c : cols) {
-            size.bytes += 2; // null indicator
-            short isNull;
-            std::memcpy(&isNull, buf + c.nullOffset, sizeof(isNull));
-            if (isNull)
-                continue;
-            switch (c.type) {
-            case SQL_VARYING: {
-                unsigned short l;
-                std::memcpy(&l, buf + c.offset, sizeof(l));
-                size.bytes += l + 2;
-                break;
+    size.rows = fetchEach(
+        att, tr, sql, nullptr,
+        [&](const unsigned char *buf, Firebird::IMessageMetadata *meta, Firebird::ThrowStatusWrapper *st) {
+            if (cols.empty()) {
+                const unsigned n = meta->getCount(st);
+                for (unsigned i = 0; i < n; ++i)
+                    cols.push_back({meta->getType(st, i) & ~1u, meta->getOffset(st, i),
+                                    meta->getNullOffset(st, i), meta->getLength(st, i)});
+                size.columns = static_cast<int>(n);
             }
-            case SQL_TEXT: {
-                // Fixed-length text counts without its trailing blanks, as a program sees it.
-                unsigned l = c.length;
-                while (l > 0 && buf[c.offset + l - 1] == ' ')
-                    --l;
-                size.bytes += l + 2;
-                break;
+            for (const Col &c : cols) {
+                size.bytes += 2; // null indicator
+                short isNull;
+                std::memcpy(&isNull, buf + c.nullOffset, sizeof(isNull));
+                if (isNull)
+                    continue;
+                switch (c.type) {
+                case SQL_VARYING: {
+                    unsigned short l;
+                    std::memcpy(&l, buf + c.offset, sizeof(l));
+                    size.bytes += l + 2;
+                    break;
+                }
+                case SQL_TEXT: {
+                    // Fixed-length text counts without its trailing blanks, as a program sees it.
+                    unsigned l = c.length;
+                    while (l > 0 && buf[c.offset + l - 1] == ' ')
+                        --l;
+                    size.bytes += l + 2;
+                    break;
+                }
+                case SQL_DOUBLE:
+                case SQL_D_FLOAT:
+                case SQL_INT64:
+                case SQL_BLOB:
+                case SQL_TIMESTAMP:
+                case SQL_QUAD:
+                    size.bytes += 8;
+                    break;
+                case SQL_LONG:
+                case SQL_FLOAT:
+                case SQL_TYPE_DATE:
+                case SQL_TYPE_TIME:
+                    size.bytes += 4;
+                    break;
+                case SQL_SHORT:
+                    size.bytes += 2;
+                    break;
+                case SQL_BOOLEAN:
+                    size.bytes += 1;
+                    break;
+                default:
+                    size.bytes += c.length;
+                    break;
+                }
             }
-            case SQL_DOUBLE:
-            case SQL_D_FLOAT:
-            case SQL_INT64:
-            case SQL_BLOB:
-            case SQL_TIMESTAMP:
-            case SQL_QUAD:
-                size.bytes += 8;
-                break;
-            case SQL_LONG:
-            case SQL_FLOAT:
-            case SQL_TYPE_DATE:
-            case SQL_TYPE_TIME:
-                size.bytes += 4;
-                break;
-            case SQL_SHORT:
-                size.bytes += 2;
-                break;
-            case SQL_BOOLEAN:
-                size.bytes += 1;
-                break;
-            default:
-                size.bytes += c.length;
-                break;
-            }
-        }
-    });
+        });
     return size;
 }
 

@@ -38,7 +38,8 @@ void shareWithServerUser(const QString &path)
         return; // no such user: the server runs as someone who can already read our files
     const QByteArray p = QFile::encodeName(path);
     if (chown(p.constData(), pw->pw_uid, pw->pw_gid) != 0)
-        throw fb::Error(u"Veri tabanı firebird kullanıcısına verilemedi (chown, root gerekir): %1"_s.arg(path));
+        throw fb::Error(
+            u"Veri tabanı firebird kullanıcısına verilemedi (chown, root gerekir): %1"_s.arg(path));
 }
 
 } // namespace
@@ -76,7 +77,8 @@ PostFigures measureLinePosts(const QString &localDatabase, const ServerTarget &s
     const quint16 relayPort = relay.start();
     {
         kv::TFrm_DataModule dm;
-        dm.connectToPath({u"127.0.0.1/%1:%2"_s.arg(relayPort).arg(f.databasePath), u"SYSDBA"_s, server.password});
+        dm.connectToPath(
+            {u"127.0.0.1/%1:%2"_s.arg(relayPort).arg(f.databasePath), u"SYSDBA"_s, server.password});
         kv::Dataset *head = dm.Tbl_Teklif;
         kv::Dataset *lines = dm.Tbl_Teklif_Satir;
 

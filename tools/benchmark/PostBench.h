@@ -10,7 +10,7 @@ namespace bench {
 
 struct ServerTarget
 {
-    QString host;   // as the client reaches the server: "127.0.0.1" or "127.0.0.1/3050"
+    QString host; // as the client reaches the server: "127.0.0.1" or "127.0.0.1/3050"
     QString password;
     QString folder; // a local folder the server's firebird user can write
 };

@@ -39,13 +39,22 @@ bool sendAll(int fd, const char *p, size_t n)
     return true;
 }
 
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+QString systemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 } // namespace
 
-TcpRelay::TcpRelay(const QString &upstreamHost, quint16 upstreamPort) : m_host(upstreamHost), m_port(upstreamPort) {}
+TcpRelay::TcpRelay(const QString &upstreamHost, quint16 upstreamPort)
+    : m_host(upstreamHost), m_port(upstreamPort)
+{
+}
 
-TcpRelay::~TcpRelay() { stop(); }
+TcpRelay::~TcpRelay()
+{
+    stop();
+}
 
 int TcpRelay::connectUpstream() const
 {
@@ -82,7 +91,8 @@ quint16 TcpRelay::start()
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 || ::listen(m_listen, 8) != 0)
+    if (::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
+        ::listen(m_listen, 8) != 0)
         throw fb::Error(u"Aktarıcı 127.0.0.1 üzerinde dinleyemedi: %1"_s.arg(systemError()));
     socklen_t len = sizeof(addr);
     getsockname(m_listen, reinterpret_cast<sockaddr *>(&addr), &len);

@@ -11,7 +11,9 @@ namespace bench {
 
 // A loopback TCP relay between the client library and the Firebird server that
 // counts request/response turns: each time a client starts sending after it has
-// received something (or for the first time), one round trip begins.
+// received something (or for the first time), one round trip begins. Every real
+// wait is counted; a pipelined send that races the answer to an earlier packet
+// counts as one more, so the figure can overstate but never understate.
 class TcpRelay
 {
 public:

@@ -1,0 +1,411 @@
+// Benchmark tool: builds a company database of realistic size and prints, measured
+// in one run, list open time against a raw OO API fetch, memory per listed row, and
+// round trips and time per posted quotation line through a Firebird server.
+
+#include "Generator.h"
+#include "ListBench.h"
+#include "PostBench.h"
+
+#include "data/datamodul.h"
+#include "fb/Error.h"
+#include "fb/SqlParams.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QTextStream &out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream &err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+void say(const QString &line)
+{
+    out() << line << u'\n' << Qt::flush;
+}
+
+const QString kHelp = uR"(Kullanım / Usage: velvora-benchmark [seçenekler / options]
+
+Gerçekçi büyüklükte bir şirket veri tabanı oluşturur (satırlar veri tabanının kendi
+tetikleyicileriyle hesaplanır) ve aynı çalıştırmada ölçer: teklif listesinin açılış
+süresi ile aynı sorgunun ham OO API ile getirilmesi, listelenen satır başına bellek,
+ve Firebird sunucusu üzerinden tek bir teklif satırı kaydının gidiş-dönüş sayısı ve süresi.
+Builds a company database of realistic size (rows computed by the database's own
+triggers) and measures in one run: quotation list open time against a raw OO API
+fetch of the same statement, memory per listed row, and the round trips and time of
+posting one quotation line through a Firebird server.
+
+Seçenekler / Options:
+  --klasor, --folder KLASÖR        Çalışma klasörü (KV_BENCHMARK.FDB buraya yazılır); verilmezse
+                                   geçici bir klasör. / Work folder; a temporary one by default.
+  --sakla, --keep                  Oluşturulan veri tabanlarını silmez. / Keeps the databases made.
+  --musteri, --customers N         Müşteri sayısı (5000). / Number of customers.
+  --urun, --products N             Ürün sayısı (10000). / Number of products.
+  --teklif, --quotations N         Teklif sayısı (20000). / Number of quotations.
+  --satir, --lines N               Teklif başına satır (10). / Lines per quotation.
+  --tekrar, --repeat N             Liste ölçümü tekrarı, bir ısınma turundan sonra (5).
+                                   List measurement rounds after one warm-up.
+  --kayit, --posts N               Sunucu üzerinden kaydedilecek yeni satır sayısı (50).
+                                   New lines posted through the server.
+  --sunucu, --server HOST          Firebird sunucusu ("127.0.0.1" ya da "host/port");
+                                   varsayılan KV_TEST_SERVER. / Default KV_TEST_SERVER.
+  --sunucu-sifre, --server-password ŞİFRE
+                                   Sunucudaki SYSDBA şifresi; varsayılan KV_TEST_SERVER_PASSWORD.
+                                   SYSDBA password on the server.
+  --sunucu-klasor, --server-folder KLASÖR
+                                   Sunucunun firebird kullanıcısının yazabildiği yerel klasör;
+                                   varsayılan KV_TEST_SERVER_DIR. / Local folder the server's
+                                   firebird user can write.
+  -h, --help, --yardim             Bu yardımı gösterir. / Shows this help.
+
+Sunucu verilmezse satır kaydı ölçümü atlanır. ./scripts/benchmark.sh sunucuyu başlatır ve
+bu değişkenleri ayarlar. / Without a server the line post part is skipped;
+./scripts/benchmark.sh starts a server and sets these variables.
+)"_s;
+
+const QLocale &trLocale()
+{
+    static const QLocale l(QLocale::Turkish, QLocale::Turkey);
+    return l;
+}
+
+QString num(double v, int decimals)
+{
+    return trLocale().toString(v, 'f', decimals);
+}
+QString num(qint64 v)
+{
+    return trLocale().toString(v);
+}
+
+QString verdict(bool ok)
+{
+    return ok ? u"✓ hedefte (within target)"_s : u"✗ hedefin üstünde (above target)"_s;
+}
+
+quint64 medianTrips(std::vector<quint64> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+QString tripRange(const std::vector<quint64> &v)
+{
+    if (v.empty())
+        return u"-"_s;
+    const auto [lo, hi] = std::minmax_element(v.begin(), v.end());
+    return *lo == *hi ? QString::number(*lo) : u"%1–%2"_s.arg(*lo).arg(*hi);
+}
+
+std::vector<double> tail(const std::vector<double> &v)
+{
+    return v.size() > 1 ? std::vector<double>(v.begin() + 1, v.end()) : v;
+}
+
+std::vector<quint64> tail(const std::vector<quint64> &v)
+{
+    return v.size() > 1 ? std::vector<quint64>(v.begin() + 1, v.end()) : v;
+}
+
+QString valueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return u"boş (null)"_s;
+    return num(v.toDouble(), 2);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"velvora-benchmark"_s);
+
+    QCommandLineParser p;
+    auto opt = [&](QStringList names, bool value) {
+        QCommandLineOption o(names, QString(), value ? u"x"_s : QString());
+        p.addOption(o);
+        return o;
+    };
+    const auto oFolder = opt({u"klasor"_s, u"folder"_s}, true);
+    const auto oKeep = opt({u"sakla"_s, u"keep"_s}, false);
+    const auto oCustomers = opt({u"musteri"_s, u"customers"_s}, true);
+    const auto oProducts = opt({u"urun"_s, u"products"_s}, true);
+    const auto oQuotations = opt({u"teklif"_s, u"quotations"_s}, true);
+    const auto oLines = opt({u"satir"_s, u"lines"_s}, true);
+    const auto oRepeat = opt({u"tekrar"_s, u"repeat"_s}, true);
+    const auto oPosts = opt({u"kayit"_s, u"posts"_s}, true);
+    const auto oServer = opt({u"sunucu"_s, u"server"_s}, true);
+    const auto oServerPass = opt({u"sunucu-sifre"_s, u"server-password"_s}, true);
+    const auto oServerDir = opt({u"sunucu-klasor"_s, u"server-folder"_s}, true);
+    const auto oHelp = opt({u"h"_s, u"help"_s, u"yardim"_s}, false);
+
+    if (!p.parse(app.arguments())) {
+        err() << p.errorText() << u"\n\n"_s << kHelp;
+        return 2;
+    }
+    if (p.isSet(oHelp)) {
+        out() << kHelp;
+        return 0;
+    }
+    if (!p.positionalArguments().isEmpty()) {
+        err() << u"Beklenmeyen argüman / unexpected argument: "_s << p.positionalArguments().join(u' ')
+              << u"\n\n"_s << kHelp;
+        return 2;
+    }
+    bool badNumber = false;
+    auto count = [&](const QCommandLineOption &o, int def, int min) {
+        if (!p.isSet(o))
+            return def;
+        bool ok = false;
+        const int v = p.value(o).toInt(&ok);
+        if (!ok || v < min) {
+            err() << u"Geçersiz sayı / invalid number: --"_s << o.names().constFirst() << u' ' << p.value(o)
+                  << u" (en az / at least "_s << min << u")\n"_s;
+            badNumber = true;
+        }
+        return v;
+    };
+    bench::Sizes sizes;
+    sizes.customers = count(oCustomers, sizes.customers, 1);
+    sizes.products = count(oProducts, sizes.products, 1);
+    sizes.quotations = count(oQuotations, sizes.quotations, 1);
+    sizes.linesPerQuotation = count(oLines, sizes.linesPerQuotation, 0);
+    const int rounds = count(oRepeat, 5, 1);
+    const int posts = count(oPosts, 50, 1);
+    if (badNumber)
+        return 2;
+    const bool keep = p.isSet(oKeep);
+
+    bench::ServerTarget server;
+    server.host = p.isSet(oServer) ? p.value(oServer) : qEnvironmentVariable("KV_TEST_SERVER");
+    server.password =
+        p.isSet(oServerPass) ? p.value(oServerPass) : qEnvironmentVariable("KV_TEST_SERVER_PASSWORD");
+    server.folder = p.isSet(oServerDir) ? p.value(oServerDir) : qEnvironmentVariable("KV_TEST_SERVER_DIR");
+
+    // Work folder and the database in it.
+    std::unique_ptr<QTemporaryDir> temp;
+    QString folder;
+    if (p.isSet(oFolder)) {
+        folder = QDir(p.value(oFolder)).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            err() << u"Klasör oluşturulamadı / cannot create folder: "_s << folder << u'\n';
+            return 1;
+        }
+    } else {
+        temp = std::make_unique<QTemporaryDir>(QDir::tempPath() + u"/velvora-benchmark-XXXXXX"_s);
+        if (!temp->isValid()) {
+            err() << u"Geçici klasör oluşturulamadı / cannot create a temporary folder\n"_s;
+            return 1;
+        }
+        temp->setAutoRemove(!keep);
+        folder = temp->path();
+    }
+    const QString dbPath = QDir(folder).absoluteFilePath(u"KV_BENCHMARK.FDB"_s);
+    struct RemoveDb
+    {
+        QString path;
+        bool keep;
+        ~RemoveDb()
+        {
+            if (!keep)
+                QFile::remove(path);
+        }
+    } removeDb{dbPath, keep};
+
+    QStringList report;
+    int exitCode = 0;
+    try {
+        // 1. Generation.
+        say(u"== Veri tabanı oluşturuluyor (building the database): %1"_s.arg(dbPath));
+        say(u"   %1 müşteri, %2 ürün, %3 teklif × %4 satır (customers, products, quotations × lines)"_s
+                .arg(num(sizes.customers), num(sizes.products), num(sizes.quotations))
+                .arg(sizes.linesPerQuotation));
+        QFile::remove(dbPath);
+        const bench::Generated gen = bench::generateCompanyDatabase(dbPath, sizes, say);
+        report << u"Veri üretimi (generation), tetikleyicilerle (through the triggers):"_s;
+        report << u"  boş veri tabanı (empty database): %1 sn"_s.arg(num(gen.schemaSeconds, 2));
+        for (const bench::TableRate &t : gen.tables)
+            report << u"  %1 %2 satır (rows), %3 sn, %4 satır/sn (rows/s)"_s.arg(t.table.leftJustified(22))
+                          .arg(num(t.rows).rightJustified(9), num(t.seconds, 2).rightJustified(7),
+                               num(t.seconds > 0 ? static_cast<double>(t.rows) / t.seconds : 0.0, 0));
+        report << u"  %1 %2 satır (rows), %3 sn, %4 satır/sn (rows/s)"_s
+                      .arg(u"Toplam (overall)"_s.leftJustified(22))
+                      .arg(num(gen.totalRows).rightJustified(9), num(gen.totalSeconds, 2).rightJustified(7),
+                           num(gen.totalSeconds > 0 ? static_cast<double>(gen.totalRows) / gen.totalSeconds
+                                                    : 0.0,
+                               0));
+
+        // 2. List open: raw OO API fetch against Dataset::open() of Tbl_Teklif_Liste.
+        say(u"== Teklif listesi ölçülüyor (measuring the quotation list)"_s);
+        qint64 listRows = 0;
+        {
+            kv::TFrm_DataModule dm;
+            dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
+            kv::Dataset *list = dm.Tbl_Teklif_Liste;
+            const QString sql = list->selectSql();
+            if (!fb::parseNamedParams(sql).names.isEmpty())
+                throw fb::Error(u"Liste sorgusunun parametreleri var; ham ölçüm yapılamaz: %1"_s.arg(sql));
+
+            bench::rawFetch(dm.IBDatabase, dm.IBTransaction, sql); // warm-up
+            bench::datasetOpenMs(*list);
+            std::vector<double> raw, ds, prep;
+            qint64 rawRows = 0;
+            for (int i = 0; i < rounds; ++i) {
+                const bench::RawFetch r = bench::rawFetch(dm.IBDatabase, dm.IBTransaction, sql);
+                raw.push_back(r.totalMs);
+                prep.push_back(r.prepareMs);
+                rawRows = r.rows;
+                ds.push_back(bench::datasetOpenMs(*list));
+            }
+            listRows = list->rowCount();
+            if (rawRows != listRows)
+                throw fb::Error(
+                    u"Ham getirme %1 satır, Dataset %2 satır getirdi."_s.arg(rawRows).arg(listRows));
+            const double rawMs = bench::median(raw);
+            const double dsMs = bench::median(ds);
+            const double ratio = rawMs > 0 ? dsMs / rawMs : 0.0;
+            report << QString();
+            report
+                << u"Teklif listesi (quotation list open), %1 satır, %2 sütun, %3 turun medyanı (median of %3 rounds):"_s
+                       .arg(num(listRows))
+                       .arg(list->fieldCount())
+                       .arg(rounds);
+            report
+                << u"  ham (raw OO API: prepare + openCursor + fetchNext) %1 ms, Dataset::open %2 ms, oran (ratio) %3 (hedef/target ≤ 1,5) %4"_s
+                       .arg(num(rawMs, 1), num(dsMs, 1), num(ratio, 2), verdict(ratio <= 1.5));
+            report
+                << u"  (hamın içindeki prepare / prepare within raw: %1 ms; Dataset hazırlanmış cümlesini yeniden kullanır / reuses its prepared statement)"_s
+                       .arg(num(bench::median(prep), 2));
+
+            // 3. Memory per listed row: a Dataset configured as Tbl_Teklif_Liste, opened for the first time.
+            say(u"== Satır başına bellek ölçülüyor (measuring memory per row)"_s);
+            const bench::RawSize rawSize = bench::rawRowData(dm.IBDatabase, dm.IBTransaction, sql);
+            qint64 heapGrowth = 0;
+            qint64 freshRows = 0;
+            {
+                kv::Dataset fresh(u"Tbl_Teklif_Liste"_s);
+                fresh.setConnection(&dm.IBDatabase, &dm.IBTransaction);
+                fresh.setSelectSql(sql);
+                fresh.setUpdateTable(list->updateTable());
+                fresh.setKeyField(list->keyField());
+                const qint64 before = bench::heapInUse();
+                fresh.open();
+                heapGrowth = bench::heapInUse() - before;
+                freshRows = fresh.rowCount();
+            }
+            const double rows = static_cast<double>(qMax<qint64>(1, freshRows));
+            const double dsPerRow = static_cast<double>(heapGrowth) / rows;
+            const double rawPerRow =
+                static_cast<double>(rawSize.bytes) / static_cast<double>(qMax<qint64>(1, rawSize.rows));
+            const double memRatio = rawPerRow > 0 ? dsPerRow / rawPerRow : 0.0;
+            report << QString();
+            report << u"Satır başına bellek (memory per listed row), %1 satır:"_s.arg(num(freshRows));
+            report
+                << u"  Dataset %1 bayt/satır (bytes/row), ham veri (raw row data) %2 bayt/satır, oran (ratio) %3 (hedef/target ≤ 2) %4"_s
+                       .arg(num(dsPerRow, 0), num(rawPerRow, 0), num(memRatio, 2), verdict(memRatio <= 2.0));
+            report
+                << u"  Dataset: ilk open() çevresinde yığın artışı (heap growth around the first open()),"_s;
+            report
+                << u"    mallinfo2() uordblks + hblkhd, malloc_trim(0) sonrası (after), toplam (total) %1 bayt."_s
+                       .arg(num(heapGrowth));
+            report
+                << u"  Ham veri (raw row data): her satır ve sütun için getirildiği hâliyle değerin baytları —"_s;
+            report << u"    her sütuna 2 bayt boş göstergesi (null indicator); metin: UTF-8 uzunluğu + 2;"_s;
+            report
+                << u"    double/int64/timestamp/blob kimliği (blob id): 8; int/float/date/time: 4; smallint: 2."_s;
+        }
+
+        // 4. One line post through the server.
+        say(u"== Sunucu üzerinden satır kaydı (line post through the server)"_s);
+        report << QString();
+        if (server.host.isEmpty() || server.folder.isEmpty()) {
+            const QString why =
+                server.host.isEmpty()
+                    ? u"sunucu verilmedi (no server: --sunucu / KV_TEST_SERVER)"_s
+                    : u"sunucu klasörü verilmedi (no server folder: --sunucu-klasor / KV_TEST_SERVER_DIR)"_s;
+            report << u"Satır kaydı (line post): ATLANDI (skipped) — %1."_s.arg(why);
+            say(u"   atlandı (skipped): "_s + why);
+        } else {
+            bench::PostFigures f;
+            try {
+                f = bench::measureLinePosts(dbPath, server, gen, posts, keep);
+            } catch (const fb::Error &e) {
+                report << u"Satır kaydı (line post): HATA (error) — %1"_s.arg(e.message());
+                exitCode = 1;
+            }
+            if (exitCode == 0) {
+                const std::vector<quint64> steadyTrips = tail(f.insertPostTrips);
+                const quint64 trips = medianTrips(steadyTrips);
+                report
+                    << u"Satır kaydı (line post), sunucu %1 üzerinden, sayan aktarıcı ile (through a counting relay), teklif %2 (%3 satır):"_s
+                           .arg(server.host)
+                           .arg(f.quotationId)
+                           .arg(f.linesBefore);
+                report << u"  teklifi açma (open header + lines): %1 gidiş-dönüş (round trips)"_s.arg(
+                    f.openTrips);
+                report << u"  append(): %1 gidiş-dönüş (round trips; üreteç değeri / generator value)"_s.arg(
+                    tripRange(f.appendTrips));
+                report
+                    << u"  post() yeni satır (new line), %1 kayıt: medyan (median) %2 ms, %3 gidiş-dönüş (round trips; aralık/range %4), hedef/target ≤ 3 %5"_s
+                           .arg(f.posts)
+                           .arg(num(bench::median(tail(f.insertPostMs)), 2))
+                           .arg(trips)
+                           .arg(tripRange(steadyTrips), verdict(trips <= 3));
+                if (!f.insertPostTrips.empty())
+                    report << u"    ilk post (first post, statements prepared then): %1 gidiş-dönüş, %2 ms"_s
+                                  .arg(f.insertPostTrips.front())
+                                  .arg(num(f.insertPostMs.front(), 2));
+                const std::vector<quint64> editTrips = tail(f.editPostTrips);
+                report
+                    << u"  setValue(MIKTAR) + post() var olan satır (existing line), %1 kayıt: medyan %2 ms, %3 gidiş-dönüş (aralık/range %4)"_s
+                           .arg(f.editPostTrips.size())
+                           .arg(num(bench::median(tail(f.editPostMs)), 2))
+                           .arg(medianTrips(editTrips))
+                           .arg(tripRange(editTrips));
+                if (!f.editPostTrips.empty())
+                    report << u"    ilk düzenleme (first edit, statement prepared then): %1 gidiş-dönüş"_s
+                                  .arg(f.editPostTrips.front());
+                report
+                    << u"  yeniden okunan değerler (re-read values): son satırın SATIR_TOPLAM %1; başlık GENEL_TOPLAM önce %2, sonra %3"_s
+                           .arg(valueText(f.lineTotal), valueText(f.headerTotalBefore),
+                                valueText(f.headerTotalAfter));
+                report
+                    << u"  (gidiş-dönüş: istemcinin yanıt aldıktan sonra yeniden göndermeye başlaması; sayım fazla olabilir, eksik olamaz /"_s;
+                report
+                    << u"   round trip: the client starts sending after having received; the count can overstate, never understate)"_s;
+            }
+        }
+    } catch (const fb::Error &e) {
+        err() << u"Hata / Error: "_s << e.message() << u'\n';
+        return 1;
+    }
+
+    out() << u"\n===== Kavrin Velvora ölçüm raporu (benchmark report) =====\n"_s;
+    for (const QString &line : report)
+        out() << line << u'\n';
+    if (keep)
+        out() << u"\nVeri tabanı saklandı (kept): "_s << dbPath << u'\n';
+    out() << Qt::flush;
+    return exitCode;
+}
