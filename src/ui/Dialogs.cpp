@@ -1,0 +1,198 @@
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::ui {
+
+namespace {
+Dialogs *g_instance = nullptr;
+ModalOpener::Hook g_hook;
+int g_shift = -1;
+
+QMessageBox::Icon toQt(Icon icon)
+{
+    switch (icon) {
+    case Icon::Information:
+        return QMessageBox::Information;
+    case Icon::Warning:
+        return QMessageBox::Warning;
+    case Icon::Error:
+        return QMessageBox::Critical;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtProgress : public Progress
+{
+public:
+    QtProgress(QWidget *parent, const QString &text, qint64 maximum)
+        : m_scale(maximum > 1000000 ? maximum / 1000000 + 1 : 1),
+          m_dialog(text, u"İptal"_s, 0, static_cast<int>(maximum / m_scale), parent)
+    {
+        m_dialog.setWindowTitle(u"Lütfen bekleyiniz"_s);
+        m_dialog.setWindowModality(Qt::WindowModal);
+        m_dialog.setMinimumDuration(400);
+        m_dialog.setValue(0);
+    }
+    void setValue(qint64 value) override { m_dialog.setValue(static_cast<int>(value / m_scale)); }
+    bool cancelled() const override { return m_dialog.wasCanceled(); }
+
+private:
+    qint64 m_scale;
+    QProgressDialog m_dialog;
+};
+
+class NoProgress : public Progress
+{
+public:
+    explicit NoProgress(bool cancel) : m_cancel(cancel) {}
+    void setValue(qint64) override {}
+    bool cancelled() const override { return m_cancel; }
+
+private:
+    bool m_cancel;
+};
+} // namespace
+
+Dialogs &Dialogs::instance()
+{
+    static QtDialogs real;
+    return g_instance ? *g_instance : real;
+}
+
+void Dialogs::setInstance(Dialogs *dialogs) { g_instance = dialogs; }
+
+QString Dialogs::qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        const QString pattern = parts[i + 1].trimmed().replace(u';', u' ');
+        out << (desc.contains(u'(') ? desc : desc + u" (" + pattern + u')');
+    }
+    if (out.isEmpty() && !filter.isEmpty())
+        out << filter;
+    return out.join(u";;"_s);
+}
+
+void QtDialogs::message(QWidget *parent, const QString &caption, const QString &text, Icon icon)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Ok, parent);
+    box.button(QMessageBox::Ok)->setText(u"Tamam"_s);
+    box.exec();
+}
+
+bool QtDialogs::question(QWidget *parent, const QString &caption, const QString &text, Icon icon)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.button(QMessageBox::Yes)->setText(u"Evet"_s);
+    box.button(QMessageBox::No)->setText(u"Hayır"_s);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                                const QString &defaultSuffix)
+{
+    QFileDialog d(parent, caption.isEmpty() ? u"Kaydet"_s : caption, dir, qtFilter(filter));
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setDefaultSuffix(defaultSuffix);
+    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+}
+
+QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(parent, caption.isEmpty() ? u"Aç"_s : caption, dir, qtFilter(filter));
+}
+
+QString QtDialogs::folder(QWidget *parent, const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(parent, caption.isEmpty() ? u"Klasör Seçiniz"_s : caption, dir);
+}
+
+std::unique_ptr<Progress> QtDialogs::progress(QWidget *parent, const QString &text, qint64 maximum)
+{
+    return std::make_unique<QtProgress>(parent, text, maximum);
+}
+
+QVariant ScriptedDialogs::nextAnswer(const QVariant &fallback)
+{
+    return answers.isEmpty() ? fallback : answers.takeFirst();
+}
+
+void ScriptedDialogs::message(QWidget *, const QString &caption, const QString &text, Icon icon)
+{
+    records << Record{u"message"_s, caption, text, icon};
+}
+
+bool ScriptedDialogs::question(QWidget *, const QString &caption, const QString &text, Icon icon)
+{
+    records << Record{u"question"_s, caption, text, icon};
+    return nextAnswer(false).toBool();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &, const QString &filter,
+                                      const QString &)
+{
+    records << Record{u"save"_s, caption, filter, Icon::None};
+    return nextAnswer(QString()).toString();
+}
+
+QString ScriptedDialogs::openFileName(QWidget *, const QString &caption, const QString &, const QString &filter)
+{
+    records << Record{u"open"_s, caption, filter, Icon::None};
+    return nextAnswer(QString()).toString();
+}
+
+QString ScriptedDialogs::folder(QWidget *, const QString &caption, const QString &)
+{
+    records << Record{u"folder"_s, caption, QString(), Icon::None};
+    return nextAnswer(QString()).toString();
+}
+
+std::unique_ptr<Progress> ScriptedDialogs::progress(QWidget *, const QString &text, qint64)
+{
+    records << Record{u"progress"_s, QString(), text, Icon::None};
+    return std::make_unique<NoProgress>(cancelProgress);
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const Record &r : records)
+        if (r.kind == u"message"_s || r.kind == u"question"_s)
+            out << r.text;
+    return out;
+}
+
+int ModalOpener::exec(QDialog *dialog)
+{
+    if (g_hook)
+        return g_hook(dialog);
+    return dialog->exec();
+}
+
+void ModalOpener::setHook(Hook hook) { g_hook = std::move(hook); }
+
+bool Keyboard::shiftHeld()
+{
+    if (g_shift >= 0)
+        return g_shift == 1;
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
+}
+
+void Keyboard::setShiftOverride(int state) { g_shift = state; }
+
+} // namespace kv::ui

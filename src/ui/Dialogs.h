@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class QDialog;
+
+namespace kv::ui {
+
+enum class Icon
+{
+    None,
+    Information,
+    Warning,
+    Error,
+    Question
+};
+
+// A long operation's progress; cancelled() lets the work stop cleanly.
+class Progress
+{
+public:
+    virtual ~Progress() = default;
+    virtual void setValue(qint64 value) = 0;
+    virtual bool cancelled() const = 0;
+};
+
+// Every message box, question, file and folder dialog of the program goes through
+// here: the real one shows Qt dialogs with Turkish buttons, the test one answers
+// from a script and records what was asked.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) = 0;
+    // Yes / No; true for Yes.
+    virtual bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) = 0;
+    // Filters in the form "Açıklama (*.uzantı)|*.uzantı" (pairs separated by '|');
+    // an empty result means the user cancelled.
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter, const QString &defaultSuffix) = 0;
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                                 const QString &filter) = 0;
+    virtual QString folder(QWidget *parent, const QString &caption, const QString &dir) = 0;
+    virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) = 0;
+
+    static Dialogs &instance();
+    // Replaces the instance (tests); nullptr restores the real dialogs. Not owned.
+    static void setInstance(Dialogs *dialogs);
+
+    // "Desc (*.x)|*.x|Desc2|*.y" -> "Desc (*.x);;Desc2 (*.y)"
+    static QString qtFilter(const QString &filter);
+};
+
+class QtDialogs : public Dialogs
+{
+public:
+    void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         const QString &defaultSuffix) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QString folder(QWidget *parent, const QString &caption, const QString &dir) override;
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) override;
+};
+
+// The test double: answers come from a queue (bool for questions, QString for file
+// and folder dialogs); every call is recorded.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Record
+    {
+        QString kind; // "message", "question", "save", "open", "folder", "progress"
+        QString caption;
+        QString text;
+        Icon icon = Icon::None;
+    };
+
+    QList<Record> records;
+    QList<QVariant> answers;
+    bool cancelProgress = false;
+
+    void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
+                         const QString &defaultSuffix) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
+                         const QString &filter) override;
+    QString folder(QWidget *parent, const QString &caption, const QString &dir) override;
+    std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) override;
+
+    // The texts of the messages and questions shown so far.
+    QStringList texts() const;
+    const Record *last() const { return records.isEmpty() ? nullptr : &records.last(); }
+
+private:
+    QVariant nextAnswer(const QVariant &fallback);
+};
+
+// Installs a ScriptedDialogs for a scope.
+class ScopedScriptedDialogs : public ScriptedDialogs
+{
+public:
+    ScopedScriptedDialogs() { Dialogs::setInstance(this); }
+    ~ScopedScriptedDialogs() override { Dialogs::setInstance(nullptr); }
+};
+
+// Modal windows are opened through here, so tests can intercept them.
+struct ModalOpener
+{
+    using Hook = std::function<int(QDialog *)>;
+    static int exec(QDialog *dialog);
+    static void setHook(Hook hook); // empty restores QDialog::exec
+};
+
+// Keyboard state the windows ask for; tests force it.
+struct Keyboard
+{
+    static bool shiftHeld();
+    static void setShiftOverride(int state); // -1 real state, 0 not held, 1 held
+};
+
+} // namespace kv::ui
