@@ -310,7 +310,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
                        "TEKLIF_TIPI, TEKLIF_SON_DURUM, PARA_BIRIMI, UYGULANAN_KUR, SATIS_TEMSILCISI, GECERLILIK_SURESI, "
                        "GECERLILIK_TARIHI, ODEME, OPSIYON, TESLIM_SURESI, TESLIM_YERI, TESLIM_SEKLI, GONDERIM_SEKLI, "
                        "ONCELIK_DUZEYI, GERCEKLESME_OLASILIK) VALUES (:ID, 1, 0, :CARI, :T, :NO, :KONU, 'Standart', "
-                       ":DURUM, :PB, :KUR, :TEMSILCI, 15, :GECERLI, 'Peşin', '15 Gün', 'Siparişten sonra 7 iş günü', "
+                       ":DURUM, :PB, :KUR, :TEMSILCI, 30, :GECERLI, 'Peşin', '15 Gün', 'Siparişten sonra 7 iş günü', "
                        "'Fabrika teslim', 'Kargo', 'E-POSTA', 'Normal', :OLASILIK)"_s);
     fb::Statement line(att, tr,
                        u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, TEKLIF_PARA_BIRIMI, TEKLIF_KUR, STOK_KART_ID, "
@@ -331,7 +331,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
     QString number;
     for (int i = 0; i < quotations && lastCari >= firstCari && lastStok >= firstStok; ++i) {
         const qint64 id = nextId(u"GEN_TEKLIF_ID"_s);
-        const QDate date = today.addDays(-(quotations - i) * 90 / qMax(quotations, 1));
+        const QDate date = today.addDays(-(quotations - i) * 60 / qMax(quotations, 1));
         const QString cur = docCurrencies[i % docCurrencies.size()];
         rate.setParam(u"KOD"_s, cur);
         rate.setParam(u"T"_s, date);
@@ -349,7 +349,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         head.setParam(u"PB"_s, cur);
         head.setParam(u"KUR"_s, docRate);
         head.setParam(u"TEMSILCI"_s, representative);
-        head.setParam(u"GECERLI"_s, date.addDays(15));
+        head.setParam(u"GECERLI"_s, date.addDays(30));
         head.setParam(u"OLASILIK"_s, 10 * rnd.bounded(1, 10));
         head.execute();
         const int lineCount = 2 + rnd.bounded(5);

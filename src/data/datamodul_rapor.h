@@ -16,4 +16,6 @@ public:
     }
 };
 
+extern TFrm_DataModule_Rapor *Frm_DataModule_Rapor;
+
 } // namespace kv

@@ -1,7 +1,9 @@
 // Benchmark tool: builds a company database of realistic size and prints, measured
-// in one run, list open time against a raw OO API fetch, memory per listed row, and
-// round trips and time per posted quotation line through a Firebird server.
+// in one run, list open time against a raw OO API fetch, memory per listed row, the
+// list's Excel export against libxlsxwriter alone, and round trips and time per
+// posted quotation line through a Firebird server.
 
+#include "ExportBench.h"
 #include "Generator.h"
 #include "ListBench.h"
 #include "PostBench.h"
@@ -47,10 +49,12 @@ const QString kHelp = uR"(Kullanım / Usage: velvora-benchmark [seçenekler / op
 Gerçekçi büyüklükte bir şirket veri tabanı oluşturur (satırlar veri tabanının kendi
 tetikleyicileriyle hesaplanır) ve aynı çalıştırmada ölçer: teklif listesinin açılış
 süresi ile aynı sorgunun ham OO API ile getirilmesi, listelenen satır başına bellek,
+listenin Excel'e aktarılması ile aynı hücrelerin doğrudan libxlsxwriter ile yazılması,
 ve Firebird sunucusu üzerinden tek bir teklif satırı kaydının gidiş-dönüş sayısı ve süresi.
 Builds a company database of realistic size (rows computed by the database's own
 triggers) and measures in one run: quotation list open time against a raw OO API
-fetch of the same statement, memory per listed row, and the round trips and time of
+fetch of the same statement, memory per listed row, the list's Excel export against
+writing the same cells with libxlsxwriter directly, and the round trips and time of
 posting one quotation line through a Firebird server.
 
 Seçenekler / Options:
@@ -334,9 +338,47 @@ int main(int argc, char **argv)
             report << u"    her sütuna 2 bayt boş göstergesi (null indicator); metin: UTF-8 uzunluğu + 2;"_s;
             report
                 << u"    double/int64/timestamp/blob kimliği (blob id): 8; int/float/date/time: 4; smallint: 2."_s;
+
+            // 4. Excel export of the list: 15 columns through kv::DatasetModel against libxlsxwriter alone.
+            say(u"== Excel'e aktarma ölçülüyor (measuring the Excel export)"_s);
+            const QStringList exportFields{u"ID"_s,
+                                           u"EVRAK_NO"_s,
+                                           u"TARIH"_s,
+                                           u"UNVANI"_s,
+                                           u"TEKLIFIN_KONUSU"_s,
+                                           u"TEKLIF_TIPI"_s,
+                                           u"TEKLIF_SON_DURUM"_s,
+                                           u"PARA_BIRIMI"_s,
+                                           u"UYGULANAN_KUR"_s,
+                                           u"SATIS_TEMSILCISI"_s,
+                                           u"PROJE_ADI"_s,
+                                           u"GECERLILIK_TARIHI"_s,
+                                           u"TOPLAM"_s,
+                                           u"KDV_TOPLAM"_s,
+                                           u"GENEL_TOPLAM"_s};
+            const int exportRounds = 3;
+            const bench::ExportFigures ex = bench::measureExport(*list, exportFields, folder, exportRounds);
+            const double exModel = bench::median(ex.modelMs);
+            const double exRaw = bench::median(ex.rawMs);
+            const double exRatio = exRaw > 0 ? exModel / exRaw : 0.0;
+            report << QString();
+            report
+                << u"Excel'e aktarma (export), %1 satır × %2 sütun, %3 turun medyanı (median of %3 rounds):"_s
+                       .arg(num(ex.rows))
+                       .arg(ex.columns)
+                       .arg(exportRounds);
+            report
+                << u"  exportModelToXlsx (DatasetModel üzerinden / through DatasetModel) %1 ms, doğrudan libxlsxwriter (direct) %2 ms, oran (ratio) %3 (hedef/target ≤ 1,5) %4"_s
+                       .arg(num(exModel, 1), num(exRaw, 1), num(exRatio, 2), verdict(exRatio <= 1.5));
+            report
+                << u"  (ikisi de sabit bellek kipinde, aynı hücre türleri ve biçimleriyle / both in constant-memory mode, same cell types and formats;"_s;
+            report
+                << u"   doğrudan yazım değerleri önceden okunmuş UTF-8 / sayı olarak alır / the direct writer gets the values read out beforehand;"_s;
+            report << u"   dosya boyutu (file size) %1 / %2 bayt)"_s.arg(num(ex.modelBytes),
+                                                                         num(ex.rawBytes));
         }
 
-        // 4. One line post through the server.
+        // 5. One line post through the server.
         say(u"== Sunucu üzerinden satır kaydı (line post through the server)"_s);
         report << QString();
         if (server.host.isEmpty() || server.folder.isEmpty()) {

@@ -1,0 +1,597 @@
+#include "app/Ana_Form.h"
+
+#include "app/Application.h"
+#include "app/Rights.h"
+#include "app/UyariAcilis.h"
+#include "data/ProgramFolder.h"
+#include "data/datamodul.h"
+#include "fb/Error.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/GroupTree.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDate>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+TFrm_Ana_Form *Frm_Ana_Form = nullptr;
+
+namespace {
+
+using Column = ui::DataGrid::Column;
+
+QString dateText(const QVariant &v) { return v.isNull() ? QString() : v.toDate().toString(u"dd.MM.yyyy"_s); }
+
+std::function<QString(const QVariant &)> numberText(const QString &pattern)
+{
+    return [pattern](const QVariant &v) { return v.isNull() ? QString() : formatNumber(v.toDouble(), pattern); };
+}
+
+std::function<QString(const QVariant &)> moneyText()
+{
+    return [](const QVariant &v) {
+        return v.isNull() || !Frm_DataModule ? QString() : Frm_DataModule->styles.money.display(v.toDouble());
+    };
+}
+
+Column col(const QString &field, const QString &caption, int width = 100,
+           std::function<QString(const QVariant &)> format = {}, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.format = std::move(format);
+    c.alignment = align;
+    return c;
+}
+
+constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
+constexpr Qt::Alignment kCenter = Qt::AlignCenter;
+
+// Status tree of the quotation page: caption and the status it filters by.
+const QList<QPair<QString, QString>> kStatusNodes = {
+    {u"Beklemedeki"_s, u"BEKLEMEDE"_s},       {u"Onaylanan"_s, u"ONAYLANDI"_s},
+    {u"Gönderilen"_s, u"GÖNDERİLDİ"_s},        {u"Ertelenen"_s, u"ERTELENDİ"_s},
+    {u"Kabul Edilen"_s, u"KABUL EDİLDİ"_s},    {u"İptal Edilen"_s, u"İPTAL EDİLDİ"_s},
+};
+
+// Search column of "Kayıt Ara" per page.
+const QString kSearchField[4] = {u"EVRAK_NO"_s, u"UNVANI"_s, u"STOK_ADI"_s, u"EVRAK_NO"_s};
+const QString kLayoutName[4] = {u"Teklif_Liste"_s, u"Cari_Liste"_s, u"Stok_Liste"_s, u"Siparis_Liste"_s};
+
+} // namespace
+
+TFrm_Ana_Form::TFrm_Ana_Form(QWidget *parent) : QMainWindow(parent)
+{
+    Frm_Ana_Form = this;
+    setObjectName(u"TFrm_Ana_Form"_s);
+    setWindowTitle(u"Kavrin Velvora 1.0.9.1"_s);
+    // Caps Lock is left as the user has it: X11 offers no portable way to press it for him.
+    m_startupWarnings = TFrm_Uyari::startupSetting();
+    if (QScreen *s = screen()) {
+        const QRect area = s->availableGeometry();
+        setGeometry(area.x(), area.y(), area.width() + 1, area.height() + 1);
+    }
+
+    buildToolbar();
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(buildQuotationPage());
+    m_pages->addWidget(buildCustomerPage());
+    m_pages->addWidget(buildProductPage());
+    m_pages->addWidget(buildOrderPage());
+    setCentralWidget(m_pages);
+}
+
+TFrm_Ana_Form::~TFrm_Ana_Form()
+{
+    if (Frm_Ana_Form == this)
+        Frm_Ana_Form = nullptr;
+}
+
+void TFrm_Ana_Form::buildToolbar()
+{
+    auto *bar = new QToolBar(u"Araçlar"_s, this);
+    bar->setObjectName(u"anaToolbar"_s);
+    bar->setMovable(false);
+    bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    bar->setIconSize(QSize(40, 40));
+    addToolBar(Qt::TopToolBarArea, bar);
+
+    auto icon = [](const char *name) { return QIcon(u":/icons/"_s + QString::fromLatin1(name) + u".svg"_s); };
+    auto add = [&](const QString &text, const char *iconName, auto slot) {
+        QAction *a = bar->addAction(icon(iconName), text);
+        a->setObjectName(text);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    auto dropDown = [&](const QString &text, const char *iconName, const QList<QPair<QString, std::function<void()>>> &items) {
+        auto *menu = new QMenu(text, this);
+        for (const auto &[itemText, fn] : items) {
+            QAction *a = menu->addAction(itemText);
+            a->setObjectName(itemText);
+            connect(a, &QAction::triggered, this, fn);
+        }
+        auto *button = new QToolButton(bar);
+        button->setText(text);
+        button->setIcon(icon(iconName));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setMenu(menu);
+        QAction *a = bar->addWidget(button);
+        a->setObjectName(text);
+        return menu;
+    };
+    auto later = [this](const QString &what) { return [this, what] { notYetAvailable(what); }; };
+
+    add(u"Teklifler"_s, "teklif", [this] { showPage(PageTeklif); });
+    add(u"Müşteriler"_s, "musteri", [this] { showPage(PageCari); });
+    add(u"Ürün/Hizmetler"_s, "urun", [this] { showPage(PageStok); });
+    QAction *orders = add(u"Siparişler"_s, "siparis", [this] { showPage(PageSiparis); });
+    orders->setVisible(false); // orders are complete but not offered in this configuration
+    bar->addSeparator();
+    dropDown(u"Takip İşlemleri"_s, "takip",
+             {{u"Randevular"_s, later(u"Randevular"_s)},
+              {u"Görevler"_s, later(u"Görevler"_s)},
+              {u"Görüşmeler"_s, later(u"Görüşmeler"_s)}});
+    bar->addSeparator();
+    add(u"Uyarılar"_s, "uyari", &TFrm_Ana_Form::uyarilar);
+    bar->addSeparator();
+    add(u"Analiz"_s, "analiz", &TFrm_Ana_Form::analiz);
+    QMenu *reports = dropDown(u"Raporlar"_s, "rapor",
+                              {{u"Teklif Raporları"_s, later(u"Teklif Raporları"_s)},
+                               {u"Teklif Satır Raporları"_s, later(u"Teklif Satır Raporları"_s)},
+                               {u"Sipariş Raporları"_s, later(u"Sipariş Raporları"_s)},
+                               {u"Sipariş Satır Raporları"_s, later(u"Sipariş Satır Raporları"_s)},
+                               {u"Sipariş Teslimat Raporları"_s, later(u"Sipariş Teslimat Raporları"_s)}});
+    for (QAction *a : reports->actions())
+        if (a->text().startsWith(u"Sipariş"_s))
+            a->setVisible(false);
+    bar->addSeparator();
+    add(u"Ayarlar"_s, "ayarlar", &TFrm_Ana_Form::ayarlar);
+    add(u"Kullanıcılar"_s, "kullanici", &TFrm_Ana_Form::kullanicilar);
+    dropDown(u"Tanımlar"_s, "tanim",
+             {{u"Döviz"_s, later(u"Döviz"_s)},
+              {u"Kur"_s, later(u"Kur"_s)},
+              {u"Teklif Tipi Tanımları"_s, later(u"Teklif Tipi Tanımları"_s)},
+              {u"Sipariş Tipi Tanımları"_s, later(u"Sipariş Tipi Tanımları"_s)},
+              {u"Firma Bilgileriniz"_s, [this] { firmaBilgileri(); }}});
+    dropDown(u"Yardım"_s, "yardim", {{u"Programın Çalıştığı Klasör"_s, [this] { programKlasoru(); }}});
+    bar->addSeparator();
+    QAction *exit = add(u"Programdan Çıkış"_s, "cikis", &TFrm_Ana_Form::cikis);
+    exit->setShortcut(QKeySequence(Qt::Key_Escape));
+    exit->setShortcutContext(Qt::WindowShortcut);
+}
+
+QAction *TFrm_Ana_Form::action(const QString &text) const
+{
+    for (QAction *a : findChildren<QAction *>())
+        if (a->objectName() == text || a->text() == text)
+            return a;
+    return nullptr;
+}
+
+QWidget *TFrm_Ana_Form::pageCommands(const QList<QAction *> &actions, QWidget *parent)
+{
+    auto *bar = new QToolBar(parent);
+    bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (QAction *a : actions) {
+        if (a->menu()) {
+            auto *b = new QToolButton(bar);
+            b->setDefaultAction(a);
+            b->setPopupMode(QToolButton::InstantPopup);
+            bar->addWidget(b);
+        } else {
+            bar->addAction(a);
+        }
+    }
+    return bar;
+}
+
+static QWidget *titled(const QString &title, QWidget *commands, QWidget *body, QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(4, 4, 4, 4);
+    auto *caption = new QLabel(title, page);
+    QFont f = caption->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    caption->setFont(f);
+    l->addWidget(caption);
+    l->addWidget(commands);
+    l->addWidget(body, 1);
+    return page;
+}
+
+QWidget *TFrm_Ana_Form::buildQuotationPage()
+{
+    auto *grid = new ui::DataGrid(this);
+    m_grids[PageTeklif] = grid;
+    grid->setObjectName(u"Teklif_Liste"_s);
+    grid->setDataset(Frm_DataModule->Tbl_Teklif_Liste);
+    grid->setColumns({
+        col(u"GUN"_s, u"Gün"_s, 40, {}, kCenter),
+        col(u"AY"_s, u"Ay"_s, 40, {}, kCenter),
+        col(u"YIL"_s, u"Yıl"_s, 50, {}, kCenter),
+        col(u"TEKLIF_SON_DURUM"_s, u"Son Durum"_s, 110),
+        col(u"EVRAK_NO"_s, u"Teklif No"_s, 90),
+        col(u"TARIH"_s, u"Tarih"_s, 85, dateText, kCenter),
+        col(u"UNVANI"_s, u"Müşteri Adı/Ünvanı"_s, 240),
+        col(u"TEKLIFIN_KONUSU"_s, u"Teklifin Konusu"_s, 200),
+        col(u"GECERLILIK_TARIHI"_s, u"Geçerlilik Tarihi"_s, 95, dateText, kCenter),
+        col(u"GECEN_GUN"_s, u"Geçen Gün"_s, 75, numberText(u",0 Gün"_s), kRight),
+        col(u"ONLARDAN_ILGILI"_s, u"İlgili Kişi"_s, 120),
+        col(u"SATIS_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130),
+        col(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 70, {}, kCenter),
+        col(u"GENEL_TOPLAM"_s, u"Teklif Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight),
+        col(u"TEKLIF_TIPI"_s, u"Teklif Tipi"_s, 100),
+        col(u"REVIZYON_ID"_s, u"Revize"_s, 55,
+            [](const QVariant &v) { return v.toLongLong() > 0 ? u"Revize"_s : QString(); }, kCenter),
+        col(u"PROJE_ADI"_s, u"Proje Adı"_s, 150),
+    });
+    grid->setRowColors([](int row) -> ui::RowColors {
+        // Expired quotations are written in red.
+        Dataset *ds = Frm_DataModule->Tbl_Teklif_Liste;
+        const QString status = ds->valueAt(row, ds->fieldIndex(u"TEKLIF_SON_DURUM"_s)).toString();
+        const QVariant gecen = ds->valueAt(row, ds->fieldIndex(u"GECEN_GUN"_s));
+        if (status != u"İPTAL"_s && status != u"KAYBEDİLDİ"_s && gecen.toLongLong() > 0)
+            return {QColor(), QColor(Qt::red)};
+        return {};
+    });
+    grid->setWheelMovesRow(true);
+
+    m_statusTree = new QTreeWidget(this);
+    m_statusTree->setHeaderHidden(true);
+    auto *root = new QTreeWidgetItem(m_statusTree, {u"Tekliflerin Tümü"_s});
+    for (const auto &[caption, status] : kStatusNodes) {
+        auto *item = new QTreeWidgetItem(root, {caption});
+        item->setData(0, Qt::UserRole, status);
+    }
+    m_statusTree->expandAll();
+    connect(m_statusTree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
+        if (item && isVisible())
+            Application::guarded([&] { applyQuotationFilter(item->data(0, Qt::UserRole).toString()); });
+    });
+
+    auto *split = new QSplitter(this);
+    split->addWidget(m_statusTree);
+    split->addWidget(grid);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 1000});
+
+    auto *print = new QAction(u"Listeyi Yazdır"_s, this);
+    auto *printMenu = new QMenu(this);
+    QAction *excel = printMenu->addAction(u"Excel'e Aktar"_s);
+    excel->setObjectName(u"Excel'e Aktar (Teklif)"_s);
+    connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
+    print->setMenu(printMenu);
+    auto *ara = new QAction(u"Kayıt Ara"_s, this);
+    auto *filtre = new QAction(u"Filtreleme İptal"_s, this);
+    auto *sira = new QAction(u"Sıralama İptal"_s, this);
+    connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
+    connect(filtre, &QAction::triggered, this, &TFrm_Ana_Form::filtrelemeIptal);
+    connect(sira, &QAction::triggered, this, &TFrm_Ana_Form::siralamaIptal);
+    return titled(u"TEKLİF LİSTESİ"_s, pageCommands({ara, filtre, sira, print}, this), split, this);
+}
+
+QWidget *TFrm_Ana_Form::buildCustomerPage()
+{
+    auto *grid = new ui::DataGrid(this);
+    m_grids[PageCari] = grid;
+    grid->setObjectName(u"Cari_Liste"_s);
+    grid->setDataset(Frm_DataModule->Tbl_Cari_Liste);
+    QList<Column> cols = {
+        col(u"NOT_GOSTER"_s, u"Notlar"_s, 45, [](const QVariant &v) { return v.toInt() == 1 ? u"✎"_s : QString(); },
+            kCenter),
+        col(u"UNVANI"_s, u"Ünvanı"_s, 260),
+        col(u"YETKILI"_s, u"İlgili Kişi"_s, 140),
+        col(u"TEL_NO_1"_s, u"Telefon No 1"_s, 110),
+        col(u"TEL_NO_2"_s, u"Telefon No 2"_s, 110),
+        col(u"FAKS_NO"_s, u"Faks No"_s, 110),
+        col(u"GSM_NO"_s, u"Gsm No"_s, 110),
+        col(u"IL"_s, u"İl"_s, 90),
+        col(u"ILCE"_s, u"İlçe"_s, 90),
+        col(u"EMAIL"_s, u"E-Mail Adresi"_s, 170),
+        col(u"MUSTERI_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130),
+        col(u"ISKONTO_ORANI"_s, u"İskonto Oranı %"_s, 90, numberText(u",0 %"_s), kRight),
+        col(u"VADE"_s, u"Vade (Gün)"_s, 80, numberText(u",0 GÜN"_s), kRight),
+    };
+    for (const auto &[field, caption] : QList<QPair<QString, QString>>{{u"KODU"_s, u"Kodu"_s},
+                                                                     {u"OZEL_KOD"_s, u"Özel Kod"_s},
+                                                                     {u"ADI"_s, u"Adı"_s},
+                                                                     {u"SOYADI"_s, u"Soyadı"_s},
+                                                                     {u"TC_NO"_s, u"T.C. Kimlik No"_s},
+                                                                     {u"SEKTOR"_s, u"Sektör"_s},
+                                                                     {u"HIZMETLER"_s, u"Hizmetleri"_s}}) {
+        Column c = col(field, caption);
+        c.visible = false;
+        cols << c;
+    }
+    grid->setColumns(cols);
+    grid->setWheelMovesRow(true);
+
+    m_cariTree = new ui::GroupTree(this);
+    m_cariTree->setDataset(Frm_DataModule->Tbl_Cari_Grup_Liste);
+    m_cariTree->setSyncDataset(true);
+
+    auto *split = new QSplitter(this);
+    split->addWidget(m_cariTree);
+    split->addWidget(grid);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 1000});
+
+    auto *ara = new QAction(u"Kayıt Ara"_s, this);
+    auto *excel = new QAction(u"Excel'e Aktar"_s, this);
+    excel->setObjectName(u"Excel'e Aktar (Müşteri)"_s);
+    connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
+    connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
+    return titled(u"MÜŞTERİ LİSTESİ"_s, pageCommands({ara, excel}, this), split, this);
+}
+
+QWidget *TFrm_Ana_Form::buildProductPage()
+{
+    auto *grid = new ui::DataGrid(this);
+    m_grids[PageStok] = grid;
+    grid->setObjectName(u"Stok_Liste"_s);
+    grid->setDataset(Frm_DataModule->Tbl_Stok_Liste);
+    grid->setColumns({
+        col(u"STOK_KODU"_s, u"Stok Kodu"_s, 100),
+        col(u"STOK_ADI"_s, u"Stok Adı"_s, 260),
+        col(u"BIRIM"_s, u"Birim"_s, 60),
+        col(u"SATIS_FIYAT"_s, u"Satış Fiyatı"_s, 100, moneyText(), kRight),
+        col(u"SATIS_FIYAT_DOVIZ"_s, u"Döviz"_s, 50, {}, kCenter),
+        col(u"LISTE_FIYAT"_s, u"Liste Fiyatı"_s, 100, moneyText(), kRight),
+        col(u"LISTE_FIYAT_DOVIZ"_s, u"Döviz"_s, 50, {}, kCenter),
+        col(u"ALIS_FIYAT"_s, u"Alış Fiyatı"_s, 100, moneyText(), kRight),
+        col(u"ALIS_FIYAT_DOVIZ"_s, u"Döviz"_s, 50, {}, kCenter),
+        col(u"KDV_ORANI"_s, u"KDV %"_s, 55, numberText(u",0"_s), kRight),
+        col(u"ISK_ORANI"_s, u"İskonto Oranı"_s, 80, numberText(u",0.00"_s), kRight),
+        col(u"MARKA"_s, u"Marka"_s, 100),
+        col(u"MODEL"_s, u"Model"_s, 100),
+    });
+    grid->setWheelMovesRow(true);
+
+    m_stokTree = new ui::GroupTree(this);
+    m_stokTree->setDataset(Frm_DataModule->Tbl_Stok_Grup_Liste);
+    m_stokTree->setSyncDataset(true);
+
+    auto *split = new QSplitter(this);
+    split->addWidget(m_stokTree);
+    split->addWidget(grid);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 1000});
+
+    auto *ara = new QAction(u"Kayıt Ara"_s, this);
+    auto *excel = new QAction(u"Excel'e Aktar"_s, this);
+    excel->setObjectName(u"Excel'e Aktar (Ürün)"_s);
+    connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
+    connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
+    return titled(u"ÜRÜN/HİZMET LİSTESİ"_s, pageCommands({ara, excel}, this), split, this);
+}
+
+QWidget *TFrm_Ana_Form::buildOrderPage()
+{
+    auto *grid = new ui::DataGrid(this);
+    m_grids[PageSiparis] = grid;
+    grid->setObjectName(u"Siparis_Liste"_s);
+    grid->setDataset(Frm_DataModule->Tbl_Siparis_Liste);
+    grid->setColumns({
+        col(u"EVRAK_NO"_s, u"Sipariş No"_s, 90),
+        col(u"TARIH"_s, u"Tarih"_s, 85, dateText, kCenter),
+        col(u"UNVANI"_s, u"Müşteri Adı/Ünvanı"_s, 240),
+        col(u"SIPARIS_KONUSU"_s, u"Siparişin Konusu"_s, 200),
+        col(u"SATIS_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130),
+        col(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 70, {}, kCenter),
+        col(u"GENEL_TOPLAM"_s, u"Sipariş Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight),
+        col(u"KAPANDI"_s, u"Son Durum"_s, 90),
+        col(u"STATU"_s, u"Teslimat"_s, 80),
+    });
+    grid->setWheelMovesRow(true);
+    auto *ara = new QAction(u"Kayıt Ara"_s, this);
+    auto *filtre = new QAction(u"Filtreleme İptal"_s, this);
+    auto *sira = new QAction(u"Sıralama İptal"_s, this);
+    auto *excel = new QAction(u"Excel'e Aktar"_s, this);
+    excel->setObjectName(u"Excel'e Aktar (Sipariş)"_s);
+    connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
+    connect(filtre, &QAction::triggered, this, &TFrm_Ana_Form::filtrelemeIptal);
+    connect(sira, &QAction::triggered, this, &TFrm_Ana_Form::siralamaIptal);
+    connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
+    return titled(u"SİPARİŞ LİSTESİ"_s, pageCommands({ara, filtre, sira, excel}, this), grid, this);
+}
+
+void TFrm_Ana_Form::showMainWindow()
+{
+    show();
+    if (m_startupWarnings == u"True"_s)
+        uyarilar();
+    if (ui::DataGrid *g = grid(PageTeklif))
+        g->setFocus();
+}
+
+void TFrm_Ana_Form::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Application::guarded([&] {
+        TFrm_DataModule *dm = Frm_DataModule;
+        dm->Tbl_Tanimlar->open();
+        dm->Para_Ondalik();
+        dm->Miktar_Ondalik();
+        dm->IBTransaction1.start();
+        if (!ui::Keyboard::shiftHeld())
+            restoreLayouts();
+        // The lists: quotations by the status tree, customers and products by their group trees.
+        dm->Tbl_Cari_Grup_Liste->open();
+        dm->Tbl_Cari_Liste->open();
+        m_cariTree->reload();
+        m_cariTree->expandAll();
+        dm->Tbl_Stok_Grup_Liste->open();
+        dm->Tbl_Stok_Liste->open();
+        m_stokTree->reload();
+        m_stokTree->expandAll();
+        dm->Tbl_Siparis_Liste->open();
+        showPage(PageTeklif);
+        QTreeWidgetItem *pending = m_statusTree->topLevelItem(0)->child(0);
+        m_statusTree->setCurrentItem(pending);
+        applyQuotationFilter(pending->data(0, Qt::UserRole).toString());
+    });
+}
+
+void TFrm_Ana_Form::applyQuotationFilter(const QString &status)
+{
+    Dataset *ds = Frm_DataModule->Tbl_Teklif_Liste;
+    ds->close();
+    QString sql = u"select TEKLIF.*, rehber.unvani from teklif"
+                  " left outer join rehber on (teklif.cari_kart_id = rehber.id)"
+                  " where ISLEM_TIPI=1 AND REVIZYON=0"_s;
+    const bool own = Rights::seesOnlyOwnDocuments();
+    if (!status.isEmpty())
+        sql += u" AND TEKLIF_SON_DURUM=:p1"_s;
+    if (own)
+        sql += u" AND SATIS_TEMSILCISI=:P2"_s;
+    sql += u" ORDER BY TEKLIF.TARIH,TEKLIF.ID"_s;
+    ds->setSelectSql(sql);
+    if (!status.isEmpty())
+        ds->setParam(u"p1"_s, status);
+    if (own)
+        ds->setParam(u"P2"_s, Rights::fullName());
+    ds->open();
+}
+
+int TFrm_Ana_Form::currentPage() const { return m_pages->currentIndex(); }
+
+ui::DataGrid *TFrm_Ana_Form::grid(Page page) const { return m_grids[page]; }
+
+void TFrm_Ana_Form::showPage(int page)
+{
+    m_pages->setCurrentIndex(page);
+    if (page != PageTeklif)
+        m_grids[page]->setFocus();
+}
+
+void TFrm_Ana_Form::kayitAra()
+{
+    const int page = currentPage();
+    m_grids[page]->clearFilter();
+    m_grids[page]->setFocus();
+    m_grids[page]->focusFilter(kSearchField[page]);
+}
+
+void TFrm_Ana_Form::filtrelemeIptal() { m_grids[currentPage()]->clearFilter(); }
+
+void TFrm_Ana_Form::siralamaIptal() { m_grids[currentPage()]->clearSort(); }
+
+void TFrm_Ana_Form::excelAktar() { m_grids[currentPage()]->exportToExcel(); }
+
+bool TFrm_Ana_Form::requireAdministrator()
+{
+    if (Rights::isAdministrator())
+        return true;
+    ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Giriş Yetkiniz Yok !"_s, ui::Icon::Warning);
+    return false;
+}
+
+void TFrm_Ana_Form::notYetAvailable(const QString &what)
+{
+    ui::Dialogs::instance().message(this, u"Bilgi"_s,
+                                    u"\"%1\" bu sürümde henüz yok; bir sonraki sürümle gelecek."_s.arg(what),
+                                    ui::Icon::Information);
+}
+
+void TFrm_Ana_Form::uyarilar()
+{
+    TFrm_Uyari w(this);
+    ui::ModalOpener::exec(&w);
+}
+
+void TFrm_Ana_Form::analiz()
+{
+    if (requireAdministrator())
+        notYetAvailable(u"Analiz"_s);
+}
+
+void TFrm_Ana_Form::kullanicilar()
+{
+    if (requireAdministrator())
+        notYetAvailable(u"Kullanıcılar"_s);
+}
+
+void TFrm_Ana_Form::firmaBilgileri()
+{
+    if (requireAdministrator())
+        notYetAvailable(u"Firma Bilgileriniz"_s);
+}
+
+void TFrm_Ana_Form::ayarlar()
+{
+    notYetAvailable(u"Ayarlar"_s);
+    // The settings window may have changed the decimals: re-apply the styles.
+    Frm_DataModule->Para_Ondalik();
+    Frm_DataModule->Miktar_Ondalik();
+    for (ui::DataGrid *g : m_grids)
+        g->update();
+}
+
+void TFrm_Ana_Form::programKlasoru()
+{
+    const QString folder = ProgramFolder::path();
+    ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Programın Çalıştığı Klasör :\n"_s + folder,
+                                    ui::Icon::Information);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+}
+
+void TFrm_Ana_Form::cikis()
+{
+    if (!ui::Dialogs::instance().question(this, u"Uyarı"_s, u"Programdan çıkmak istiyor musunuz?"_s,
+                                          ui::Icon::Information))
+        return;
+    Application::guarded([] { Frm_DataModule->disconnect(); });
+    close();
+}
+
+void TFrm_Ana_Form::restoreLayouts()
+{
+    // Customer, order, quotation, product.
+    for (Page p : {PageCari, PageSiparis, PageTeklif, PageStok})
+        m_grids[p]->restoreLayoutFromSettings(kLayoutName[p]);
+}
+
+void TFrm_Ana_Form::storeLayouts()
+{
+    // Order, quotation, customer, product.
+    for (Page p : {PageSiparis, PageTeklif, PageCari, PageStok})
+        m_grids[p]->storeLayoutToSettings(kLayoutName[p]);
+}
+
+void TFrm_Ana_Form::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        m_closing = true;
+        if (Frm_DataModule)
+            Frm_DataModule->Tbl_Raporlar->close();
+        if (!ui::Keyboard::shiftHeld())
+            storeLayouts();
+    }
+    event->accept();
+}
+
+} // namespace kv

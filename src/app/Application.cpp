@@ -1,0 +1,47 @@
+#include "app/Application.h"
+
+#include "fb/Error.h"
+#include "ui/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(u"Kavrin Velvora 1.0.9.1"_s);
+    setApplicationDisplayName(u"Kavrin Velvora 1.0.9.1"_s);
+    setOrganizationName(u"Kavrin Yazılım"_s);
+}
+
+void Application::showError(const QString &message)
+{
+    ui::Dialogs::instance().message(activeWindow(), u"Hata"_s, message, ui::Icon::Error);
+}
+
+bool Application::guarded(const std::function<void()> &f)
+{
+    try {
+        f();
+        return true;
+    } catch (const fb::Error &e) {
+        showError(e.message());
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const fb::Error &e) {
+        showError(e.message());
+    } catch (const std::exception &e) {
+        showError(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+} // namespace kv

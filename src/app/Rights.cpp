@@ -1,0 +1,44 @@
+#include "app/Rights.h"
+
+#include "data/datamodul_firma.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+Dataset *g_users = nullptr;
+}
+
+Dataset *Rights::currentUser()
+{
+    if (g_users)
+        return g_users;
+    return Frm_DataModule_Firma ? Frm_DataModule_Firma->Tbl_Kullanicilar : nullptr;
+}
+
+void Rights::setCurrentUserDataset(Dataset *users) { g_users = users; }
+
+QString Rights::flag(const char *field)
+{
+    Dataset *u = currentUser();
+    if (!u || !u->isActive() || u->currentRow() < 0)
+        return {};
+    return u->value(QString::fromLatin1(field)).toString();
+}
+
+Rights::Role Rights::role()
+{
+    const QString y = flag("YONETICI");
+    if (y == u"True"_s)
+        return Role::Administrator;
+    if (y == u"False"_s)
+        return Role::Ordinary;
+    return Role::Neither;
+}
+
+bool Rights::canAdd() { return flag("EKLE") == u"True"_s; }
+bool Rights::canDelete() { return flag("SIL") == u"True"_s; }
+QString Rights::fullName() { return flag("ADI_SOYADI"); }
+
+} // namespace kv

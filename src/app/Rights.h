@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+
+namespace kv {
+
+class Dataset;
+
+// The signed-in user's rights, read from the current row of the registry's user
+// list at the moment they are asked for. Flags count only when exactly "True".
+class Rights
+{
+public:
+    enum class Role
+    {
+        Administrator, // YONETICI "True"
+        Ordinary,      // YONETICI "False": sees only his own quotations and orders
+        Neither        // anything else, NULL included
+    };
+
+    static Role role();
+    static bool isAdministrator() { return role() == Role::Administrator; }
+    // The representative filter applies to ordinary users only.
+    static bool seesOnlyOwnDocuments() { return role() == Role::Ordinary; }
+    static bool canAdd();    // EKLE
+    static bool canDelete(); // SIL
+    static QString fullName(); // ADI_SOYADI: the user's identity in the company data
+
+    // The user list whose current row is the signed-in user (tests may point it elsewhere).
+    static Dataset *currentUser();
+    static void setCurrentUserDataset(Dataset *users);
+
+private:
+    static QString flag(const char *field);
+};
+
+} // namespace kv

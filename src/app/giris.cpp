@@ -1,0 +1,228 @@
+#include "app/giris.h"
+
+#include "app/Ana_Form.h"
+#include "app/RememberedSignIn.h"
+#include "data/PasswordHash.h"
+#include "data/ProgramFolder.h"
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
+#include "data/datamodul_rapor.h"
+#include "fb/Error.h"
+#include "ui/Dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+TFrm_Giris::TFrm_Giris(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"TFrm_Giris"_s);
+    setWindowTitle(u"Kavrin Yazılım - Velvora Programı 1.0.9"_s);
+    // A small fixed dialog without title-bar buttons.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    // The data modules, in start order; none connects yet.
+    if (!Frm_DataModule_Firma)
+        Frm_DataModule_Firma = new TFrm_DataModule_Firma(qApp);
+    if (!Frm_DataModule)
+        Frm_DataModule = new TFrm_DataModule(qApp);
+    if (!Frm_DataModule_Rapor)
+        Frm_DataModule_Rapor = new TFrm_DataModule_Rapor(qApp);
+
+    auto *group = new QGroupBox(u" Kullanıcı Girişi "_s, this);
+    auto *form = new QFormLayout(group);
+    m_company = new QComboBox(group);
+    m_company->setEditable(true);
+    m_company->setInsertPolicy(QComboBox::NoInsert);
+    m_user = new QLineEdit(group);
+    m_password = new QLineEdit(group);
+    m_password->setEchoMode(QLineEdit::Password);
+    m_remember = new QCheckBox(u"Kullanıcı Bilgilerini Anımsa "_s, group);
+    form->addRow(u"Firma Kodu :"_s, m_company);
+    form->addRow(u"Kullanıcı Adı:"_s, m_user);
+    form->addRow(u"Şifre"_s, m_password);
+    form->addRow(QString(), m_remember);
+
+    m_ok = new QPushButton(u"&Tamam"_s, this);
+    m_cancel = new QPushButton(u"İ&ptal"_s, this);
+    m_ok->setAutoDefault(false);
+    m_cancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(group);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_ok, &QPushButton::clicked, this, &TFrm_Giris::ok);
+    connect(m_cancel, &QPushButton::clicked, this, &TFrm_Giris::cancel);
+    for (QWidget *w : {static_cast<QWidget *>(m_company), static_cast<QWidget *>(m_user),
+                       static_cast<QWidget *>(m_password), static_cast<QWidget *>(m_ok)})
+        w->installEventFilter(this);
+    if (m_company->lineEdit())
+        m_company->lineEdit()->installEventFilter(this);
+
+    openMainWindow = [] {
+        auto *main = new TFrm_Ana_Form;
+        main->setAttribute(Qt::WA_DeleteOnClose);
+        main->showMainWindow();
+        return true;
+    };
+}
+
+void TFrm_Giris::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    prepare();
+}
+
+void TFrm_Giris::prepare()
+{
+    m_company->clear();
+    const DbSettings settings = DbSettings::load();
+    m_dataFolder = settings.dataFolder;
+    try {
+        Frm_DataModule_Firma->connectTo(settings);
+        m_company->addItems(Frm_DataModule_Firma->companyCodes());
+    } catch (const fb::Error &e) {
+        // No sign-in is possible; the database's own words say why.
+        ui::Dialogs::instance().message(this, u"Hata"_s,
+                                        u"Firma kayıt veri tabanı açılamadı.\n\n"_s + e.message(), ui::Icon::Error);
+    }
+    const RememberedSignIn r = RememberedSignIn::load();
+    m_remember->setChecked(r.remember);
+    m_company->setEditText(r.company);
+    m_user->setText(r.user);
+    m_password->setText(r.password);
+    m_legacyPassword = r.legacyPassword;
+    if (m_remember->isChecked())
+        m_ok->setFocus();
+    else
+        m_company->setFocus();
+}
+
+bool TFrm_Giris::openCompany(const QString &dataYol)
+{
+    try {
+        DbSettings settings = DbSettings::load();
+        settings.dataFolder = m_dataFolder;
+        Frm_DataModule->connectTo(settings, dataYol);
+        return true;
+    } catch (const fb::Error &e) {
+        Frm_DataModule->disconnect();
+        ui::Dialogs::instance().message(this, u"Hata"_s,
+                                        u"Firma veri tabanı açılamadı.\n\n"_s + e.message(), ui::Icon::Error);
+        return false;
+    }
+}
+
+void TFrm_Giris::ok()
+{
+    TFrm_DataModule_Firma *reg = Frm_DataModule_Firma;
+    if (!reg->isConnected())
+        return;
+    Dataset *users = reg->Tbl_Kullanicilar;
+    Dataset *companies = reg->Tbl_Firmalar;
+    try {
+        // Users and companies added since the window opened are seen.
+        users->close();
+        users->open();
+        companies->close();
+        companies->open();
+    } catch (const fb::Error &e) {
+        ui::Dialogs::instance().message(this, u"Hata"_s, e.message(), ui::Icon::Error);
+        return;
+    }
+    const QString code = m_company->currentText();
+    if (!companies->locate(u"FIRMA_KODU"_s, code))
+        return;
+    if (m_user->text().isEmpty() || m_password->text().isEmpty())
+        return;
+    if (!users->locate(u"KULLANICI_ADI"_s, m_user->text())) {
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Yanlış Kullanıcı Adı"_s, ui::Icon::Error);
+        m_user->setFocus();
+        return;
+    }
+    const QString stored = users->value(u"SIFRE"_s).toString();
+    if (!PasswordHash::verify(stored, m_password->text())) {
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Yanlış Şifre"_s, ui::Icon::Error);
+        m_password->setFocus();
+        return;
+    }
+    if (!PasswordHash::isHash(stored)) {
+        // An older registry kept the password itself: keep only its hash from now on.
+        try {
+            users->setValue(u"SIFRE"_s, PasswordHash::hash(m_password->text()));
+            users->post();
+            reg->IBTransaction.commitRetaining();
+        } catch (const fb::Error &e) {
+            users->cancel();
+            ui::Dialogs::instance().message(this, u"Hata"_s, e.message(), ui::Icon::Error);
+            return;
+        }
+    }
+    if (!openCompany(companies->value(u"DATA_YOL"_s).toString()))
+        return;
+    if (!openMainWindow || !openMainWindow())
+        return;
+    RememberedSignIn::store(m_remember->isChecked(), m_company->currentText(), m_user->text(), m_password->text());
+    accept();
+}
+
+void TFrm_Giris::cancel() { reject(); }
+
+bool TFrm_Giris::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == m_company || watched == m_company->lineEdit()) {
+        if (enter) {
+            m_user->setFocus();
+            return true;
+        }
+    } else if (watched == m_user) {
+        if (enter || key == Qt::Key_Down) {
+            m_password->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Up) {
+            m_company->setFocus();
+            return true;
+        }
+    } else if (watched == m_password) {
+        if (key == Qt::Key_Up) {
+            m_user->setFocus();
+            return true;
+        }
+        if (enter) {
+            ok();
+            return true;
+        }
+    } else if (watched == m_ok && enter) {
+        ok();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kv

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLineEdit;
+class QCheckBox;
+class QPushButton;
+
+namespace kv {
+
+class TFrm_DataModule_Firma;
+class TFrm_DataModule;
+
+// The sign-in window: company code, user name and password tested against the
+// registry; on success the company database is opened and the main window shown.
+class TFrm_Giris : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Giris(QWidget *parent = nullptr);
+
+    // What a successful sign-in opens; the default creates and shows the main window.
+    // Tests replace it. Returns false when nothing could be opened.
+    std::function<bool()> openMainWindow;
+
+    QComboBox *companyCombo() const { return m_company; }
+    QLineEdit *userEdit() const { return m_user; }
+    QLineEdit *passwordEdit() const { return m_password; }
+    QCheckBox *rememberBox() const { return m_remember; }
+    QPushButton *okButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+public Q_SLOTS:
+    void ok();     // "&Tamam"
+    void cancel(); // "İ&ptal"
+    // What showing the window does: registry opened, companies listed, remembered values loaded.
+    void prepare();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool openCompany(const QString &dataYol);
+
+    QComboBox *m_company;
+    QLineEdit *m_user;
+    QLineEdit *m_password;
+    QCheckBox *m_remember;
+    QPushButton *m_ok;
+    QPushButton *m_cancel;
+    QString m_dataFolder;
+    bool m_legacyPassword = false;
+};
+
+} // namespace kv

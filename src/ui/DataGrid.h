@@ -1,0 +1,234 @@
+#pragma once
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QVariant>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ui/GridProxyModel.h"
+
+class QScrollBar;
+class QTableView;
+class QItemSelectionModel;
+
+namespace kv {
+class Dataset;
+class DatasetModel;
+struct NumberStyle;
+} // namespace kv
+
+namespace kv::ui {
+
+class FilterHeader;
+class GridView;
+class FooterRow;
+
+// Left and right bands stay in place while the middle band scrolls sideways.
+enum class GridBand { Left, Middle, Right };
+enum class GridFooter { None, Count, Sum };
+
+struct GridColumn
+{
+    QString field;
+    QString caption;
+    int width = 100;
+    bool visible = true;
+    GridBand band = GridBand::Middle;
+    // Display text of a non-null value (null shows empty); empty = the default text.
+    std::function<QString(const QVariant &)> format;
+    Qt::Alignment alignment; // empty: numbers right, the rest left
+    bool editable = false;
+    GridFooter footer = GridFooter::None;
+    QString footerFormat; // a kv::formatNumber pattern, e.g. "Satır: ,0" or ",0.00"
+};
+
+// The shared data grid of the lists and editors: a dataset shown through a
+// filter / sort / group proxy, with a filter row above the rows, footers below,
+// fixed side bands, incremental search, and a saved layout per window.
+class DataGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    using Column = GridColumn;
+    using Band = GridBand;
+    using Footer = GridFooter;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    static QString filterPlaceholderText(); // "Arama ve filtre tanımlamak için buraya tıklayın."
+    // A Column::format that shows numbers in the style's display format.
+    static std::function<QString(const QVariant &)> numberFormat(const kv::NumberStyle &style);
+
+    // The grid keeps its own model over the dataset; the dataset is not owned.
+    void setDataset(kv::Dataset *dataset);
+    kv::Dataset *dataset() const;
+    kv::DatasetModel *datasetModel() const { return m_dsModel.get(); }
+    GridProxyModel *proxyModel() const { return m_proxy; }
+    QTableView *view(Band band = Band::Middle) const;
+
+    // Columns: the design layout. Fields not listed are hidden.
+    void setColumns(const QList<Column> &columns);
+    QList<Column> columns() const; // every column in visual order, as it stands now
+    void setColumnVisible(const QString &field, bool visible);
+    bool isColumnVisible(const QString &field) const;
+    QStringList visibleColumnsInOrder() const; // left band, middle, right, each in visual order
+    int columnWidth(const QString &field) const;
+    void setColumnWidth(const QString &field, int width);
+    // Moves a column to position among all columns (bands keep their columns apart).
+    void moveColumn(const QString &field, int position);
+    void setColumnChooserHandler(std::function<void()> handler) { m_columnChooser = std::move(handler); }
+
+    // Filter row. setFilterText applies at once; typing applies after a short pause.
+    void setFilterText(const QString &field, const QString &text);
+    QString filterText(const QString &field) const;
+    bool isFilterPlaceholderShown() const { return !m_filterRowActive; }
+
+    // Sorting
+    void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
+    QString sortField() const { return m_sortField; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Grouping; an empty field shows no groups.
+    void setGroupBy(const QString &field);
+    QString groupBy() const { return m_groupField; }
+
+    QString footerText(const QString &field) const;
+    // Row colours by source row; an invalid colour leaves the default.
+    void setRowColorizer(std::function<QColor(int sourceRow)> background);
+    void setRowColors(std::function<RowColors(int sourceRow)> colors);
+
+    // Moves to the first row, from the current one on, whose text in field starts with text.
+    bool incrementalSearch(const QString &field, const QString &text);
+
+    // Rows
+    int rowCount() const; // data rows that pass the filters
+    int currentSourceRow() const;
+    bool setCurrentSourceRow(int sourceRow);
+    QString cellText(int sourceRow, const QString &field) const;
+    void setWheelMovesRow(bool on) { m_wheelMovesRow = on; }
+    bool wheelMovesRow() const { return m_wheelMovesRow; }
+
+    // Layout: visible columns, order, widths and sorting.
+    QByteArray saveLayout() const;
+    bool restoreLayout(const QByteArray &data); // false leaves the layout as it was
+    bool saveLayoutFile(const QString &path) const;
+    bool restoreLayoutFile(const QString &path);
+    // The rule of every window: Ayarlar/<name>, skipped while Shift is held, failures silent.
+    void restoreLayoutFromSettings(const QString &name);
+    void storeLayoutToSettings(const QString &name) const;
+
+    bool exportToXlsx(const QString &path, QString *error);
+
+public Q_SLOTS:
+    void showColumnChooser();
+    void clearFilter();
+    void focusFilter(const QString &field);
+    void clearSort();
+    void applyFiltersNow();
+    void exportToExcel();
+
+Q_SIGNALS:
+    void currentRowChanged(int sourceRow);
+    void rowActivated(int sourceRow);
+    void columnLayoutChanged();
+
+private:
+    friend class GridView;
+    friend class FooterRow;
+
+    struct ColumnState
+    {
+        Column column;
+        QString key; // upper-case field
+        int logical = -1;
+    };
+
+    static int bandIndex(Band b) { return static_cast<int>(b); }
+    int stateIndex(const QString &field) const;
+    int logicalOf(const QString &field) const;
+    const ColumnState *stateOfLogical(int logical) const;
+    GridView *viewOf(Band band) const { return m_views[static_cast<size_t>(bandIndex(band))]; }
+
+    void onModelReset();
+    bool mapFields(); // true when the source columns of the grid's columns changed
+    void applySpecs();
+    void applyViewLayout();
+    void updateBandWidths();
+    void applySort();
+    void applyGroup();
+    void updateSortIndicators();
+    void onSectionMoved(int band);
+    void onSectionResized(int band, int logical, int newSize);
+    void onHeaderClicked(int logical);
+    void onFilterEdited(int logical, const QString &text);
+    void activateFilterRow(int band, int logical);
+    void updateFilterRowMode();
+    void leaveFilterRow();
+    bool anyFilterText() const;
+
+    void onViewCurrentChanged(const QModelIndex &current);
+    void onDatasetCurrentChanged(int row);
+    void selectProxyRow(int proxyRow, int preferredColumn = -1);
+    void syncAfterReset();
+    void ensureRowVisible(const QModelIndex &index);
+    int currentColumn() const;
+    int firstVisibleLogical() const;
+    void moveCurrentBy(int step);
+    void typeAhead(const QString &text, int logical);
+    void moveAcrossBands(GridView *from, bool right);
+
+    void invalidateFooters();
+    void computeFooters() const;
+    QString footerTextOfLogical(int logical) const;
+    void updateFooterVisibility();
+    Qt::Alignment footerAlignment(int logical) const;
+    // x where texts that run across all bands start, in w's coordinates.
+    int textOrigin(const QWidget *w) const;
+
+    std::unique_ptr<kv::DatasetModel> m_dsModel;
+    QPointer<kv::Dataset> m_ds;
+    GridProxyModel *m_proxy = nullptr;
+    std::array<GridView *, 3> m_views{};
+    std::array<FilterHeader *, 3> m_headers{};
+    std::array<FooterRow *, 3> m_footers{};
+    QScrollBar *m_vbar = nullptr;
+    QScrollBar *m_hbar = nullptr;
+    QItemSelectionModel *m_selection = nullptr;
+
+    std::vector<ColumnState> m_cols;      // visual order
+    std::vector<int> m_stateOfLogical;    // source column -> index in m_cols, -1 when not a grid column
+    int m_appliedColumnCount = -1;
+    bool m_applying = false;
+
+    QHash<QString, QString> m_filterTexts; // upper-case field -> text
+    QTimer m_filterTimer;
+    bool m_filterRowActive = false;
+    QString m_sortField; // as given; empty = database order
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_groupField;
+
+    bool m_syncing = false;
+    bool m_syncingScroll = false;
+    int m_lastEmittedRow = -2;
+    int m_lastColumn = -1;
+    bool m_wheelMovesRow = false;
+    QString m_typeAhead;
+    QElapsedTimer m_typeAheadClock;
+    std::function<void()> m_columnChooser;
+
+    mutable bool m_footersDirty = true;
+    mutable QHash<int, QString> m_footerTexts; // logical -> text
+};
+
+} // namespace kv::ui

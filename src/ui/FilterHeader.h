@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QHash>
+#include <QHeaderView>
+#include <QPointer>
+#include <functional>
+
+class QLineEdit;
+
+namespace kv::ui {
+
+// A horizontal header with a filter strip under the captions: one line edit per
+// visible section while the strip is active, otherwise a placeholder text drawn
+// across the strip. The placeholder may start left of this header (several
+// headers side by side show one text), given by placeholderOrigin.
+class FilterHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit FilterHeader(QWidget *parent = nullptr);
+
+    int captionHeight() const;
+    int stripHeight() const;
+    QSize sizeHint() const override;
+
+    void setPlaceholderText(const QString &text);
+    // x of the placeholder's start in this header's viewport coordinates.
+    void setPlaceholderOrigin(std::function<int()> origin) { m_origin = std::move(origin); }
+    void setEditorsVisible(bool on);
+    bool editorsVisible() const { return m_editorsVisible; }
+
+    void setFilterText(int logical, const QString &text); // never emits filterEdited
+    QString filterText(int logical) const;
+    void clearFilterTexts();
+    QLineEdit *editor(int logical); // made on first use
+    void focusEditor(int logical);
+    bool editorHasFocus() const;
+    // Places the editors over their sections (after hiding, moving or resizing sections).
+    void updateEditors();
+
+Q_SIGNALS:
+    void filterEdited(int logical, const QString &text);
+    void stripClicked(int logical);
+    void leaveRequested(); // Down, Enter or Escape on an empty editor: back to the rows
+    void editorFocusLost();
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    QLineEdit *ensureEditor(int logical);
+    bool inStrip(const QPoint &pos) const { return pos.y() >= captionHeight(); }
+
+    QHash<int, QPointer<QLineEdit>> m_editors;
+    QString m_placeholder;
+    std::function<int()> m_origin;
+    bool m_editorsVisible = false;
+    bool m_pressInStrip = false;
+};
+
+} // namespace kv::ui

@@ -1,0 +1,948 @@
+#include "ui/GridProxyModel.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFont>
+#include <QLocale>
+#include <QTime>
+#include <algorithm>
+#include <cmath>
+#include <ibase.h>
+#include <limits>
+#include <numeric>
+
+#include "data/DisplayStyles.h"
+#include "ui/Regional.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv::ui {
+
+namespace {
+
+constexpr double kNull = std::numeric_limits<double>::quiet_NaN();
+
+GridProxyModel::Kind kindOfField(const Dataset::Field &f)
+{
+    using Kind = GridProxyModel::Kind;
+    if (f.blob)
+        return f.textBlob ? Kind::Text : Kind::Binary;
+    switch (f.sqlType) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        return f.scale < 0 ? Kind::Decimal : Kind::Integer;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return Kind::Decimal;
+    case SQL_BOOLEAN:
+        return Kind::Boolean;
+    case SQL_TYPE_DATE:
+        return Kind::Date;
+    case SQL_TYPE_TIME:
+        return Kind::Time;
+    case SQL_TIMESTAMP:
+        return Kind::DateTime;
+    default:
+        return Kind::Text;
+    }
+}
+
+GridProxyModel::Kind kindOfValue(const QVariant &v)
+{
+    using Kind = GridProxyModel::Kind;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return Kind::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Kind::Decimal;
+    case QMetaType::Bool:
+        return Kind::Boolean;
+    case QMetaType::QDate:
+        return Kind::Date;
+    case QMetaType::QTime:
+        return Kind::Time;
+    case QMetaType::QDateTime:
+        return Kind::DateTime;
+    case QMetaType::QByteArray:
+        return Kind::Binary;
+    default:
+        return Kind::Text;
+    }
+}
+
+bool isNumeric(GridProxyModel::Kind k)
+{
+    using Kind = GridProxyModel::Kind;
+    return k == Kind::Integer || k == Kind::Decimal;
+}
+
+// NaN (null) sorts before every value.
+int compareNumbers(double x, double y)
+{
+    const bool nx = std::isnan(x), ny = std::isnan(y);
+    if (nx || ny)
+        return nx == ny ? 0 : (nx ? -1 : 1);
+    return x < y ? -1 : (y < x ? 1 : 0);
+}
+
+} // namespace
+
+GridProxyModel::GridProxyModel(QObject *parent)
+    : QAbstractProxyModel(parent), m_collator(QLocale(QLocale::Turkish, QLocale::Turkey))
+{
+    m_collator.setCaseSensitivity(Qt::CaseInsensitive);
+}
+
+GridProxyModel::~GridProxyModel() = default;
+
+void GridProxyModel::setSourceModel(QAbstractItemModel *source)
+{
+    beginResetModel();
+    for (const QMetaObject::Connection &c : std::as_const(m_connections))
+        disconnect(c);
+    m_connections.clear();
+    QAbstractProxyModel::setSourceModel(source);
+    m_dsModel = qobject_cast<DatasetModel *>(source);
+    if (source) {
+        m_connections
+            << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GridProxyModel::onSourceAboutToReset)
+            << connect(source, &QAbstractItemModel::modelReset, this, &GridProxyModel::onSourceReset)
+            << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this,
+                       &GridProxyModel::onSourceAboutToReset)
+            << connect(source, &QAbstractItemModel::layoutChanged, this, &GridProxyModel::onSourceReset)
+            << connect(source, &QAbstractItemModel::columnsAboutToBeInserted, this,
+                       &GridProxyModel::onSourceAboutToReset)
+            << connect(source, &QAbstractItemModel::columnsInserted, this, &GridProxyModel::onSourceReset)
+            << connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this,
+                       &GridProxyModel::onSourceAboutToReset)
+            << connect(source, &QAbstractItemModel::columnsRemoved, this, &GridProxyModel::onSourceReset)
+            << connect(source, &QAbstractItemModel::rowsInserted, this, &GridProxyModel::onSourceRowsInserted)
+            << connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                       &GridProxyModel::onSourceRowsAboutToBeRemoved)
+            << connect(source, &QAbstractItemModel::rowsRemoved, this, &GridProxyModel::onSourceRowsRemoved)
+            << connect(source, &QAbstractItemModel::dataChanged, this, &GridProxyModel::onSourceDataChanged)
+            << connect(source, &QAbstractItemModel::headerDataChanged, this, &GridProxyModel::onSourceHeaderChanged);
+    }
+    clearCaches();
+    detectKinds();
+    resolveFields();
+    rebuild(true);
+    endResetModel();
+}
+
+// ---- configuration ----
+
+int GridProxyModel::columnOf(const QString &field) const { return m_columnOfField.value(field.toUpper(), -1); }
+
+QString GridProxyModel::fieldOf(int column) const
+{
+    if (!sourceModel() || column < 0 || column >= sourceColumns())
+        return {};
+    const QString name = sourceModel()->headerData(column, Qt::Horizontal, FieldNameRole).toString();
+    return name.isEmpty() ? QString::number(column) : name.toUpper();
+}
+
+void GridProxyModel::resolveFields()
+{
+    const int cols = sourceColumns();
+    m_columnOfField.clear();
+    for (int c = 0; c < cols; ++c) {
+        const QString f = fieldOf(c);
+        if (!m_columnOfField.contains(f))
+            m_columnOfField.insert(f, c);
+    }
+    m_specs.assign(static_cast<size_t>(cols), GridColumnSpec());
+    for (auto it = m_specByField.constBegin(); it != m_specByField.constEnd(); ++it)
+        if (const int c = columnOf(it.key()); c >= 0)
+            m_specs[static_cast<size_t>(c)] = it.value();
+    m_sortColumn = columnOf(m_sortField);
+    m_groupColumn = columnOf(m_groupField);
+    m_groupTextColumn = columnOf(m_groupTextField);
+    m_foldedFilters = foldedFilters();
+}
+
+QHash<int, QString> GridProxyModel::foldedFilters() const
+{
+    QHash<int, QString> out;
+    for (auto it = m_filterTexts.constBegin(); it != m_filterTexts.constEnd(); ++it)
+        if (const int c = columnOf(it.key()); c >= 0 && !it.value().isEmpty())
+            out.insert(c, fold(it.value()));
+    return out;
+}
+
+void GridProxyModel::setColumnSpecs(const QHash<QString, GridColumnSpec> &specs)
+{
+    m_specByField.clear();
+    for (auto it = specs.constBegin(); it != specs.constEnd(); ++it)
+        m_specByField.insert(it.key().toUpper(), it.value());
+    const int cols = sourceColumns();
+    m_specs.assign(static_cast<size_t>(cols), GridColumnSpec());
+    for (auto it = m_specByField.constBegin(); it != m_specByField.constEnd(); ++it)
+        if (const int c = columnOf(it.key()); c >= 0)
+            m_specs[static_cast<size_t>(c)] = it.value();
+    // Display texts depend on the formats.
+    for (auto &t : m_texts)
+        t.clear();
+    for (Group &g : m_groups)
+        g.text = groupText(g);
+    if (cols > 0) {
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols - 1);
+        if (rowCount() > 0)
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, cols - 1));
+    }
+}
+
+const GridColumnSpec &GridProxyModel::columnSpec(int column) const
+{
+    if (column >= 0 && column < static_cast<int>(m_specs.size()))
+        return m_specs[static_cast<size_t>(column)];
+    return m_defaultSpec;
+}
+
+GridProxyModel::Kind GridProxyModel::columnKind(int column) const
+{
+    if (column >= 0 && column < static_cast<int>(m_kinds.size()))
+        return m_kinds[static_cast<size_t>(column)];
+    return Kind::Text;
+}
+
+void GridProxyModel::setFilters(const QHash<QString, QString> &filters)
+{
+    m_filterTexts.clear();
+    for (auto it = filters.constBegin(); it != filters.constEnd(); ++it)
+        m_filterTexts.insert(it.key().toUpper(), it.value());
+    const QHash<int, QString> folded = foldedFilters();
+    if (folded == m_foldedFilters)
+        return;
+    beginResetModel();
+    m_foldedFilters = folded;
+    rebuild(false);
+    endResetModel();
+}
+
+void GridProxyModel::sort(int column, Qt::SortOrder order) { sortByField(fieldOf(column), order); }
+
+void GridProxyModel::sortByField(const QString &field, Qt::SortOrder order)
+{
+    m_sortField = field.toUpper();
+    const int column = columnOf(m_sortField);
+    if (column == m_sortColumn && (column < 0 || order == m_sortOrder)) {
+        m_sortOrder = order;
+        return;
+    }
+
+    Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // Persistent indexes follow their source row; a group header follows its group.
+    const QModelIndexList from = persistentIndexList();
+    std::vector<int> anchors;
+    anchors.reserve(static_cast<size_t>(from.size()));
+    for (const QModelIndex &p : from) {
+        const int s = m_rows[static_cast<size_t>(p.row())];
+        anchors.push_back(s >= 0 ? s : -1 - m_groups[static_cast<size_t>(-s - 1)].firstSource);
+    }
+    m_sortColumn = column;
+    m_sortOrder = order;
+    rebuild(true);
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (qsizetype i = 0; i < from.size(); ++i) {
+        const int a = anchors[static_cast<size_t>(i)];
+        int row = a >= 0 ? m_proxyOfSource[static_cast<size_t>(a)] : m_proxyOfSource[static_cast<size_t>(-1 - a)];
+        if (a < 0)
+            while (row > 0 && m_rows[static_cast<size_t>(row)] >= 0)
+                --row;
+        to << (row >= 0 ? index(row, from.at(i).column()) : QModelIndex());
+    }
+    changePersistentIndexList(from, to);
+    Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridProxyModel::setGroupField(const QString &field)
+{
+    m_groupField = field.toUpper();
+    const int column = columnOf(m_groupField);
+    if (column == m_groupColumn)
+        return;
+    beginResetModel();
+    m_groupColumn = column;
+    rebuild(false);
+    endResetModel();
+}
+
+void GridProxyModel::setGroupTextField(const QString &field)
+{
+    m_groupTextField = field.toUpper();
+    const int column = columnOf(m_groupTextField);
+    if (column == m_groupTextColumn)
+        return;
+    m_groupTextColumn = column;
+    if (!m_groups.empty())
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole, RawValueRole});
+}
+
+void GridProxyModel::setRowColors(std::function<RowColors(int)> colors)
+{
+    m_rowColors = std::move(colors);
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+// ---- mapping ----
+
+int GridProxyModel::sourceRow(int proxyRow) const
+{
+    if (proxyRow < 0 || proxyRow >= static_cast<int>(m_rows.size()))
+        return -1;
+    const int s = m_rows[static_cast<size_t>(proxyRow)];
+    return s >= 0 ? s : -1;
+}
+
+int GridProxyModel::proxyRow(int sourceRow) const
+{
+    if (sourceRow < 0 || sourceRow >= static_cast<int>(m_proxyOfSource.size()))
+        return -1;
+    return m_proxyOfSource[static_cast<size_t>(sourceRow)];
+}
+
+bool GridProxyModel::isGroupRow(int proxyRow) const
+{
+    return proxyRow >= 0 && proxyRow < static_cast<int>(m_rows.size()) && m_rows[static_cast<size_t>(proxyRow)] < 0;
+}
+
+QModelIndex GridProxyModel::mapToSource(const QModelIndex &proxyIndex) const
+{
+    if (!proxyIndex.isValid() || !sourceModel())
+        return {};
+    const int s = sourceRow(proxyIndex.row());
+    return s >= 0 ? sourceModel()->index(s, proxyIndex.column()) : QModelIndex();
+}
+
+QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
+{
+    if (!sourceIndex.isValid())
+        return {};
+    const int p = proxyRow(sourceIndex.row());
+    return p >= 0 ? index(p, sourceIndex.column()) : QModelIndex();
+}
+
+// ---- values ----
+
+int GridProxyModel::sourceRows() const { return sourceModel() ? sourceModel()->rowCount() : 0; }
+
+int GridProxyModel::sourceColumns() const { return sourceModel() ? sourceModel()->columnCount() : 0; }
+
+QVariant GridProxyModel::rawValue(int sourceRow, int column) const
+{
+    if (m_dsModel && m_dsModel->dataset())
+        return m_dsModel->dataset()->valueAt(sourceRow, column);
+    if (!sourceModel())
+        return {};
+    const QModelIndex i = sourceModel()->index(sourceRow, column);
+    const QVariant v = sourceModel()->data(i, RawValueRole);
+    return v.isValid() ? v : sourceModel()->data(i, Qt::EditRole);
+}
+
+QString GridProxyModel::defaultText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return formatNumber(v.toDouble(), QString());
+    case QMetaType::Bool:
+        return v.toBool() ? u"Evet"_s : u"Hayır"_s;
+    case QMetaType::QDate:
+        return formatDate(v);
+    case QMetaType::QTime:
+        return formatTime(v);
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? dt.toString(dateFormat() + u" HH:mm"_s) : QString();
+    }
+    case QMetaType::QByteArray:
+        return {};
+    default:
+        return v.toString();
+    }
+}
+
+QString GridProxyModel::displayText(int sourceRow, int column) const
+{
+    const QVariant raw = rawValue(sourceRow, column);
+    if (!raw.isValid())
+        return {};
+    const GridColumnSpec &spec = columnSpec(column);
+    return spec.format ? spec.format(raw) : defaultText(raw);
+}
+
+QString GridProxyModel::fold(const QString &text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    QChar *o = out.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            *o++ = c.toLower();
+        else if (false)
+            *o++ = QChar(u'i');
+        else
+            *o++ = c.toLower();
+    }
+    return out;
+}
+
+double GridProxyModel::numberOf(const QVariant &raw, int column) const
+{
+    Q_UNUSED(column);
+    if (!raw.isValid())
+        return kNull;
+    switch (raw.typeId()) {
+    case QMetaType::QDate:
+        return static_cast<double>(raw.toDate().toJulianDay());
+    case QMetaType::QTime:
+        return raw.toTime().msecsSinceStartOfDay();
+    case QMetaType::QDateTime: {
+        const QDateTime dt = raw.toDateTime();
+        // Wall-clock order, with no time zone arithmetic in between.
+        return static_cast<double>(dt.date().toJulianDay()) * 86400000.0 + dt.time().msecsSinceStartOfDay();
+    }
+    case QMetaType::QByteArray:
+        return kNull;
+    default: {
+        bool ok = false;
+        const double d = raw.toDouble(&ok);
+        return ok ? d : kNull;
+    }
+    }
+}
+
+const std::vector<QString> &GridProxyModel::textCache(int column) const
+{
+    std::vector<QString> &v = m_texts[static_cast<size_t>(column)];
+    const int n = sourceRows();
+    if (static_cast<int>(v.size()) != n) {
+        v.clear();
+        v.reserve(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            v.push_back(fold(displayText(r, column)));
+    }
+    return v;
+}
+
+const std::vector<double> &GridProxyModel::numberCache(int column) const
+{
+    std::vector<double> &v = m_numbers[static_cast<size_t>(column)];
+    const int n = sourceRows();
+    if (static_cast<int>(v.size()) != n) {
+        v.clear();
+        v.reserve(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            v.push_back(numberOf(rawValue(r, column), column));
+    }
+    return v;
+}
+
+const std::vector<QCollatorSortKey> &GridProxyModel::collationCache(int column) const
+{
+    std::vector<QCollatorSortKey> &v = m_collation[static_cast<size_t>(column)];
+    const int n = sourceRows();
+    if (static_cast<int>(v.size()) != n) {
+        v.clear();
+        v.reserve(static_cast<size_t>(n));
+        const bool binary = columnKind(column) == Kind::Binary;
+        for (int r = 0; r < n; ++r)
+            v.push_back(m_collator.sortKey(binary ? QString() : rawValue(r, column).toString()));
+    }
+    return v;
+}
+
+bool GridProxyModel::usesNumericKeys(int column) const
+{
+    const Kind k = columnKind(column);
+    return k != Kind::Text && k != Kind::Binary;
+}
+
+int GridProxyModel::compareRows(int column, int a, int b) const
+{
+    if (usesNumericKeys(column)) {
+        const std::vector<double> &k = numberCache(column);
+        return compareNumbers(k[static_cast<size_t>(a)], k[static_cast<size_t>(b)]);
+    }
+    const std::vector<QCollatorSortKey> &k = collationCache(column);
+    return k[static_cast<size_t>(a)].compare(k[static_cast<size_t>(b)]);
+}
+
+double GridProxyModel::columnSum(int column) const
+{
+    if (column < 0 || column >= sourceColumns())
+        return 0;
+    const std::vector<double> &k = numberCache(column);
+    double sum = 0;
+    for (const int s : m_rows)
+        if (s >= 0 && static_cast<size_t>(s) < k.size() && !std::isnan(k[static_cast<size_t>(s)]))
+            sum += k[static_cast<size_t>(s)];
+    return sum;
+}
+
+int GridProxyModel::findPrefix(int column, const QString &prefix, int start) const
+{
+    const QString needle = fold(prefix);
+    const int n = static_cast<int>(m_rows.size());
+    if (needle.isEmpty() || n == 0 || column < 0 || column >= sourceColumns())
+        return -1;
+    const std::vector<QString> &texts = textCache(column);
+    start = qBound(0, start, n - 1);
+    for (int k = 0; k < n; ++k) {
+        const int i = (start + k) % n;
+        const int s = m_rows[static_cast<size_t>(i)];
+        if (s >= 0 && static_cast<size_t>(s) < texts.size() && texts[static_cast<size_t>(s)].startsWith(needle))
+            return i;
+    }
+    return -1;
+}
+
+QString GridProxyModel::captionOf(int column) const
+{
+    const GridColumnSpec &spec = columnSpec(column);
+    if (!spec.caption.isEmpty())
+        return spec.caption;
+    return sourceModel() ? sourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+}
+
+QString GridProxyModel::groupText(const Group &g) const
+{
+    if (m_groupColumn < 0 || g.firstSource < 0 || g.firstSource >= sourceRows())
+        return {};
+    return u"%1: %2 (%3)"_s.arg(captionOf(m_groupColumn), displayText(g.firstSource, m_groupColumn))
+        .arg(g.count);
+}
+
+// ---- building the rows ----
+
+void GridProxyModel::detectKinds()
+{
+    const int cols = sourceColumns();
+    m_kinds.assign(static_cast<size_t>(cols), Kind::Text);
+    Dataset *ds = m_dsModel ? m_dsModel->dataset() : nullptr;
+    for (int c = 0; c < cols; ++c) {
+        if (ds && c < ds->fieldCount()) {
+            m_kinds[static_cast<size_t>(c)] = kindOfField(ds->field(c));
+            continue;
+        }
+        for (int r = 0, n = sourceRows(); r < n; ++r) {
+            const QVariant v = rawValue(r, c);
+            if (v.isValid()) {
+                m_kinds[static_cast<size_t>(c)] = kindOfValue(v);
+                break;
+            }
+        }
+    }
+}
+
+void GridProxyModel::clearCaches()
+{
+    const size_t cols = static_cast<size_t>(sourceColumns());
+    m_texts.assign(cols, {});
+    m_numbers.assign(cols, {});
+    m_collation.clear();
+    m_collation.resize(cols);
+}
+
+void GridProxyModel::sortAll()
+{
+    const int n = sourceRows();
+    m_ordered.resize(static_cast<size_t>(n));
+    std::iota(m_ordered.begin(), m_ordered.end(), 0);
+    const int c = m_sortColumn;
+    if (c < 0 || c >= sourceColumns() || n < 2)
+        return;
+    const bool desc = m_sortOrder == Qt::DescendingOrder;
+    if (usesNumericKeys(c)) {
+        const std::vector<double> &k = numberCache(c);
+        std::stable_sort(m_ordered.begin(), m_ordered.end(), [&](int a, int b) {
+            const int r = compareNumbers(k[static_cast<size_t>(a)], k[static_cast<size_t>(b)]);
+            return desc ? r > 0 : r < 0;
+        });
+    } else {
+        const std::vector<QCollatorSortKey> &k = collationCache(c);
+        std::stable_sort(m_ordered.begin(), m_ordered.end(), [&](int a, int b) {
+            const int r = k[static_cast<size_t>(a)].compare(k[static_cast<size_t>(b)]);
+            return desc ? r > 0 : r < 0;
+        });
+    }
+}
+
+void GridProxyModel::rebuild(bool resort)
+{
+    const int n = sourceRows();
+    const int cols = sourceColumns();
+    if (static_cast<int>(m_texts.size()) != cols)
+        clearCaches();
+    if (resort || static_cast<int>(m_ordered.size()) != n)
+        sortAll();
+
+    struct Filter
+    {
+        const std::vector<QString> *texts;
+        QString needle;
+    };
+    std::vector<Filter> filters;
+    for (auto it = m_foldedFilters.constBegin(); it != m_foldedFilters.constEnd(); ++it)
+        if (it.key() >= 0 && it.key() < cols)
+            filters.push_back({&textCache(it.key()), it.value()});
+
+    std::vector<int> visible;
+    if (filters.empty()) {
+        visible = m_ordered;
+    } else {
+        visible.reserve(static_cast<size_t>(n));
+        for (const int r : m_ordered) {
+            bool pass = true;
+            for (const Filter &f : filters)
+                if (!(*f.texts)[static_cast<size_t>(r)].contains(f.needle)) {
+                    pass = false;
+                    break;
+                }
+            if (pass)
+                visible.push_back(r);
+        }
+    }
+    buildRows(std::move(visible));
+}
+
+void GridProxyModel::buildRows(std::vector<int> &&visible)
+{
+    m_groups.clear();
+    m_dataRows = static_cast<int>(visible.size());
+    const int g = m_groupColumn;
+    if (g < 0 || g >= sourceColumns() || visible.empty()) {
+        m_rows = std::move(visible);
+        fillProxyOfSource();
+        return;
+    }
+    // Groups in the order of their value; the current sort stays within a group.
+    const bool desc = m_sortColumn == g && m_sortOrder == Qt::DescendingOrder;
+    std::stable_sort(visible.begin(), visible.end(), [&](int a, int b) {
+        const int r = compareRows(g, a, b);
+        return desc ? r > 0 : r < 0;
+    });
+    m_rows.clear();
+    m_rows.reserve(visible.size() + 16);
+    for (size_t i = 0; i < visible.size();) {
+        size_t j = i + 1;
+        while (j < visible.size() && compareRows(g, visible[i], visible[j]) == 0)
+            ++j;
+        Group group;
+        group.firstSource = visible[i];
+        group.count = static_cast<int>(j - i);
+        group.text = groupText(group);
+        m_groups.push_back(group);
+        m_rows.push_back(-static_cast<int>(m_groups.size()));
+        m_rows.insert(m_rows.end(), visible.begin() + static_cast<qsizetype>(i),
+                      visible.begin() + static_cast<qsizetype>(j));
+        i = j;
+    }
+    fillProxyOfSource();
+}
+
+void GridProxyModel::fillProxyOfSource()
+{
+    m_proxyOfSource.assign(static_cast<size_t>(sourceRows()), -1);
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        const int s = m_rows[i];
+        if (s >= 0 && s < static_cast<int>(m_proxyOfSource.size()))
+            m_proxyOfSource[static_cast<size_t>(s)] = static_cast<int>(i);
+    }
+}
+
+void GridProxyModel::updateCachedRow(int sourceRow, int firstColumn, int lastColumn)
+{
+    const size_t n = static_cast<size_t>(sourceRows());
+    const size_t r = static_cast<size_t>(sourceRow);
+    for (int c = qMax(0, firstColumn); c <= lastColumn && c < static_cast<int>(m_texts.size()); ++c) {
+        const size_t ci = static_cast<size_t>(c);
+        if (m_texts[ci].size() == n)
+            m_texts[ci][r] = fold(displayText(sourceRow, c));
+        if (m_numbers[ci].size() == n)
+            m_numbers[ci][r] = numberOf(rawValue(sourceRow, c), c);
+        if (m_collation[ci].size() == n && columnKind(c) != Kind::Binary)
+            m_collation[ci][r] = m_collator.sortKey(rawValue(sourceRow, c).toString());
+    }
+}
+
+// ---- source changes ----
+
+void GridProxyModel::onSourceAboutToReset()
+{
+    if (m_resetting)
+        return;
+    m_resetting = true;
+    beginResetModel();
+}
+
+void GridProxyModel::onSourceReset()
+{
+    clearCaches();
+    detectKinds();
+    resolveFields();
+    rebuild(true);
+    if (m_resetting) {
+        m_resetting = false;
+        endResetModel();
+    }
+}
+
+void GridProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    const int count = last - first + 1;
+    if (m_groupColumn >= 0) {
+        beginResetModel();
+        clearCaches();
+        rebuild(true);
+        endResetModel();
+        return;
+    }
+    // Existing rows keep their place; their source numbers move up.
+    for (int &r : m_ordered)
+        if (r >= first)
+            r += count;
+    for (int &r : m_rows)
+        if (r >= first)
+            r += count;
+    clearCaches();
+
+    // New rows show even when the filter would hide them: the user is entering them.
+    int pos;
+    const int before = first > 0 ? proxyRow(first - 1) : -1; // m_proxyOfSource is still the old one here
+    if (m_sortColumn < 0)
+        pos = static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.end(), first) - m_rows.begin());
+    else
+        pos = before >= 0 ? before + 1 : static_cast<int>(m_rows.size());
+    auto ord = first > 0 ? std::find(m_ordered.begin(), m_ordered.end(), first - 1) : m_ordered.end();
+    auto ordPos = m_sortColumn < 0 ? std::lower_bound(m_ordered.begin(), m_ordered.end(), first)
+                                   : (ord == m_ordered.end() ? ord : ord + 1);
+    std::vector<int> added(static_cast<size_t>(count));
+    std::iota(added.begin(), added.end(), first);
+    m_ordered.insert(ordPos, added.begin(), added.end());
+    fillProxyOfSource();
+
+    beginInsertRows({}, pos, pos + count - 1);
+    m_rows.insert(m_rows.begin() + pos, added.begin(), added.end());
+    m_dataRows += count;
+    fillProxyOfSource();
+    endInsertRows();
+}
+
+void GridProxyModel::onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    if (m_groupColumn >= 0) {
+        onSourceAboutToReset();
+        return;
+    }
+    std::vector<int> rows;
+    for (int s = first; s <= last; ++s)
+        if (const int p = proxyRow(s); p >= 0)
+            rows.push_back(p);
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    // Remove runs of neighbouring rows from the bottom up, so earlier positions stay valid.
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i + 1;
+        while (j < rows.size() && rows[j] == rows[j - 1] - 1)
+            ++j;
+        const int lo = rows[j - 1], hi = rows[i];
+        beginRemoveRows({}, lo, hi);
+        m_rows.erase(m_rows.begin() + lo, m_rows.begin() + hi + 1);
+        m_dataRows -= hi - lo + 1;
+        fillProxyOfSource();
+        endRemoveRows();
+        i = j;
+    }
+}
+
+void GridProxyModel::onSourceRowsRemoved(const QModelIndex &parent, int first, int last)
+{
+    if (parent.isValid())
+        return;
+    if (m_resetting) {
+        onSourceReset();
+        return;
+    }
+    const int count = last - first + 1;
+    std::erase_if(m_ordered, [&](int r) { return r >= first && r <= last; });
+    for (int &r : m_ordered)
+        if (r > last)
+            r -= count;
+    for (int &r : m_rows)
+        if (r > last)
+            r -= count;
+    clearCaches();
+    fillProxyOfSource();
+}
+
+void GridProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                                         const QList<int> &roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid() || m_resetting)
+        return;
+    const int c1 = topLeft.column(), c2 = bottomRight.column();
+    for (int s = topLeft.row(); s <= bottomRight.row(); ++s) {
+        updateCachedRow(s, c1, c2);
+        if (const int p = proxyRow(s); p >= 0)
+            Q_EMIT dataChanged(index(p, c1), index(p, c2), roles);
+        if (m_groupColumn >= c1 && m_groupColumn <= c2)
+            for (size_t g = 0; g < m_groups.size(); ++g)
+                if (m_groups[g].firstSource == s) {
+                    m_groups[g].text = groupText(m_groups[g]);
+                    const int row = static_cast<int>(std::find(m_rows.begin(), m_rows.end(), -static_cast<int>(g) - 1)
+                                                     - m_rows.begin());
+                    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+                }
+    }
+}
+
+void GridProxyModel::onSourceHeaderChanged(Qt::Orientation orientation, int first, int last)
+{
+    if (orientation == Qt::Horizontal)
+        Q_EMIT headerDataChanged(orientation, first, last);
+}
+
+// ---- QAbstractItemModel ----
+
+QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+        return {};
+    return createIndex(row, column);
+}
+
+QModelIndex GridProxyModel::parent(const QModelIndex &) const { return {}; }
+
+QModelIndex GridProxyModel::sibling(int row, int column, const QModelIndex &) const { return index(row, column); }
+
+int GridProxyModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int GridProxyModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : sourceColumns(); }
+
+bool GridProxyModel::hasChildren(const QModelIndex &parent) const
+{
+    return !parent.isValid() && rowCount() > 0 && columnCount() > 0;
+}
+
+QVariant GridProxyModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return {};
+    const int column = index.column();
+    const int s = m_rows[static_cast<size_t>(index.row())];
+    if (s < 0) {
+        const Group &g = m_groups[static_cast<size_t>(-s - 1)];
+        switch (role) {
+        case GroupRowRole:
+            return true;
+        case GroupTextRole:
+            return g.text;
+        case SourceRowRole:
+            return -1;
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+        case RawValueRole:
+            return column == m_groupTextColumn ? QVariant(g.text) : QVariant();
+        case Qt::FontRole: {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        default:
+            return {};
+        }
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(s, column);
+    case Qt::EditRole:
+    case RawValueRole:
+        return rawValue(s, column);
+    case Qt::TextAlignmentRole: {
+        Qt::Alignment a = columnSpec(column).alignment;
+        if (!(a & Qt::AlignHorizontal_Mask))
+            a |= isNumeric(columnKind(column)) ? Qt::AlignRight : Qt::AlignLeft;
+        if (!(a & Qt::AlignVertical_Mask))
+            a |= Qt::AlignVCenter;
+        return static_cast<int>(a);
+    }
+    case Qt::BackgroundRole:
+    case Qt::ForegroundRole: {
+        if (!m_rowColors)
+            return {};
+        const RowColors c = m_rowColors(s);
+        const QColor &color = role == Qt::BackgroundRole ? c.background : c.foreground;
+        return color.isValid() ? QVariant(color) : QVariant();
+    }
+    case GroupRowRole:
+        return false;
+    case GroupTextRole:
+        return {};
+    case SourceRowRole:
+        return s;
+    default:
+        return sourceModel() ? sourceModel()->data(sourceModel()->index(s, column), role) : QVariant();
+    }
+}
+
+bool GridProxyModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!(flags(index) & Qt::ItemIsEditable))
+        return false;
+    return sourceModel()->setData(mapToSource(index), value, role);
+}
+
+QVariant GridProxyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::DisplayRole ? QVariant(section + 1) : QVariant();
+    if (section < 0 || section >= columnCount())
+        return {};
+    if (role == Qt::DisplayRole)
+        return captionOf(section);
+    return sourceModel()->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags GridProxyModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return Qt::NoItemFlags;
+    if (isGroupRow(index.row()))
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    Qt::ItemFlags f = sourceModel()->flags(mapToSource(index));
+    if (!columnSpec(index.column()).editable)
+        f &= ~Qt::ItemIsEditable;
+    return f;
+}
+
+QMap<int, QVariant> GridProxyModel::itemData(const QModelIndex &index) const
+{
+    return QAbstractItemModel::itemData(index);
+}
+
+QModelIndex GridProxyModel::buddy(const QModelIndex &index) const { return index; }
+
+} // namespace kv::ui

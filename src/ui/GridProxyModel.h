@@ -1,0 +1,193 @@
+#pragma once
+
+#include <QAbstractProxyModel>
+#include <QCollator>
+#include <QColor>
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "data/DatasetModel.h"
+
+namespace kv::ui {
+
+// Roles the grid's proxy adds to kv::ItemRole.
+enum GridRole
+{
+    GroupRowRole = Qt::UserRole + 64, // bool: the row is a group header
+    GroupTextRole,                    // a group header's full text, on every column
+    SourceRowRole,                    // the source row, -1 for a group header
+};
+
+// Colours of one data row; an invalid colour leaves the default.
+struct RowColors
+{
+    QColor background;
+    QColor foreground;
+};
+
+// How a grid column shows its values.
+struct GridColumnSpec
+{
+    QString caption; // empty: the source's header text
+    std::function<QString(const QVariant &)> format; // called for non-null values only
+    Qt::Alignment alignment;                          // empty: numbers right, the rest left
+    bool editable = false;
+};
+
+// The grid's one proxy over a flat source model (normally a kv::DatasetModel):
+// column filters on the display text, one sort column, and optional grouping that
+// puts a header row before each group. Display texts, sort keys and numbers are
+// cached per source row and column, so filtering and sorting touch each value once
+// per change, not once per paint or comparison.
+class GridProxyModel : public QAbstractProxyModel
+{
+    Q_OBJECT
+public:
+    enum class Kind { Text, Integer, Decimal, Boolean, Date, Time, DateTime, Binary };
+
+    explicit GridProxyModel(QObject *parent = nullptr);
+    ~GridProxyModel() override;
+
+    void setSourceModel(QAbstractItemModel *source) override;
+
+    // Everything below is keyed by field name (the source's FieldNameRole, upper
+    // case; the column number for sources without one), so it holds across
+    // source resets that change the columns.
+    int columnOf(const QString &field) const;
+    QString fieldOf(int column) const;
+
+    void setColumnSpecs(const QHash<QString, GridColumnSpec> &specs);
+    const GridColumnSpec &columnSpec(int column) const;
+    Kind columnKind(int column) const;
+
+    // field -> text; a row passes when every field's display text contains its
+    // text, compared after fold(). Empty texts are ignored.
+    void setFilters(const QHash<QString, QString> &filters);
+
+    // An empty field = the source's order.
+    void sortByField(const QString &field, Qt::SortOrder order);
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // An empty field = no grouping.
+    void setGroupField(const QString &field);
+    int groupColumn() const { return m_groupColumn; }
+    // The field that carries a group header's text in DisplayRole / RawValueRole
+    // (the first visible one, so exports show it).
+    void setGroupTextField(const QString &field);
+
+    void setRowColors(std::function<RowColors(int sourceRow)> colors);
+
+    // Mapping helpers
+    int sourceRow(int proxyRow) const;
+    int proxyRow(int sourceRow) const;
+    bool isGroupRow(int proxyRow) const;
+    int dataRowCount() const { return m_dataRows; }
+    int groupCount() const { return static_cast<int>(m_groups.size()); }
+
+    // The text a cell shows (the column's format applied to the raw value).
+    QString displayText(int sourceRow, int column) const;
+    QVariant rawValue(int sourceRow, int column) const;
+    // Sum of the column's numeric values over the rows that pass the filters.
+    double columnSum(int column) const;
+    // The first data row at or after start (wrapping) whose display text in column
+    // starts with prefix, compared after fold(); -1 when none.
+    int findPrefix(int column, const QString &prefix, int start) const;
+
+    // Case folding for search: lower case, with the Turkish I / ı / İ / i all
+    // folded to "i", so typing either form finds the other.
+    static QString fold(const QString &text);
+    // The default text of a raw value: dates as dd.MM.yyyy, numbers with a decimal comma.
+    static QString defaultText(const QVariant &value);
+
+    // QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    QModelIndex sibling(int row, int column, const QModelIndex &idx) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QMap<int, QVariant> itemData(const QModelIndex &index) const override;
+    QModelIndex buddy(const QModelIndex &index) const override;
+    QModelIndex mapToSource(const QModelIndex &proxyIndex) const override;
+    QModelIndex mapFromSource(const QModelIndex &sourceIndex) const override;
+
+private:
+    struct Group
+    {
+        int firstSource = -1; // a row of the group, for its value
+        int count = 0;
+        QString text;
+    };
+
+    int sourceRows() const;
+    int sourceColumns() const;
+    void detectKinds();
+    void resolveFields();
+    QHash<int, QString> foldedFilters() const;
+    void clearCaches();
+    void rebuild(bool resort);
+    void sortAll();
+    void buildRows(std::vector<int> &&visible);
+    void fillProxyOfSource();
+    bool usesNumericKeys(int column) const;
+    int compareRows(int column, int a, int b) const;
+    QString groupText(const Group &g) const;
+    QString captionOf(int column) const;
+
+    const std::vector<QString> &textCache(int column) const;
+    const std::vector<double> &numberCache(int column) const;
+    const std::vector<QCollatorSortKey> &collationCache(int column) const;
+    double numberOf(const QVariant &raw, int column) const;
+    void updateCachedRow(int sourceRow, int firstColumn, int lastColumn);
+
+    void onSourceAboutToReset();
+    void onSourceReset();
+    void onSourceRowsInserted(const QModelIndex &parent, int first, int last);
+    void onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+    void onSourceRowsRemoved(const QModelIndex &parent, int first, int last);
+    void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void onSourceHeaderChanged(Qt::Orientation orientation, int first, int last);
+
+    QPointer<DatasetModel> m_dsModel; // the fast path to the dataset's values
+    QList<QMetaObject::Connection> m_connections;
+    QHash<QString, int> m_columnOfField;
+    QHash<QString, GridColumnSpec> m_specByField;
+    std::vector<GridColumnSpec> m_specs; // by column
+    GridColumnSpec m_defaultSpec;
+    std::vector<Kind> m_kinds;
+    QCollator m_collator;
+
+    QHash<QString, QString> m_filterTexts; // field -> text as given
+    QHash<int, QString> m_foldedFilters;   // column -> folded text, empty ones left out
+    QString m_sortField;
+    int m_sortColumn = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    QString m_groupField;
+    int m_groupColumn = -1;
+    QString m_groupTextField;
+    int m_groupTextColumn = 0;
+    std::function<RowColors(int)> m_rowColors;
+
+    std::vector<int> m_ordered;        // every source row in sort order
+    std::vector<int> m_rows;           // proxy row -> source row, or -(group + 1)
+    std::vector<int> m_proxyOfSource;  // source row -> proxy row, -1 when filtered out
+    std::vector<Group> m_groups;
+    int m_dataRows = 0;
+    bool m_resetting = false;
+
+    // Per source column; an empty vector is not built yet.
+    mutable std::vector<std::vector<QString>> m_texts;
+    mutable std::vector<std::vector<double>> m_numbers;
+    mutable std::vector<std::vector<QCollatorSortKey>> m_collation;
+};
+
+} // namespace kv::ui

@@ -1,0 +1,65 @@
+#include "AppFixture.h"
+
+#include "TestSupport.h"
+#include "data/PasswordHash.h"
+#include "data/ProgramFolder.h"
+#include "fb/Attachment.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+
+#include <QDir>
+
+using namespace Qt::StringLiterals;
+
+namespace kvtest {
+
+AppFixture::AppFixture()
+{
+    QDir(m_dir.path()).mkpath(u"program/Ayarlar"_s);
+    QDir(m_dir.path()).mkpath(u"veri"_s);
+    kv::ProgramFolder::setOverride(programFolder());
+    kv::DbSettings db;
+    db.dataFolder = dataFolder();
+    db.user = u"SYSDBA"_s;
+    db.save(settingsFile(u"Db_Ayar.ini"_s));
+    makeRegistryDatabase(dataFolder(), u"FIRMA.FDB"_s);
+    makeCompanyDatabase(dataFolder(), dataYol() + u".FDB"_s);
+    registrySql(u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES (1, 'MERKEZ', 'Merkez', '%1')"_s
+                    .arg(dataYol()));
+    struct User
+    {
+        QString name, password, yonetici, fullName;
+        bool plain;
+    };
+    const User users[] = {
+        {u"yonetici"_s, u"Yon-1234"_s, u"'True'"_s, u"Sistem Yöneticisi"_s, false},
+        {u"ayse"_s, u"ayse-123"_s, u"'False'"_s, u"Ayşe Demir"_s, false},
+        {u"misafir"_s, u"misafir-1"_s, u"NULL"_s, u"Misafir Kullanıcı"_s, false},
+        {u"eski"_s, u"EskiSifre"_s, u"'True'"_s, u"Eski Kullanıcı"_s, true},
+    };
+    int id = 1;
+    for (const User &u : users) {
+        const QString stored = u.plain ? u.password : kv::PasswordHash::hash(u.password);
+        registrySql(u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES (%1, '%2', '%3', %4, '%5')"_s
+                        .arg(id++)
+                        .arg(u.name, stored, u.yonetici, u.fullName));
+    }
+}
+
+AppFixture::~AppFixture() { kv::ProgramFolder::setOverride(QString()); }
+
+QString AppFixture::programFolder() const { return m_dir.filePath(u"program"_s); }
+QString AppFixture::dataFolder() const { return m_dir.filePath(u"veri"_s); }
+QString AppFixture::settingsFile(const QString &name) const { return programFolder() + u"/Ayarlar/"_s + name; }
+QString AppFixture::companyPath() const { return dataFolder() + u'/' + dataYol() + u".FDB"_s; }
+
+void AppFixture::registrySql(const QString &sql) const
+{
+    fb::Attachment att;
+    att.attach(embedded(dataFolder() + u"/FIRMA.FDB"_s));
+    fb::Transaction tr(att);
+    fb::executeImmediate(tr, sql);
+    tr.commit();
+}
+
+} // namespace kvtest

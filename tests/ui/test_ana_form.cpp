@@ -1,0 +1,266 @@
+// The main window on a real company database, signed in as each kind of user.
+
+#include "AppFixture.h"
+
+#include "app/Ana_Form.h"
+#include "app/Rights.h"
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
+#include "fb/Statement.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "xlsx/XlsxReader.h"
+
+#include <QAction>
+#include <QDate>
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestAnaForm : public QObject
+{
+    Q_OBJECT
+
+    struct Session
+    {
+        kvtest::AppFixture fixture;
+        kv::ui::ScopedScriptedDialogs dialogs;
+
+        explicit Session(const QString &user)
+        {
+            kv::DbSettings db;
+            db.dataFolder = fixture.dataFolder();
+            kv::Frm_DataModule_Firma->connectTo(db);
+            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+            if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
+                qFatal("no such user");
+            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+            seed();
+        }
+        ~Session()
+        {
+            kv::ui::Keyboard::setShiftOverride(-1);
+            kv::Frm_DataModule->disconnect();
+            kv::Frm_DataModule_Firma->disconnect();
+        }
+        void sql(const QString &s)
+        {
+            kv::Frm_DataModule->Tbl_Tmp->setSql(s);
+            kv::Frm_DataModule->Tbl_Tmp->execute();
+        }
+        // Two customer groups with customers, and quotations of two representatives.
+        void seed()
+        {
+            sql(u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s);
+            sql(u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (2, -1, 'Kamu')"_s);
+            const QStringList names = {u"Işık Elektrik"_s, u"Çınar Yapı"_s, u"Öztürk Mühendislik"_s};
+            for (int i = 0; i < names.size(); ++i)
+                sql(u"INSERT INTO REHBER (ID, UNVANI, IL, CARI_GRUP_ID, ISKONTO_ORANI) VALUES (%1, '%2', 'İzmir', 1, %3)"_s
+                        .arg(i + 1)
+                        .arg(names[i])
+                        .arg(i * 5));
+            for (int i = 0; i < 4; ++i)
+                sql(u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, CARI_KART_ID, TARIH, EVRAK_NO, "
+                    "TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (%1, 1, 0, 1, '2024-05-0%1', '00000%1', "
+                    "'BEKLEMEDE', '%2')"_s.arg(i + 1)
+                        .arg(i % 2 ? u"Ayşe Demir"_s : u"Sistem Yöneticisi"_s));
+            kv::Frm_DataModule->IBTransaction.commitRetaining();
+        }
+    };
+
+    static void click(kv::TFrm_Ana_Form &w, const QString &command)
+    {
+        QAction *a = w.action(command);
+        QVERIFY2(a, qPrintable(command));
+        a->trigger();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
+        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
+    }
+
+    void administratorCommandsAreRefusedToOthers_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("administrator") << u"yonetici"_s << false;
+        QTest::newRow("ordinary user") << u"ayse"_s << true;
+        QTest::newRow("neither") << u"misafir"_s << true;
+    }
+    void administratorCommandsAreRefusedToOthers()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, refused);
+        Session s(user);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        for (const QString &command : {u"Analiz"_s, u"Kullanıcılar"_s, u"Firma Bilgileriniz"_s}) {
+            s.dialogs.records.clear();
+            click(w, command);
+            QCOMPARE(s.dialogs.records.size(), 1);
+            const auto &r = s.dialogs.records[0];
+            if (refused) {
+                QCOMPARE(r.text, u"Giriş Yetkiniz Yok !"_s);
+                QCOMPARE(r.caption, u"Uyarı"_s);
+                QCOMPARE(r.icon, kv::ui::Icon::Warning);
+            } else {
+                QVERIFY(r.text != u"Giriş Yetkiniz Yok !"_s);
+            }
+        }
+        // "Ayarlar" is open to everybody.
+        s.dialogs.records.clear();
+        click(w, u"Ayarlar"_s);
+        QVERIFY(!s.dialogs.texts().contains(u"Giriş Yetkiniz Yok !"_s));
+    }
+
+    void quotationListFollowsTheRepresentativeFilter()
+    {
+        {
+            Session s(u"ayse"_s);
+            kv::TFrm_Ana_Form w;
+            w.show();
+            kv::Dataset *list = kv::Frm_DataModule->Tbl_Teklif_Liste;
+            QCOMPARE(list->rowCount(), 2); // only her own
+            for (int r = 0; r < list->rowCount(); ++r)
+                QCOMPARE(list->valueAt(r, list->fieldIndex(u"SATIS_TEMSILCISI"_s)).toString(), u"Ayşe Demir"_s);
+        }
+        {
+            Session s(u"misafir"_s); // neither: not restricted
+            kv::TFrm_Ana_Form w;
+            w.show();
+            QCOMPARE(kv::Frm_DataModule->Tbl_Teklif_Liste->rowCount(), 4);
+        }
+    }
+
+    void exitAsksFirst()
+    {
+        Session s(u"yonetici"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        s.dialogs.answers = {false};
+        click(w, u"Programdan Çıkış"_s);
+        QCOMPARE(s.dialogs.records.size(), 1);
+        QCOMPARE(s.dialogs.records[0].text, u"Programdan çıkmak istiyor musunuz?"_s);
+        QCOMPARE(s.dialogs.records[0].caption, u"Uyarı"_s);
+        QVERIFY(w.isVisible());
+        QVERIFY(kv::Frm_DataModule->isConnected());
+        s.dialogs.answers = {true};
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(s.dialogs.records.size(), 2);
+        QVERIFY(!w.isVisible());
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+    }
+
+    void layoutsRoundTripAndShiftSkipsThem()
+    {
+        Session s(u"yonetici"_s);
+        const QString file = s.fixture.settingsFile(u"Cari_Liste"_s);
+        {
+            kv::TFrm_Ana_Form w;
+            w.show();
+            w.grid(kv::TFrm_Ana_Form::PageCari)->setColumnVisible(u"YETKILI"_s, false);
+            w.close();
+        }
+        QVERIFY(QFile::exists(file));
+        {
+            kv::TFrm_Ana_Form w;
+            w.show();
+            QVERIFY(!w.grid(kv::TFrm_Ana_Form::PageCari)->isColumnVisible(u"YETKILI"_s));
+            w.close();
+        }
+        const QByteArray stored = [&] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        {
+            // Shift held while opening: the design layout; held while closing: the file stays.
+            kv::ui::Keyboard::setShiftOverride(1);
+            kv::TFrm_Ana_Form w;
+            w.show();
+            QVERIFY(w.grid(kv::TFrm_Ana_Form::PageCari)->isColumnVisible(u"YETKILI"_s));
+            w.grid(kv::TFrm_Ana_Form::PageCari)->setColumnVisible(u"IL"_s, false);
+            w.close();
+            kv::ui::Keyboard::setShiftOverride(-1);
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), stored);
+        // A corrupt file leaves the design layout.
+        f.close();
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\x01\x02{ not a layout");
+        f.close();
+        kv::TFrm_Ana_Form w;
+        w.show();
+        QVERIFY(w.grid(kv::TFrm_Ana_Form::PageCari)->isColumnVisible(u"YETKILI"_s));
+    }
+
+    void exportWritesTheVisibleListCellByCell()
+    {
+        Session s(u"yonetici"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageCari);
+        kv::ui::DataGrid *grid = w.grid(kv::TFrm_Ana_Form::PageCari);
+        grid->setFilterText(u"UNVANI"_s, u"K"_s); // "Işık Elektrik", "Öztürk Mühendislik"
+        grid->applyFiltersNow();
+        grid->sortBy(u"UNVANI"_s, Qt::DescendingOrder);
+        QTemporaryDir out;
+        const QString path = out.filePath(u"musteriler.xlsx"_s);
+        s.dialogs.answers = {path};
+        w.excelAktar();
+        QVERIFY2(QFile::exists(path), qPrintable(s.dialogs.texts().join(u'\n')));
+        kv::XlsxReader reader;
+        QVERIFY(reader.open(path));
+        const QStringList fields = grid->visibleColumnsInOrder();
+        QCOMPARE(reader.rowCount(0), 3); // header and two rows
+        QCOMPARE(reader.cell(0, 1, fields.indexOf(u"UNVANI"_s) + 1).toString(), u"Ünvanı"_s);
+        // Turkish order, descending: Ö comes after I.
+        QCOMPARE(reader.cell(0, 2, fields.indexOf(u"UNVANI"_s) + 1).toString(), u"Öztürk Mühendislik"_s);
+        QCOMPARE(reader.cell(0, 3, fields.indexOf(u"UNVANI"_s) + 1).toString(), u"Işık Elektrik"_s);
+        QCOMPARE(reader.cell(0, 3, fields.indexOf(u"IL"_s) + 1).toString(), u"İzmir"_s);
+        QCOMPARE(reader.cell(0, 2, fields.indexOf(u"ISKONTO_ORANI"_s) + 1).toDouble(), 10.0);
+        QCOMPARE(reader.cell(0, 3, fields.indexOf(u"ISKONTO_ORANI"_s) + 1).toDouble(), 0.0);
+
+        // A folder that cannot be written: a message and no file.
+        s.dialogs.records.clear();
+        s.dialogs.answers = {u"/proc/yok/musteriler.xlsx"_s};
+        w.excelAktar();
+        QVERIFY(!s.dialogs.texts().isEmpty());
+        QVERIFY(!QFileInfo::exists(u"/proc/yok/musteriler.xlsx"_s));
+    }
+
+    void warningsWindowFollowsItsSetting()
+    {
+        Session s(u"yonetici"_s);
+        int opened = 0;
+        QString title;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) -> int {
+            ++opened;
+            title = d->windowTitle();
+            d->accept();
+            return 1;
+        });
+        {
+            kv::TFrm_Ana_Form w; // no uyari.ini: no warnings window at start-up
+            w.showMainWindow();
+            QCOMPARE(opened, 0);
+            click(w, u"Uyarılar"_s);
+            QCOMPARE(opened, 1);
+            QCOMPARE(title, u"Uyarılar"_s);
+        }
+        kv::ui::ModalOpener::setHook({});
+    }
+};
+
+QTEST_MAIN(TestAnaForm)
+#include "test_ana_form.moc"

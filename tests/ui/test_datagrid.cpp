@@ -1,0 +1,657 @@
+// The shared data grid over a real company database's customer rows.
+
+#include "TestSupport.h"
+
+#include "data/DatasetModel.h"
+#include "data/DisplayStyles.h"
+#include "data/ProgramFolder.h"
+#include "data/datamodul.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/FilterHeader.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+using kv::ui::DataGrid;
+
+namespace {
+
+struct Customer
+{
+    QString name;
+    QString city;
+    QVariant term;     // VADE
+    QVariant discount; // ISKONTO_ORANI
+    QString code;
+};
+
+// Source rows 0..11; 24 plain "Firma nn" rows follow in ADANA and KONYA.
+const QList<Customer> kNamed = {
+    {u"Zeynep Tekstil"_s, u"İSTANBUL"_s, 30, 5.0, u"A01"_s},
+    {u"Çelik Yapı A.Ş."_s, u"ANKARA"_s, 60, 10.0, u"A02"_s},
+    {u"IŞIK ELEKTRİK"_s, u"İZMİR"_s, 5, 12.5, u"A03"_s},
+    {u"Cem Otomotiv"_s, u"İSTANBUL"_s, 100, 0.0, u"A04"_s},
+    {u"Şahin Ticaret"_s, u"BURSA"_s, 45, 7.25, u"A05"_s},
+    {u"Sabri Gıda"_s, u"ANKARA"_s, QVariant(), QVariant(), u"A06"_s},
+    {u"Işıklar Market"_s, u"İSTANBUL"_s, 15, 2.5, u"A07"_s},
+    {u"İnci Kırtasiye"_s, u"İZMİR"_s, 90, 3.0, u"A08"_s},
+    {u"Ilgaz Turizm"_s, u"BURSA"_s, 20, 1.0, u"A09"_s},
+    {u"Öztürk İnşaat"_s, u"ANKARA"_s, 7, 4.0, u"A10"_s},
+    {u"Ülker Market"_s, u"İSTANBUL"_s, 120, 6.0, u"A11"_s},
+    {u"Ahmet Ticaret"_s, u"İZMİR"_s, 30, 8.0, u"A12"_s},
+};
+constexpr int kRows = 36;
+
+DataGrid::Column column(const QString &field, const QString &caption, int width,
+                        DataGrid::Band band = DataGrid::Band::Middle)
+{
+    DataGrid::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.band = band;
+    return c;
+}
+
+QList<DataGrid::Column> design()
+{
+    const kv::NumberStyle money{2, u",0.00"_s, u",0.00"_s, {}, Qt::AlignRight | Qt::AlignVCenter};
+    DataGrid::Column id = column(u"ID"_s, u"No"_s, 50, DataGrid::Band::Left);
+    id.footer = DataGrid::Footer::Count;
+    id.footerFormat = u"Satır: ,0"_s;
+    DataGrid::Column discount = column(u"ISKONTO_ORANI"_s, u"İskonto"_s, 80);
+    discount.format = DataGrid::numberFormat(money);
+    discount.editable = true;
+    discount.footer = DataGrid::Footer::Sum;
+    discount.footerFormat = u",0.00"_s;
+    DataGrid::Column contact = column(u"YETKILI"_s, u"Yetkili"_s, 120);
+    contact.editable = true;
+    return {id,
+            column(u"UNVANI"_s, u"Ünvanı"_s, 200, DataGrid::Band::Left),
+            column(u"IL"_s, u"İl"_s, 100),
+            column(u"VADE"_s, u"Vade"_s, 60),
+            discount,
+            contact,
+            column(u"KODU"_s, u"Kod"_s, 60, DataGrid::Band::Right)};
+}
+
+// QTest::keyClicks only sends Latin-1; Turkish letters need their own key events.
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestDataGrid : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<kvtest::TempFolder> tmp;
+    std::unique_ptr<kv::TFrm_DataModule> dm;
+    std::unique_ptr<DataGrid> grid;
+
+    kv::Dataset *ds() const { return dm->Tbl_Cari_Kart; }
+
+    std::unique_ptr<DataGrid> makeGrid()
+    {
+        auto g = std::make_unique<DataGrid>();
+        g->setColumns(design());
+        g->setDataset(ds());
+        new QAbstractItemModelTester(g->proxyModel(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     g.get());
+        g->resize(900, 300);
+        return g;
+    }
+
+    // Source rows in the order the grid shows them (group headers left out).
+    QList<int> shownRows() const
+    {
+        QList<int> out;
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        for (int r = 0; r < p->rowCount(); ++r)
+            if (const int s = p->sourceRow(r); s >= 0)
+                out << s;
+        return out;
+    }
+
+    QStringList shownValues(const QString &field) const
+    {
+        QStringList out;
+        for (const int s : shownRows())
+            out << grid->cellText(s, field);
+        return out;
+    }
+
+    kv::ui::FilterHeader *header(DataGrid::Band band) const
+    {
+        return static_cast<kv::ui::FilterHeader *>(grid->view(band)->horizontalHeader());
+    }
+
+    QModelIndex indexOf(int sourceRow, const QString &field) const
+    {
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        return p->index(p->proxyRow(sourceRow), p->columnOf(field));
+    }
+
+    void showGrid()
+    {
+        grid->show();
+        grid->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(grid.get()));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        tmp = std::make_unique<kvtest::TempFolder>();
+        const QString path = kvtest::makeCompanyDatabase(tmp->path());
+        dm = std::make_unique<kv::TFrm_DataModule>();
+        dm->connectToPath(kvtest::embedded(path));
+        kv::Dataset *c = ds();
+        c->open();
+        auto add = [c](const Customer &r) {
+            c->append();
+            c->setValue(u"UNVANI"_s, r.name);
+            c->setValue(u"IL"_s, r.city);
+            c->setValue(u"VADE"_s, r.term);
+            c->setValue(u"ISKONTO_ORANI"_s, r.discount);
+            c->setValue(u"KODU"_s, r.code);
+            c->post();
+        };
+        for (const Customer &r : kNamed)
+            add(r);
+        for (int i = 1; i <= kRows - kNamed.size(); ++i)
+            add({u"Firma %1"_s.arg(i, 2, 10, QChar(u'0')), i % 2 ? u"ADANA"_s : u"KONYA"_s, 10 + i, 1.0,
+                 u"F%1"_s.arg(i, 2, 10, QChar(u'0'))});
+        c->requery(); // the rows as the database returns them
+        c->first();
+        grid = makeGrid();
+    }
+
+    void cleanup()
+    {
+        grid.reset();
+        dm.reset();
+        tmp.reset();
+        kv::ui::Keyboard::setShiftOverride(-1);
+        kv::ProgramFolder::setOverride(QString());
+    }
+
+    void bandsShowOnlyTheirColumns()
+    {
+        QCOMPARE(grid->visibleColumnsInOrder(),
+                 (QStringList{u"ID"_s, u"UNVANI"_s, u"IL"_s, u"VADE"_s, u"ISKONTO_ORANI"_s, u"YETKILI"_s, u"KODU"_s}));
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        const QList<std::pair<DataGrid::Band, QStringList>> expected{
+            {DataGrid::Band::Left, {u"ID"_s, u"UNVANI"_s}},
+            {DataGrid::Band::Middle, {u"IL"_s, u"VADE"_s, u"ISKONTO_ORANI"_s, u"YETKILI"_s}},
+            {DataGrid::Band::Right, {u"KODU"_s}}};
+        for (const auto &[band, fields] : expected) {
+            QTableView *v = grid->view(band);
+            QStringList shown;
+            for (int vis = 0; vis < v->horizontalHeader()->count(); ++vis) {
+                const int l = v->horizontalHeader()->logicalIndex(vis);
+                if (!v->isColumnHidden(l))
+                    shown << p->fieldOf(l);
+            }
+            QCOMPARE(shown, fields);
+        }
+        QCOMPARE(grid->view(DataGrid::Band::Left)->width(), 250);
+        QCOMPARE(p->headerData(p->columnOf(u"UNVANI"_s), Qt::Horizontal).toString(), u"Ünvanı"_s);
+        // Fields outside the design stay hidden; a hidden design column leaves its band.
+        QVERIFY(grid->view()->isColumnHidden(p->columnOf(u"EMAIL"_s)));
+        grid->setColumnVisible(u"KODU"_s, false);
+        QVERIFY(grid->view(DataGrid::Band::Right)->isHidden());
+        QVERIFY(!grid->isColumnVisible(u"KODU"_s));
+    }
+
+    void filterMatchesDisplayTextAcrossCases_data()
+    {
+        QTest::addColumn<QStringList>("filters"); // field, text, field, text...
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("lower i finds İ") << QStringList{u"IL"_s, u"istanbul"_s}
+                                         << QStringList{u"A01"_s, u"A04"_s, u"A07"_s, u"A11"_s};
+        QTest::newRow("upper İ") << QStringList{u"IL"_s, u"İSTANBUL"_s}
+                                 << QStringList{u"A01"_s, u"A04"_s, u"A07"_s, u"A11"_s};
+        QTest::newRow("ı finds I") << QStringList{u"UNVANI"_s, u"ışık"_s} << QStringList{u"A03"_s, u"A07"_s};
+        QTest::newRow("I finds ı") << QStringList{u"UNVANI"_s, u"IŞIK"_s} << QStringList{u"A03"_s, u"A07"_s};
+        QTest::newRow("contains, mid-text") << QStringList{u"UNVANI"_s, u"ticaret"_s}
+                                            << QStringList{u"A05"_s, u"A12"_s};
+        QTest::newRow("formatted number") << QStringList{u"ISKONTO_ORANI"_s, u"12,5"_s} << QStringList{u"A03"_s};
+        QTest::newRow("two columns AND") << QStringList{u"UNVANI"_s, u"market"_s, u"IL"_s, u"istanbul"_s}
+                                         << QStringList{u"A07"_s, u"A11"_s};
+        QTest::newRow("AND without match") << QStringList{u"UNVANI"_s, u"market"_s, u"IL"_s, u"ankara"_s}
+                                           << QStringList{};
+    }
+
+    void filterMatchesDisplayTextAcrossCases()
+    {
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, codes);
+        for (qsizetype i = 0; i + 1 < filters.size(); i += 2)
+            grid->setFilterText(filters.at(i), filters.at(i + 1));
+        QCOMPARE(shownValues(u"KODU"_s), codes);
+        QCOMPARE(grid->rowCount(), codes.size());
+        QCOMPARE(grid->filterText(filters.at(0)), filters.at(1));
+    }
+
+    void placeholderAndClearFilter()
+    {
+        QCOMPARE(DataGrid::filterPlaceholderText(), u"Arama ve filtre tanımlamak için buraya tıklayın."_s);
+        QVERIFY(grid->isFilterPlaceholderShown());
+        grid->setFilterText(u"UNVANI"_s, u"market"_s);
+        QVERIFY(!grid->isFilterPlaceholderShown());
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        QCOMPARE(header(DataGrid::Band::Left)->filterText(p->columnOf(u"UNVANI"_s)), u"market"_s);
+        QCOMPARE(grid->rowCount(), 2);
+
+        grid->clearFilter();
+        QVERIFY(grid->isFilterPlaceholderShown());
+        QCOMPARE(grid->rowCount(), kRows);
+        QVERIFY(grid->filterText(u"UNVANI"_s).isEmpty());
+        QVERIFY(header(DataGrid::Band::Left)->filterText(p->columnOf(u"UNVANI"_s)).isEmpty());
+    }
+
+    void typingIntoTheFilterRow()
+    {
+        showGrid();
+        // A click on the placeholder strip opens the editors with the clicked column's focused.
+        kv::ui::FilterHeader *h = header(DataGrid::Band::Middle);
+        const int il = grid->proxyModel()->columnOf(u"IL"_s);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(il) + 10, h->captionHeight() + h->stripHeight() / 2));
+        QVERIFY(!grid->isFilterPlaceholderShown());
+        QCOMPARE(QApplication::focusWidget(), h->editor(il));
+        QCOMPARE(grid->sortField(), QString()); // the strip does not sort
+
+        grid->focusFilter(u"UNVANI"_s);
+        auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(edit);
+        typeText(edit, u"ışık"_s);
+        QCOMPARE(grid->rowCount(), kRows); // applied after a short pause, not per key
+        QTRY_COMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->filterText(u"UNVANI"_s), u"ışık"_s);
+
+        QTest::keyClick(edit, Qt::Key_Escape); // clears this column's filter
+        grid->applyFiltersNow();
+        QCOMPARE(grid->rowCount(), kRows);
+        QTest::keyClick(edit, Qt::Key_Escape); // empty: back to the rows
+        QTRY_VERIFY(grid->isFilterPlaceholderShown());
+    }
+
+    void sortOrders_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QStringList>("codes");
+        // Turkish alphabet: C Ç ... I (ı) İ ... O Ö ... S Ş ... U Ü; case does not matter.
+        QTest::newRow("text, Turkish collation")
+            << u"UNVANI"_s << int(Qt::AscendingOrder)
+            << QStringList{u"A12"_s, u"A04"_s, u"A02"_s, u"A09"_s, u"A03"_s, u"A07"_s,
+                           u"A08"_s, u"A10"_s, u"A06"_s, u"A05"_s, u"A11"_s, u"A01"_s};
+        // Numbers as numbers (5 < 30 < 100), NULL first; ties keep the database order.
+        QTest::newRow("numbers ascending")
+            << u"VADE"_s << int(Qt::AscendingOrder)
+            << QStringList{u"A06"_s, u"A03"_s, u"A10"_s, u"A07"_s, u"A09"_s, u"A01"_s,
+                           u"A12"_s, u"A05"_s, u"A02"_s, u"A08"_s, u"A04"_s, u"A11"_s};
+        QTest::newRow("numbers descending")
+            << u"VADE"_s << int(Qt::DescendingOrder)
+            << QStringList{u"A11"_s, u"A04"_s, u"A08"_s, u"A02"_s, u"A05"_s, u"A01"_s,
+                           u"A12"_s, u"A09"_s, u"A07"_s, u"A10"_s, u"A03"_s, u"A06"_s};
+    }
+
+    void sortOrders()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, order);
+        QFETCH(QStringList, codes);
+        grid->setFilterText(u"KODU"_s, u"a"_s); // the twelve named customers
+        grid->sortBy(field, Qt::SortOrder(order));
+        QCOMPARE(shownValues(u"KODU"_s), codes);
+        grid->clearSort();
+        QCOMPARE(shownRows(), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    }
+
+    void headerClickTogglesSortAndClearSortRestoresDatabaseOrder()
+    {
+        showGrid();
+        QHeaderView *h = grid->view(DataGrid::Band::Middle)->horizontalHeader();
+        const int vade = grid->proxyModel()->columnOf(u"VADE"_s);
+        const QPoint caption(h->sectionViewportPosition(vade) + 10, 5);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, caption);
+        QCOMPARE(grid->sortField(), u"VADE"_s);
+        QCOMPARE(grid->sortOrder(), Qt::AscendingOrder);
+        QCOMPARE(h->sortIndicatorSection(), vade);
+        QCOMPARE(grid->cellText(shownRows().last(), u"VADE"_s), u"120"_s);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, caption);
+        QCOMPARE(grid->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(grid->cellText(shownRows().first(), u"VADE"_s), u"120"_s);
+
+        QList<int> databaseOrder;
+        for (int r = 0; r < kRows; ++r)
+            databaseOrder << r;
+        grid->clearSort();
+        QCOMPARE(shownRows(), databaseOrder);
+        QCOMPARE(h->sortIndicatorSection(), -1);
+    }
+
+    void footersFollowFilterAndData()
+    {
+        QCOMPARE(grid->footerText(u"ID"_s), u"Satır: 36"_s);
+        QCOMPARE(grid->footerText(u"ISKONTO_ORANI"_s), u"83,25"_s);
+        QVERIFY(grid->footerText(u"UNVANI"_s).isEmpty());
+        grid->setFilterText(u"IL"_s, u"istanbul"_s);
+        QCOMPARE(grid->footerText(u"ID"_s), u"Satır: 4"_s);
+        QCOMPARE(grid->footerText(u"ISKONTO_ORANI"_s), u"13,50"_s);
+        // A posted change counts at once.
+        ds()->setCurrentRow(0);
+        ds()->setValue(u"ISKONTO_ORANI"_s, 1000.0);
+        ds()->post();
+        QCOMPARE(grid->footerText(u"ISKONTO_ORANI"_s), u"1.008,50"_s);
+        grid->clearFilter();
+        QCOMPARE(grid->footerText(u"ID"_s), u"Satır: 36"_s);
+    }
+
+    void groupingShowsHeaderRowsInValueOrder()
+    {
+        grid->setGroupBy(u"IL"_s);
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        auto groups = [p] {
+            QStringList out;
+            for (int r = 0; r < p->rowCount(); ++r)
+                if (p->isGroupRow(r))
+                    out << p->data(p->index(r, 0), kv::ui::GroupTextRole).toString();
+            return out;
+        };
+        QCOMPARE(groups(), (QStringList{u"İl: ADANA (12)"_s, u"İl: ANKARA (3)"_s, u"İl: BURSA (2)"_s,
+                                        u"İl: İSTANBUL (4)"_s, u"İl: İZMİR (3)"_s, u"İl: KONYA (12)"_s}));
+        QCOMPARE(p->rowCount(), kRows + 6);
+        QCOMPARE(grid->footerText(u"ID"_s), u"Satır: 36"_s); // header rows are not counted
+
+        // Within a group the sort applies; the filter narrows the groups and their counts.
+        grid->sortBy(u"VADE"_s, Qt::DescendingOrder);
+        grid->setFilterText(u"IL"_s, u"istanbul"_s);
+        QCOMPARE(groups(), QStringList{u"İl: İSTANBUL (4)"_s});
+        QVERIFY(p->isGroupRow(0));
+        QCOMPARE(shownValues(u"KODU"_s), (QStringList{u"A11"_s, u"A04"_s, u"A01"_s, u"A07"_s}));
+        // Header rows are neither editable nor a dataset row.
+        QCOMPARE(p->flags(p->index(0, p->columnOf(u"ISKONTO_ORANI"_s))) & Qt::ItemIsEditable, Qt::ItemFlags());
+        QCOMPARE(p->data(p->index(0, 0), kv::ui::SourceRowRole).toInt(), -1);
+
+        grid->setGroupBy(QString());
+        QCOMPARE(p->rowCount(), 4);
+        QVERIFY(!p->isGroupRow(0));
+    }
+
+    void incrementalSearch_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected"); // source row; -1 = stays at start
+        QTest::newRow("Ç") << 0 << u"ç"_s << 1;
+        QTest::newRow("ı finds I") << 0 << u"ışı"_s << 2;
+        QTest::newRow("i finds İ") << 0 << u"inc"_s << 7;
+        QTest::newRow("current row counts") << 2 << u"ı"_s << 2;
+        QTest::newRow("two words") << 0 << u"firma 1"_s << 21;
+        QTest::newRow("wraps to the top") << 20 << u"zey"_s << 0;
+        QTest::newRow("no match") << 3 << u"xyz"_s << -1;
+        QTest::newRow("s is not ş") << 0 << u"sah"_s << -1;
+    }
+
+    void incrementalSearch()
+    {
+        QFETCH(int, start);
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        QVERIFY(grid->setCurrentSourceRow(start));
+        QCOMPARE(grid->incrementalSearch(u"UNVANI"_s, text), expected >= 0);
+        QCOMPARE(grid->currentSourceRow(), expected >= 0 ? expected : start);
+        QCOMPARE(ds()->currentRow(), grid->currentSourceRow());
+    }
+
+    void typingInAReadOnlyCellSearches()
+    {
+        showGrid();
+        QTableView *left = grid->view(DataGrid::Band::Left);
+        left->setFocus();
+        left->setCurrentIndex(indexOf(0, u"UNVANI"_s));
+        typeText(left, u"şa"_s);
+        QCOMPARE(grid->currentSourceRow(), 4);
+        QVERIFY(!left->indexWidget(left->currentIndex())); // no editor opened
+        // After a pause the typed prefix starts over: "a" finds Ahmet, not "şaa".
+        QTest::qWait(1100);
+        typeText(left, u"a"_s);
+        QCOMPARE(grid->currentSourceRow(), 11);
+    }
+
+    void currentRowFollowsTheDatasetAndDrivesIt()
+    {
+        QSignalSpy changed(grid.get(), &DataGrid::currentRowChanged);
+        QSignalSpy activated(grid.get(), &DataGrid::rowActivated);
+        ds()->setCurrentRow(7);
+        QCOMPARE(grid->currentSourceRow(), 7);
+        QCOMPARE(changed.last().at(0).toInt(), 7);
+
+        showGrid();
+        QTableView *v = grid->view();
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(indexOf(3, u"IL"_s)).center());
+        QCOMPARE(ds()->currentRow(), 3);
+        QCOMPARE(changed.last().at(0).toInt(), 3);
+        QTest::keyClick(v, Qt::Key_Return);
+        QCOMPARE(activated.size(), 1);
+        QCOMPARE(activated.last().at(0).toInt(), 3);
+
+        // Sorting keeps the row; filtering it away moves the dataset to the first row shown.
+        grid->sortBy(u"UNVANI"_s, Qt::AscendingOrder);
+        QCOMPARE(ds()->currentRow(), 3);
+        QCOMPARE(grid->currentSourceRow(), 3);
+        grid->setFilterText(u"IL"_s, u"ankara"_s);
+        QCOMPARE(grid->currentSourceRow(), shownRows().first());
+        QCOMPARE(ds()->currentRow(), shownRows().first());
+    }
+
+    void wheelMovesTheCurrentRow()
+    {
+        showGrid();
+        QTableView *v = grid->view();
+        QScrollBar *bar = v->verticalScrollBar();
+        auto wheel = [v](int delta) {
+            const QPointF pos = v->viewport()->rect().center();
+            QWheelEvent e(pos, v->viewport()->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(v->viewport(), &e);
+        };
+        QVERIFY(grid->setCurrentSourceRow(0));
+        grid->setWheelMovesRow(true);
+        wheel(-120);
+        wheel(-120);
+        QCOMPARE(ds()->currentRow(), 2);
+        wheel(120);
+        QCOMPARE(ds()->currentRow(), 1);
+        QCOMPARE(bar->value(), 0); // the rows did not scroll
+
+        grid->setWheelMovesRow(false);
+        wheel(-120);
+        QVERIFY(bar->value() > 0);
+        QCOMPARE(ds()->currentRow(), 1);
+    }
+
+    void editableCellPostsIntoTheDataset_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QVariant>("expected");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("text") << u"YETKILI"_s << u"Ayşe Yılmaz"_s << QVariant(u"Ayşe Yılmaz"_s) << u"83,25"_s;
+        QTest::newRow("decimal comma") << u"ISKONTO_ORANI"_s << u"12,75"_s << QVariant(12.75) << u"91,00"_s;
+        QTest::newRow("thousands") << u"ISKONTO_ORANI"_s << u"1.234,5"_s << QVariant(1234.5) << u"1.312,75"_s;
+        QTest::newRow("blank is NULL") << u"ISKONTO_ORANI"_s << QString() << QVariant() << u"78,25"_s;
+        QTest::newRow("not a number") << u"ISKONTO_ORANI"_s << u"abc"_s << QVariant(5.0) << u"83,25"_s;
+    }
+
+    void editableCellPostsIntoTheDataset()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QVariant, expected);
+        QFETCH(QString, sum);
+        showGrid();
+        QTableView *v = grid->view();
+        QVERIFY(!(grid->proxyModel()->flags(indexOf(0, u"IL"_s)) & Qt::ItemIsEditable));
+        const QModelIndex idx = indexOf(0, field);
+        v->setCurrentIndex(idx);
+        v->edit(idx);
+        auto *editor = qobject_cast<QLineEdit *>(v->indexWidget(idx));
+        QVERIFY(editor);
+        editor->setText(typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!v->indexWidget(idx)); // the view commits after the key, from the event loop
+
+        QCOMPARE(ds()->state(), kv::Dataset::State::Browse);
+        ds()->requery(); // what the database holds now
+        const QVariant stored = ds()->valueAt(0, ds()->fieldIndex(field));
+        QCOMPARE(stored.isValid(), expected.isValid());
+        if (expected.isValid())
+            QCOMPARE(stored, expected);
+        QCOMPARE(grid->footerText(u"ISKONTO_ORANI"_s), sum);
+    }
+
+    void rowColours()
+    {
+        grid->setRowColorizer([](int row) { return row == 2 ? QColor(Qt::yellow) : QColor(); });
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        QCOMPARE(p->data(indexOf(2, u"IL"_s), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+        QVERIFY(!p->data(indexOf(3, u"IL"_s), Qt::BackgroundRole).isValid());
+        grid->setRowColors([](int row) { return kv::ui::RowColors{{}, row == 5 ? QColor(Qt::red) : QColor()}; });
+        QCOMPARE(p->data(indexOf(5, u"KODU"_s), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+        QVERIFY(!p->data(indexOf(2, u"IL"_s), Qt::BackgroundRole).isValid());
+    }
+
+    void layoutRoundTrip()
+    {
+        grid->setColumnVisible(u"KODU"_s, false);
+        QHeaderView *h = grid->view()->horizontalHeader();
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        h->moveSection(h->visualIndex(p->columnOf(u"ISKONTO_ORANI"_s)), h->visualIndex(p->columnOf(u"IL"_s)));
+        grid->view(DataGrid::Band::Left)->horizontalHeader()->resizeSection(p->columnOf(u"UNVANI"_s), 250);
+        grid->sortBy(u"VADE"_s, Qt::DescendingOrder);
+        const QStringList order{u"ID"_s, u"UNVANI"_s, u"ISKONTO_ORANI"_s, u"IL"_s, u"VADE"_s, u"YETKILI"_s};
+        QCOMPARE(grid->visibleColumnsInOrder(), order);
+        const QList<int> rows = shownRows();
+        const QByteArray saved = grid->saveLayout();
+
+        grid = makeGrid();
+        p = grid->proxyModel();
+        QVERIFY(grid->saveLayout() != saved);
+        QVERIFY(grid->restoreLayout(saved));
+        QCOMPARE(grid->visibleColumnsInOrder(), order);
+        QVERIFY(!grid->isColumnVisible(u"KODU"_s));
+        QCOMPARE(grid->columnWidth(u"UNVANI"_s), 250);
+        QCOMPARE(grid->view(DataGrid::Band::Left)->columnWidth(p->columnOf(u"UNVANI"_s)), 250);
+        QCOMPARE(grid->view(DataGrid::Band::Left)->width(), 300);
+        QCOMPARE(grid->sortField(), u"VADE"_s);
+        QCOMPARE(grid->sortOrder(), Qt::DescendingOrder);
+        QCOMPARE(shownRows(), rows);
+        QCOMPARE(grid->saveLayout(), saved);
+    }
+
+    void brokenLayoutFileLeavesTheDesign_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // the "missing" row writes no file
+        QTest::addColumn<bool>("accepted");
+        QByteArray noise(512, Qt::Uninitialized);
+        QRandomGenerator gen(20240305);
+        for (char &c : noise)
+            c = static_cast<char>(gen.bounded(256));
+        const QByteArray valid =
+            R"({"kind":"kv.datagrid.layout","version":1,"columns":[{"field":"UNVANI","visible":false,"width":90}]})";
+        QTest::newRow("valid (the cases below break it)") << valid << true;
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("empty") << QByteArray("") << false;
+        QTest::newRow("random bytes") << noise << false;
+        QTest::newRow("truncated JSON") << valid.left(valid.size() / 2) << false;
+        QTest::newRow("JSON array") << QByteArray("[1,2,3]") << false;
+        QTest::newRow("other kind") << QByteArray(valid).replace("kv.datagrid.layout", "other") << false;
+        QTest::newRow("newer version") << QByteArray(valid).replace("\"version\":1", "\"version\":2") << false;
+        QTest::newRow("column gone") << QByteArray(valid).replace("UNVANI", "ESKI_ALAN") << false;
+        QTest::newRow("width as text") << QByteArray(valid).replace("90", "\"90\"") << false;
+        QTest::newRow("sort by unknown field") << QByteArray(valid).replace("]}", R"(],"sort":{"field":"YOK","order":"asc"}})") << false;
+    }
+
+    void brokenLayoutFileLeavesTheDesign()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, accepted);
+        const QByteArray designLayout = grid->saveLayout();
+        const QString path = tmp->file(u"layout"_s);
+        if (QByteArray(QTest::currentDataTag()) != "missing") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        QCOMPARE(grid->restoreLayoutFile(path), accepted);
+        QCOMPARE(grid->isColumnVisible(u"UNVANI"_s), !accepted);
+        QCOMPARE(grid->columnWidth(u"UNVANI"_s), accepted ? 90 : 200);
+        if (!accepted)
+            QCOMPARE(grid->saveLayout(), designLayout);
+    }
+
+    void shiftSkipsSettingsLayout()
+    {
+        kv::ProgramFolder::setOverride(tmp->path());
+        const QString file = kv::ProgramFolder::settingsFolder() + u"/Frm_Test_Grid"_s;
+        grid->setColumnVisible(u"YETKILI"_s, false);
+
+        kv::ui::Keyboard::setShiftOverride(1);
+        grid->storeLayoutToSettings(u"Frm_Test_Grid"_s);
+        QVERIFY(!QFile::exists(file));
+        kv::ui::Keyboard::setShiftOverride(0);
+        grid->storeLayoutToSettings(u"Frm_Test_Grid"_s);
+        QVERIFY(QFile::exists(file));
+
+        grid = makeGrid();
+        kv::ui::Keyboard::setShiftOverride(1);
+        grid->restoreLayoutFromSettings(u"Frm_Test_Grid"_s);
+        QVERIFY(grid->isColumnVisible(u"YETKILI"_s));
+        kv::ui::Keyboard::setShiftOverride(0);
+        grid->restoreLayoutFromSettings(u"Frm_Test_Grid"_s);
+        QVERIFY(!grid->isColumnVisible(u"YETKILI"_s));
+    }
+
+    void exportWritesTheShownRows()
+    {
+        kv::ui::ScopedScriptedDialogs dialogs;
+        grid->setGroupBy(u"IL"_s);
+        grid->setFilterText(u"UNVANI"_s, u"market"_s);
+        const QString path = tmp->file(u"liste.xlsx"_s);
+        dialogs.answers << path;
+        grid->exportToExcel();
+        QCOMPARE(dialogs.records.first().kind, u"save"_s);
+        QCOMPARE(dialogs.records.first().caption, u"Excel'e Aktar"_s);
+        QVERIFY(QFileInfo(path).size() > 0);
+        QVERIFY(dialogs.texts().isEmpty());
+
+        // A folder that does not exist: the error is shown as a warning.
+        dialogs.answers << tmp->file(u"yok/liste.xlsx"_s);
+        grid->exportToExcel();
+        QCOMPARE(dialogs.last()->kind, u"message"_s);
+        QCOMPARE(dialogs.last()->caption, u"Uyarı"_s);
+        QCOMPARE(dialogs.last()->icon, kv::ui::Icon::Warning);
+        QVERIFY(!dialogs.last()->text.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDataGrid)
+#include "test_datagrid.moc"

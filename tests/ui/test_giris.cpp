@@ -1,0 +1,281 @@
+// The sign-in window on a real registry and company database.
+
+#include "AppFixture.h"
+
+#include "app/RememberedSignIn.h"
+#include "app/SecretStore.h"
+#include "app/giris.h"
+#include "data/PasswordHash.h"
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
+#include "ini/IniFile.h"
+#include "ui/Dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestGiris : public QObject
+{
+    Q_OBJECT
+
+    struct Window
+    {
+        kvtest::AppFixture fixture;
+        kv::ui::ScopedScriptedDialogs dialogs;
+        kv::MemorySecretStore secrets;
+        std::unique_ptr<kv::TFrm_Giris> giris;
+        int opened = 0;
+
+        Window()
+        {
+            kv::SecretStore::setInstance(&secrets);
+            giris = std::make_unique<kv::TFrm_Giris>();
+            giris->openMainWindow = [this] {
+                ++opened;
+                return true;
+            };
+            giris->prepare();
+        }
+        ~Window()
+        {
+            giris.reset();
+            kv::Frm_DataModule->disconnect();
+            kv::Frm_DataModule_Firma->disconnect();
+            kv::SecretStore::setInstance(nullptr);
+        }
+        void fill(const QString &company, const QString &user, const QString &password, bool remember = false)
+        {
+            giris->companyCombo()->setEditText(company);
+            giris->userEdit()->setText(user);
+            giris->passwordEdit()->setText(password);
+            giris->rememberBox()->setChecked(remember);
+        }
+        QString ini(const QString &key) const
+        {
+            return kv::IniFile(fixture.settingsFile(u"Acilis.ini"_s)).readString(u"ACILIS"_s, key);
+        }
+    };
+
+private Q_SLOTS:
+    void listsTheCompaniesAndLooksAsItShould()
+    {
+        Window w;
+        QCOMPARE(w.giris->windowTitle(), u"Kavrin Yazılım - Velvora Programı 1.0.9"_s);
+        QCOMPARE(w.giris->companyCombo()->count(), 1);
+        QCOMPARE(w.giris->companyCombo()->itemText(0), u"MERKEZ"_s);
+        QCOMPARE(w.giris->passwordEdit()->echoMode(), QLineEdit::Password);
+        QCOMPARE(w.giris->okButton()->text(), u"&Tamam"_s);
+        QCOMPARE(w.giris->cancelButton()->text(), u"İ&ptal"_s);
+        QVERIFY(!w.giris->rememberBox()->isChecked());
+        QVERIFY(w.dialogs.records.isEmpty());
+    }
+
+    void silentCases_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("unknown company") << u"YOK"_s << u"yonetici"_s << u"Yon-1234"_s;
+        QTest::newRow("company in another case") << u"merkez"_s << u"yonetici"_s << u"Yon-1234"_s;
+        QTest::newRow("empty user") << u"MERKEZ"_s << QString() << u"Yon-1234"_s;
+        QTest::newRow("empty password") << u"MERKEZ"_s << u"yonetici"_s << QString();
+    }
+    void silentCases()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        Window w;
+        w.fill(company, user, password, true);
+        w.giris->ok();
+        QVERIFY(w.dialogs.records.isEmpty());
+        QCOMPARE(w.opened, 0);
+        QCOMPARE(w.giris->result(), 0);
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+        QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown user") << u"kimse"_s << u"x"_s << u"Yanlış Kullanıcı Adı"_s;
+        QTest::newRow("user name in another case") << u"Yonetici"_s << u"Yon-1234"_s << u"Yanlış Kullanıcı Adı"_s;
+        QTest::newRow("wrong password") << u"yonetici"_s << u"yon-1234"_s << u"Yanlış Şifre"_s;
+        QTest::newRow("hash typed as password") << u"eski"_s << u"eskisifre"_s << u"Yanlış Şifre"_s;
+    }
+    void refusals()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        Window w;
+        w.fill(u"MERKEZ"_s, user, password);
+        w.giris->ok();
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QCOMPARE(w.dialogs.records[0].caption, u"Uyarı"_s);
+        QCOMPARE(w.dialogs.records[0].text, message);
+        QCOMPARE(w.dialogs.records[0].icon, kv::ui::Icon::Error);
+        QCOMPARE(w.opened, 0);
+        QCOMPARE(w.giris->userEdit()->text(), user); // the entered values stay
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+    }
+
+    void signInRemembersInTheIniFileAndTheKeyStore()
+    {
+        Window w;
+        w.fill(u"MERKEZ"_s, u"ayse"_s, u"ayse-123"_s, true);
+        w.giris->ok();
+        QCOMPARE(w.opened, 1);
+        QCOMPARE(w.giris->result(), int(QDialog::Accepted));
+        QVERIFY(kv::Frm_DataModule->isConnected());
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ADI_SOYADI"_s).toString(), u"Ayşe Demir"_s);
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Firmalar->value(u"FIRMA_KODU"_s).toString(), u"MERKEZ"_s);
+        QCOMPARE(w.ini(u"ANIMSA"_s), u"True"_s);
+        QCOMPARE(w.ini(u"FIRMA"_s), u"MERKEZ"_s);
+        QCOMPARE(w.ini(u"KULLANICI"_s), u"ayse"_s);
+        QCOMPARE(w.ini(u"SIFRE"_s), QString()); // the password never goes to the file
+        QCOMPARE(w.secrets.secrets.value(u"giris-sifresi"_s), u"ayse-123"_s);
+
+        // The next start offers the remembered values, focus on OK.
+        w.giris->prepare();
+        QVERIFY(w.giris->rememberBox()->isChecked());
+        QCOMPARE(w.giris->companyCombo()->currentText(), u"MERKEZ"_s);
+        QCOMPARE(w.giris->passwordEdit()->text(), u"ayse-123"_s);
+    }
+
+    void signInWithoutRememberEmptiesTheKeys()
+    {
+        Window w;
+        w.secrets.secrets.insert(u"giris-sifresi"_s, u"eski"_s);
+        w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s, false);
+        w.giris->ok();
+        QCOMPARE(w.opened, 1);
+        QCOMPARE(w.ini(u"ANIMSA"_s), u"False"_s);
+        QFile f(w.fixture.settingsFile(u"Acilis.ini"_s));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        for (const QString &key : {u"FIRMA="_s, u"KULLANICI="_s, u"SIFRE="_s})
+            QVERIFY2(text.contains(key), qPrintable(text)); // the keys remain, empty
+        QCOMPARE(w.ini(u"FIRMA"_s), QString());
+        QVERIFY(!w.secrets.secrets.contains(u"giris-sifresi"_s));
+    }
+
+    void plainStoredPasswordIsReplacedByItsHash()
+    {
+        Window w;
+        w.fill(u"MERKEZ"_s, u"eski"_s, u"EskiSifre"_s);
+        w.giris->ok();
+        QCOMPARE(w.opened, 1);
+        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->close();
+        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"eski"_s));
+        const QString stored = kv::Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"SIFRE"_s).toString();
+        QVERIFY(kv::PasswordHash::isHash(stored));
+        QVERIFY(kv::PasswordHash::verify(stored, u"EskiSifre"_s));
+    }
+
+    void rememberedValuesAreLoadedByTheirOwnRules()
+    {
+        Window w;
+        // "true" in lower case does not tick the box, but the values are still loaded;
+        // a password in the older encoding is read.
+        QFile f(w.fixture.settingsFile(u"Acilis.ini"_s));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(("[ACILIS]\r\nANIMSA=true\r\nFIRMA=MERKEZ\r\nKULLANICI=ayse\r\nSIFRE="
+                 + kv::RememberedSignIn::encode(u"ayse-123"_s).toLatin1() + "\r\n"));
+        f.close();
+        w.giris->prepare();
+        QVERIFY(!w.giris->rememberBox()->isChecked());
+        QCOMPARE(w.giris->userEdit()->text(), u"ayse"_s);
+        QCOMPARE(w.giris->passwordEdit()->text(), u"ayse-123"_s);
+        // Signing in moves the password out of the file.
+        w.giris->rememberBox()->setChecked(true);
+        w.giris->ok();
+        QCOMPARE(w.ini(u"SIFRE"_s), QString());
+        QCOMPARE(w.secrets.secrets.value(u"giris-sifresi"_s), u"ayse-123"_s);
+    }
+
+    void passwordEncoding()
+    {
+        const QByteArray t(kv::RememberedSignIn::table());
+        QCOMPARE(t.size(), 64);
+        for (char c : t) {
+            QCOMPARE(t.count(c), 1);
+            QVERIFY(c > ' ' && c != ';' && c != '=' && c != '[' && c != '"');
+        }
+        // One character: two table characters, at code div 4 and (code mod 4) * 16.
+        const QString one = kv::RememberedSignIn::encode(u"a"_s);
+        QCOMPARE(one.size(), 2);
+        QCOMPARE(one[0].toLatin1(), t['a' / 4]);
+        QCOMPARE(one[1].toLatin1(), t[('a' % 4) * 16]);
+        QCOMPARE(kv::RememberedSignIn::encode(u"abc"_s).size(), 4);
+        QCOMPARE(kv::RememberedSignIn::encode(QString()), QString());
+        for (const QString &p : {u"a"_s, u"ab"_s, u"abc"_s, u"Şifre-ğüİı 123"_s})
+            QCOMPARE(kv::RememberedSignIn::decode(kv::RememberedSignIn::encode(p)), p);
+        // A character outside the table ends the decoding.
+        const QString enc = kv::RememberedSignIn::encode(u"abcdef"_s);
+        QCOMPARE(kv::RememberedSignIn::decode(enc.left(4) + u"*"_s + enc.mid(4)), u"abc"_s);
+    }
+
+    void aRegistryThatCannotBeOpenedIsReportedAndChangesNothing()
+    {
+        Window w;
+        QVERIFY(QFile::remove(w.fixture.dataFolder() + u"/FIRMA.FDB"_s));
+        w.dialogs.records.clear();
+        w.giris->prepare();
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QCOMPARE(w.dialogs.records[0].icon, kv::ui::Icon::Error);
+        QVERIFY(w.dialogs.records[0].text.contains(u"FIRMA.FDB"_s)); // the database's own message
+        QCOMPARE(w.giris->companyCombo()->count(), 0);
+        w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s, true);
+        w.giris->ok(); // usable, and silent: nothing to sign in to
+        QCOMPARE(w.opened, 0);
+        QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
+    }
+
+    void aCompanyDatabaseThatCannotBeOpenedKeepsTheWindow()
+    {
+        Window w;
+        QVERIFY(QFile::remove(w.fixture.companyPath()));
+        w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s, true);
+        w.giris->ok();
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QVERIFY(w.dialogs.records[0].text.contains(w.fixture.dataYol()));
+        QCOMPARE(w.opened, 0);
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+        QCOMPARE(w.giris->result(), 0);
+        QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
+    }
+
+    void keysMoveTheFocus()
+    {
+        Window w;
+        w.giris->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.giris.get()));
+        w.giris->companyCombo()->setFocus();
+        QTest::keyClick(w.giris->companyCombo(), Qt::Key_Return);
+        QTRY_VERIFY(w.giris->userEdit()->hasFocus());
+        QTest::keyClick(w.giris->userEdit(), Qt::Key_Down);
+        QTRY_VERIFY(w.giris->passwordEdit()->hasFocus());
+        QTest::keyClick(w.giris->passwordEdit(), Qt::Key_Up);
+        QTRY_VERIFY(w.giris->userEdit()->hasFocus());
+        QTest::keyClick(w.giris->userEdit(), Qt::Key_Up);
+        QTRY_VERIFY(w.giris->companyCombo()->hasFocus());
+        // Enter in the password runs OK.
+        w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s);
+        w.giris->passwordEdit()->setFocus();
+        QTest::keyClick(w.giris->passwordEdit(), Qt::Key_Return);
+        QCOMPARE(w.opened, 1);
+    }
+};
+
+QTEST_MAIN(TestGiris)
+#include "test_giris.moc"
