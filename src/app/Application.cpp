@@ -10,7 +10,6 @@ namespace kv {
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(u"Kavrin Velvora 1.0.9.1"_s);
-    setApplicationDisplayName(u"Kavrin Velvora 1.0.9.1"_s);
     setOrganizationName(u"Kavrin Yazılım"_s);
 }
 

@@ -264,6 +264,19 @@ protected:
     void paintEvent(QPaintEvent *e) override
     {
         QTableView::paintEvent(e);
+        paintGroupRows();
+        if (m_band != GridBand::Middle) {
+            // The fixed bands' border towards the scrolling middle.
+            QPainter p(viewport());
+            p.setPen(palette().color(QPalette::Dark));
+            const int x = m_band == GridBand::Left ? viewport()->width() - 1 : 0;
+            p.drawLine(x, 0, x, viewport()->height());
+        }
+    }
+
+private:
+    void paintGroupRows()
+    {
         const GridProxyModel *proxy = m_grid->m_proxy;
         if (proxy->groupCount() == 0)
             return;
@@ -294,7 +307,6 @@ protected:
         }
     }
 
-private:
     DataGrid *m_grid;
     GridBand m_band;
 };
@@ -384,6 +396,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         h->setPlaceholderText(filterPlaceholderText());
         h->setPlaceholderOrigin([this, h] { return textOrigin(h->viewport()); });
         h->setContextMenuPolicy(Qt::CustomContextMenu);
+        if (b != bandIndex(Band::Middle))
+            h->setBandEdge(b == bandIndex(Band::Left) ? Qt::RightEdge : Qt::LeftEdge);
         m_views[static_cast<size_t>(b)] = v;
         m_headers[static_cast<size_t>(b)] = h;
         m_footers[static_cast<size_t>(b)] = new FooterRow(this, h, frame);

@@ -166,9 +166,14 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
 void FilterHeader::paintEvent(QPaintEvent *event)
 {
     QHeaderView::paintEvent(event);
+    QPainter p(viewport());
+    if (m_bandEdge) {
+        p.setPen(palette().color(QPalette::Dark));
+        const int x = m_bandEdge & Qt::LeftEdge ? 0 : viewport()->width() - 1;
+        p.drawLine(x, 0, x, viewport()->height());
+    }
     if (m_editorsVisible || m_placeholder.isEmpty())
         return;
-    QPainter p(viewport());
     const QRect strip(0, captionHeight(), viewport()->width(), stripHeight());
     p.fillRect(strip, palette().base());
     p.setPen(palette().color(QPalette::Mid));

@@ -26,6 +26,8 @@ public:
     void setPlaceholderText(const QString &text);
     // x of the placeholder's start in this header's viewport coordinates.
     void setPlaceholderOrigin(std::function<int()> origin) { m_origin = std::move(origin); }
+    // A darker line on one edge marks a fixed band's border (Qt::LeftEdge / Qt::RightEdge; 0 = none).
+    void setBandEdge(Qt::Edges edge) { m_bandEdge = edge; }
     void setEditorsVisible(bool on);
     bool editorsVisible() const { return m_editorsVisible; }
 
@@ -60,6 +62,7 @@ private:
     QHash<int, QPointer<QLineEdit>> m_editors;
     QString m_placeholder;
     std::function<int()> m_origin;
+    Qt::Edges m_bandEdge;
     bool m_editorsVisible = false;
     bool m_pressInStrip = false;
 };

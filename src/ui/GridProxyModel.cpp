@@ -394,8 +394,8 @@ QString GridProxyModel::fold(const QString &text)
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80)
-            *o++ = c.toLower();
-        else if (false)
+            *o++ = (u >= u'A' && u <= u'Z') ? QChar(char16_t(u + 32)) : c;
+        else if (u == 0x0130 || u == 0x0131) // İ, ı
             *o++ = QChar(u'i');
         else
             *o++ = c.toLower();
