@@ -1,6 +1,7 @@
 #include "app/Ana_Form.h"
 
 #include "app/Application.h"
+#include "app/Kullanici.h"
 #include "app/Rights.h"
 #include "app/UyariAcilis.h"
 #include "data/ProgramFolder.h"
@@ -531,8 +532,10 @@ void TFrm_Ana_Form::analiz()
 
 void TFrm_Ana_Form::kullanicilar()
 {
-    if (requireAdministrator())
-        notYetAvailable(u"Kullanıcılar"_s);
+    if (!requireAdministrator())
+        return;
+    TFrm_Kullanici w(this);
+    ui::ModalOpener::exec(&w);
 }
 
 void TFrm_Ana_Form::firmaBilgileri()

@@ -53,7 +53,10 @@ constexpr qint64 kMaxLayoutBytes = 1 << 20;
 constexpr int kMinWidth = 10;
 constexpr int kMaxWidth = 5000;
 
-QString layoutKind() { return u"kv.datagrid.layout"_s; }
+QString layoutKind()
+{
+    return u"kv.datagrid.layout"_s;
+}
 
 using Kind = GridProxyModel::Kind;
 
@@ -154,7 +157,8 @@ class GridDelegate : public QStyledItemDelegate
 public:
     explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &index) const override
     {
         auto *e = new QLineEdit(parent);
         e->setFrame(false);
@@ -199,7 +203,9 @@ private:
 class GridView : public QTableView
 {
 public:
-    GridView(DataGrid *grid, GridBand band, QWidget *parent) : QTableView(parent), m_grid(grid), m_band(band) {}
+    GridView(DataGrid *grid, GridBand band, QWidget *parent) : QTableView(parent), m_grid(grid), m_band(band)
+    {
+    }
 
     GridBand band() const { return m_band; }
 
@@ -225,8 +231,9 @@ public:
 protected:
     void keyboardSearch(const QString &search) override
     {
-        const int col = currentIndex().isValid() && !isColumnHidden(currentIndex().column()) ? currentIndex().column()
-                                                                                             : edgeColumn(false);
+        const int col = currentIndex().isValid() && !isColumnHidden(currentIndex().column())
+                            ? currentIndex().column()
+                            : edgeColumn(false);
         m_grid->typeAhead(search, col);
     }
 
@@ -245,8 +252,8 @@ protected:
     {
         const QModelIndex cur = currentIndex();
         if (state() != EditingState && e->modifiers() == Qt::NoModifier && cur.isValid()) {
-            if ((e->key() == Qt::Key_Right && cur.column() == edgeColumn(true))
-                || (e->key() == Qt::Key_Left && cur.column() == edgeColumn(false))) {
+            if ((e->key() == Qt::Key_Right && cur.column() == edgeColumn(true)) ||
+                (e->key() == Qt::Key_Left && cur.column() == edgeColumn(false))) {
                 m_grid->moveAcrossBands(this, e->key() == Qt::Key_Right);
                 e->accept();
                 return;
@@ -302,8 +309,9 @@ private:
             p.drawLine(rect.bottomLeft(), rect.bottomRight());
             p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
             const QString text = proxy->data(proxy->index(r, 0), GroupTextRole).toString();
-            p.drawText(QRect(x, rect.top(), rect.right() - x + fontMetrics().horizontalAdvance(text), rect.height()),
-                       Qt::AlignLeft | Qt::AlignVCenter, text);
+            p.drawText(
+                QRect(x, rect.top(), rect.right() - x + fontMetrics().horizontalAdvance(text), rect.height()),
+                Qt::AlignLeft | Qt::AlignVCenter, text);
         }
     }
 
@@ -316,7 +324,8 @@ private:
 class FooterRow : public QWidget
 {
 public:
-    FooterRow(DataGrid *grid, QHeaderView *header, QWidget *parent) : QWidget(parent), m_grid(grid), m_header(header)
+    FooterRow(DataGrid *grid, QHeaderView *header, QWidget *parent)
+        : QWidget(parent), m_grid(grid), m_header(header)
     {
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
@@ -362,6 +371,17 @@ private:
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
     m_proxy = new GridProxyModel(this);
+    // While rows come and go the view moves its current index on its own; that must not
+    // move the dataset (it may be cancelling an insert, and moving would post it). Connected
+    // before the views, so the guard is up before their selection model reacts.
+    auto changing = [this] { ++m_rowsChanging; };
+    auto changed = [this] { m_rowsChanging = qMax(0, m_rowsChanging - 1); };
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeInserted, this, changing);
+    connect(m_proxy, &QAbstractItemModel::rowsInserted, this, changed);
+    connect(m_proxy, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing);
+    connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(m_proxy, &QAbstractItemModel::modelAboutToBeReset, this, changing);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, changed);
 
     auto *frame = new QFrame(this);
     frame->setFrameShape(QFrame::StyledPanel);
@@ -381,8 +401,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         v->setFrameShape(QFrame::NoFrame);
         v->setSelectionBehavior(QAbstractItemView::SelectRows);
         v->setSelectionMode(QAbstractItemView::SingleSelection);
-        v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
+        v->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed);
         v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         v->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         v->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -409,7 +429,8 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
                 [this, b](int logical, int, int size) { onSectionResized(b, logical, size); });
         connect(h, &QHeaderView::sectionClicked, this, &DataGrid::onHeaderClicked);
         connect(h, &FilterHeader::filterEdited, this, &DataGrid::onFilterEdited);
-        connect(h, &FilterHeader::stripClicked, this, [this, b](int logical) { activateFilterRow(b, logical); });
+        connect(h, &FilterHeader::stripClicked, this,
+                [this, b](int logical) { activateFilterRow(b, logical); });
         connect(h, &FilterHeader::leaveRequested, this, &DataGrid::leaveFilterRow);
         connect(h, &FilterHeader::editorFocusLost, this,
                 [this] { QTimer::singleShot(0, this, &DataGrid::updateFilterRowMode); });
@@ -504,7 +525,10 @@ DataGrid::~DataGrid()
     m_proxy->setSourceModel(nullptr);
 }
 
-QString DataGrid::filterPlaceholderText() { return u"Arama ve filtre tanımlamak için buraya tıklayın."_s; }
+QString DataGrid::filterPlaceholderText()
+{
+    return u"Arama ve filtre tanımlamak için buraya tıklayın."_s;
+}
 
 std::function<QString(const QVariant &)> DataGrid::numberFormat(const kv::NumberStyle &style)
 {
@@ -530,9 +554,15 @@ void DataGrid::setDataset(kv::Dataset *dataset)
     m_proxy->setSourceModel(m_dsModel.get());
 }
 
-kv::Dataset *DataGrid::dataset() const { return m_ds; }
+kv::Dataset *DataGrid::dataset() const
+{
+    return m_ds;
+}
 
-QTableView *DataGrid::view(Band band) const { return viewOf(band); }
+QTableView *DataGrid::view(Band band) const
+{
+    return viewOf(band);
+}
 
 // ---- columns ----
 
@@ -545,7 +575,10 @@ int DataGrid::stateIndex(const QString &field) const
     return -1;
 }
 
-int DataGrid::logicalOf(const QString &field) const { return m_proxy->columnOf(field); }
+int DataGrid::logicalOf(const QString &field) const
+{
+    return m_proxy->columnOf(field);
+}
 
 const DataGrid::ColumnState *DataGrid::stateOfLogical(int logical) const
 {
@@ -568,7 +601,7 @@ void DataGrid::setColumns(const QList<Column> &columns)
         s.key = key;
         m_cols.push_back(s);
     }
-    applySpecs();
+    applyOptions();
     mapFields();
     applyViewLayout();
     Q_EMIT columnLayoutChanged();
@@ -582,20 +615,20 @@ QList<DataGrid::Column> DataGrid::columns() const
     return out;
 }
 
-void DataGrid::applySpecs()
+void DataGrid::applyOptions()
 {
-    QHash<QString, GridColumnSpec> specs;
+    QHash<QString, GridColumnOptions> options;
     bool editable = false;
     for (const ColumnState &c : m_cols) {
-        GridColumnSpec spec;
-        spec.caption = c.column.caption;
-        spec.format = c.column.format;
-        spec.alignment = c.column.alignment;
-        spec.editable = c.column.editable;
+        GridColumnOptions opt;
+        opt.caption = c.column.caption;
+        opt.format = c.column.format;
+        opt.alignment = c.column.alignment;
+        opt.editable = c.column.editable;
         editable = editable || c.column.editable;
-        specs.insert(c.key, spec);
+        options.insert(c.key, opt);
     }
-    m_proxy->setColumnSpecs(specs);
+    m_proxy->setColumnOptions(options);
     if (m_dsModel)
         m_dsModel->setEditable(editable);
     for (GridView *v : m_views)
@@ -649,8 +682,8 @@ void DataGrid::applyViewLayout()
             const int i = stateIndex(it.key());
             const int l = logicalOf(it.key());
             if (i >= 0 && l >= 0)
-                m_headers[static_cast<size_t>(bandIndex(m_cols[static_cast<size_t>(i)].column.band))]->setFilterText(
-                    l, it.value());
+                m_headers[static_cast<size_t>(bandIndex(m_cols[static_cast<size_t>(i)].column.band))]
+                    ->setFilterText(l, it.value());
         }
         for (FilterHeader *h : m_headers)
             h->updateEditors();
@@ -876,7 +909,7 @@ void DataGrid::ensureRowVisible(const QModelIndex &index)
 void DataGrid::onViewCurrentChanged(const QModelIndex &current)
 {
     const int src = current.isValid() ? m_proxy->sourceRow(current.row()) : -1;
-    if (src < 0)
+    if (src < 0 || m_rowsChanging > 0)
         return; // a group header: the dataset stays where it is
     if (!m_syncing && m_ds && m_ds->isActive() && m_ds->currentRow() != src) {
         QScopedValueRollback guard(m_syncing, true);
@@ -903,12 +936,27 @@ void DataGrid::onDatasetCurrentChanged(int row)
     if (m_syncing)
         return;
     const int p = m_proxy->proxyRow(row);
-    if (p < 0 || (m_selection->currentIndex().isValid() && m_selection->currentIndex().row() == p))
+    if (p < 0) {
+        // The dataset went to a row the filter hides: no row of the grid is current then.
+        QScopedValueRollback guard(m_syncing, true);
+        m_selection->clear();
+        m_lastEmittedRow = -2;
         return;
+    }
+    if (m_selection->currentIndex().isValid() && m_selection->currentIndex().row() == p) {
+        if (row != m_lastEmittedRow) { // the view got there first, while rows changed
+            m_lastEmittedRow = row;
+            Q_EMIT currentRowChanged(row);
+        }
+        return;
+    }
     selectProxyRow(p);
 }
 
-int DataGrid::rowCount() const { return m_proxy->dataRowCount(); }
+int DataGrid::rowCount() const
+{
+    return m_proxy->dataRowCount();
+}
 
 int DataGrid::currentSourceRow() const
 {
@@ -928,7 +976,8 @@ bool DataGrid::setCurrentSourceRow(int sourceRow)
 QString DataGrid::cellText(int sourceRow, const QString &field) const
 {
     const int l = logicalOf(field);
-    return l >= 0 && sourceRow >= 0 && sourceRow < m_proxy->sourceModel()->rowCount()
+    return l >= 0 && m_proxy->sourceModel() && sourceRow >= 0 &&
+                   sourceRow < m_proxy->sourceModel()->rowCount()
                ? m_proxy->displayText(sourceRow, l)
                : QString();
 }
@@ -969,7 +1018,10 @@ void DataGrid::setRowColorizer(std::function<QColor(int sourceRow)> background)
     m_proxy->setRowColors([f = std::move(background)](int row) { return RowColors{f(row), QColor()}; });
 }
 
-void DataGrid::setRowColors(std::function<RowColors(int sourceRow)> colors) { m_proxy->setRowColors(std::move(colors)); }
+void DataGrid::setRowColors(std::function<RowColors(int sourceRow)> colors)
+{
+    m_proxy->setRowColors(std::move(colors));
+}
 
 // ---- incremental search ----
 
@@ -1033,11 +1085,15 @@ void DataGrid::setFilterText(const QString &field, const QString &text)
     const int i = stateIndex(key);
     const int l = logicalOf(key);
     if (i >= 0 && l >= 0)
-        m_headers[static_cast<size_t>(bandIndex(m_cols[static_cast<size_t>(i)].column.band))]->setFilterText(l, text);
+        m_headers[static_cast<size_t>(bandIndex(m_cols[static_cast<size_t>(i)].column.band))]->setFilterText(
+            l, text);
     applyFiltersNow();
 }
 
-QString DataGrid::filterText(const QString &field) const { return m_filterTexts.value(field.toUpper()); }
+QString DataGrid::filterText(const QString &field) const
+{
+    return m_filterTexts.value(field.toUpper());
+}
 
 void DataGrid::clearFilter()
 {
@@ -1049,8 +1105,8 @@ void DataGrid::clearFilter()
 
 void DataGrid::updateFilterRowMode()
 {
-    const bool active = anyFilterText()
-                        || std::any_of(m_headers.begin(), m_headers.end(),
+    const bool active =
+        anyFilterText() || std::any_of(m_headers.begin(), m_headers.end(),
                                        [](const FilterHeader *h) { return h->editorHasFocus(); });
     m_filterRowActive = active;
     for (FilterHeader *h : m_headers)
@@ -1157,7 +1213,8 @@ void DataGrid::computeFooters() const
         QString text;
         if (c.column.footer == Footer::Count) {
             const int n = m_proxy->dataRowCount();
-            text = c.column.footerFormat.isEmpty() ? QString::number(n) : formatNumber(n, c.column.footerFormat);
+            text =
+                c.column.footerFormat.isEmpty() ? QString::number(n) : formatNumber(n, c.column.footerFormat);
         } else {
             text = formatNumber(m_proxy->columnSum(c.logical), c.column.footerFormat);
         }
@@ -1208,9 +1265,8 @@ QByteArray DataGrid::saveLayout() const
 {
     QJsonArray cols;
     for (const ColumnState &c : m_cols)
-        cols.append(QJsonObject{{u"field"_s, c.column.field},
-                                {u"visible"_s, c.column.visible},
-                                {u"width"_s, c.column.width}});
+        cols.append(QJsonObject{
+            {u"field"_s, c.column.field}, {u"visible"_s, c.column.visible}, {u"width"_s, c.column.width}});
     QJsonObject root{{u"kind"_s, layoutKind()}, {u"version"_s, kLayoutVersion}, {u"columns"_s, cols}};
     if (const int i = stateIndex(m_sortField); i >= 0 && !m_sortField.isEmpty())
         root.insert(u"sort"_s,
@@ -1228,7 +1284,8 @@ bool DataGrid::restoreLayout(const QByteArray &data)
     if (err.error != QJsonParseError::NoError || !doc.isObject())
         return false;
     const QJsonObject root = doc.object();
-    if (root.value(u"kind"_s).toString() != layoutKind() || root.value(u"version"_s).toInt(-1) != kLayoutVersion)
+    if (root.value(u"kind"_s).toString() != layoutKind() ||
+        root.value(u"version"_s).toInt(-1) != kLayoutVersion)
         return false;
     const QJsonValue colsValue = root.value(u"columns"_s);
     if (!colsValue.isArray())
@@ -1365,8 +1422,8 @@ void DataGrid::exportToExcel()
     static QString lastFolder;
     if (lastFolder.isEmpty())
         lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = Dialogs::instance().saveFileName(this, u"Excel'e Aktar"_s, lastFolder,
-                                                          u"Microsoft Excel Belgesi (*.xlsx)|*.xlsx"_s, u"xlsx"_s);
+    const QString path = Dialogs::instance().saveFileName(
+        this, u"Excel'e Aktar"_s, lastFolder, u"Microsoft Excel Belgesi (*.xlsx)|*.xlsx"_s, u"xlsx"_s);
     if (path.isEmpty())
         return;
     lastFolder = QFileInfo(path).absolutePath();

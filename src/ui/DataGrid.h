@@ -34,8 +34,18 @@ class GridView;
 class FooterRow;
 
 // Left and right bands stay in place while the middle band scrolls sideways.
-enum class GridBand { Left, Middle, Right };
-enum class GridFooter { None, Count, Sum };
+enum class GridBand
+{
+    Left,
+    Middle,
+    Right
+};
+enum class GridFooter
+{
+    None,
+    Count,
+    Sum
+};
 
 struct GridColumn
 {
@@ -162,7 +172,7 @@ private:
 
     void onModelReset();
     bool mapFields(); // true when the source columns of the grid's columns changed
-    void applySpecs();
+    void applyOptions();
     void applyViewLayout();
     void updateBandWidths();
     void applySort();
@@ -206,8 +216,8 @@ private:
     QScrollBar *m_hbar = nullptr;
     QItemSelectionModel *m_selection = nullptr;
 
-    std::vector<ColumnState> m_cols;      // visual order
-    std::vector<int> m_stateOfLogical;    // source column -> index in m_cols, -1 when not a grid column
+    std::vector<ColumnState> m_cols;   // visual order
+    std::vector<int> m_stateOfLogical; // source column -> index in m_cols, -1 when not a grid column
     int m_appliedColumnCount = -1;
     bool m_applying = false;
 
@@ -219,6 +229,7 @@ private:
     QString m_groupField;
 
     bool m_syncing = false;
+    int m_rowsChanging = 0; // inside the proxy's row inserts, removals and resets
     bool m_syncingScroll = false;
     int m_lastEmittedRow = -2;
     int m_lastColumn = -1;

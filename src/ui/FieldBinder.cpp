@@ -869,11 +869,9 @@ void FieldBinder::commit(Binding &b)
 
 void FieldBinder::commit()
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return;
+    // Every editor with an edit not yet written (each checks its own modified state).
     for (const auto &b : m_bindings)
-        if (b->widget && (b->widget == focus || b->widget->isAncestorOf(focus)))
+        if (b->widget)
             commit(*b);
 }
 

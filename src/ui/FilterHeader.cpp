@@ -5,7 +5,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyle>
 
 namespace kv::ui {
@@ -41,7 +40,10 @@ int FilterHeader::captionHeight() const
     return fontMetrics().height() + 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
 }
 
-int FilterHeader::stripHeight() const { return fontMetrics().height() + 8; }
+int FilterHeader::stripHeight() const
+{
+    return fontMetrics().height() + 8;
+}
 
 QSize FilterHeader::sizeHint() const
 {
@@ -75,9 +77,8 @@ QLineEdit *FilterHeader::ensureEditor(int logical)
         e->setFrame(false);
         e->hide();
         e->installEventFilter(this);
-        connect(e, &QLineEdit::textEdited, this, [this, logical](const QString &text) {
-            Q_EMIT filterEdited(logical, text);
-        });
+        connect(e, &QLineEdit::textEdited, this,
+                [this, logical](const QString &text) { Q_EMIT filterEdited(logical, text); });
     }
     return e;
 }
@@ -184,7 +185,8 @@ void FilterHeader::paintEvent(QPaintEvent *event)
     p.setFont(f);
     p.setPen(palette().color(QPalette::PlaceholderText));
     const int x = (m_origin ? m_origin() : 0) + 6;
-    p.drawText(QRect(x, strip.top(), qMax(strip.right() - x, 0) + fontMetrics().horizontalAdvance(m_placeholder),
+    p.drawText(QRect(x, strip.top(),
+                     qMax(strip.right() - x, 0) + fontMetrics().horizontalAdvance(m_placeholder),
                      strip.height()),
                Qt::AlignLeft | Qt::AlignVCenter, m_placeholder);
 }

@@ -115,7 +115,8 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *source)
     m_dsModel = qobject_cast<DatasetModel *>(source);
     if (source) {
         m_connections
-            << connect(source, &QAbstractItemModel::modelAboutToBeReset, this, &GridProxyModel::onSourceAboutToReset)
+            << connect(source, &QAbstractItemModel::modelAboutToBeReset, this,
+                       &GridProxyModel::onSourceAboutToReset)
             << connect(source, &QAbstractItemModel::modelReset, this, &GridProxyModel::onSourceReset)
             << connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this,
                        &GridProxyModel::onSourceAboutToReset)
@@ -131,7 +132,8 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *source)
                        &GridProxyModel::onSourceRowsAboutToBeRemoved)
             << connect(source, &QAbstractItemModel::rowsRemoved, this, &GridProxyModel::onSourceRowsRemoved)
             << connect(source, &QAbstractItemModel::dataChanged, this, &GridProxyModel::onSourceDataChanged)
-            << connect(source, &QAbstractItemModel::headerDataChanged, this, &GridProxyModel::onSourceHeaderChanged);
+            << connect(source, &QAbstractItemModel::headerDataChanged, this,
+                       &GridProxyModel::onSourceHeaderChanged);
     }
     clearCaches();
     detectKinds();
@@ -142,7 +144,10 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *source)
 
 // ---- configuration ----
 
-int GridProxyModel::columnOf(const QString &field) const { return m_columnOfField.value(field.toUpper(), -1); }
+int GridProxyModel::columnOf(const QString &field) const
+{
+    return m_columnOfField.value(field.toUpper(), -1);
+}
 
 QString GridProxyModel::fieldOf(int column) const
 {
@@ -161,10 +166,10 @@ void GridProxyModel::resolveFields()
         if (!m_columnOfField.contains(f))
             m_columnOfField.insert(f, c);
     }
-    m_specs.assign(static_cast<size_t>(cols), GridColumnSpec());
-    for (auto it = m_specByField.constBegin(); it != m_specByField.constEnd(); ++it)
+    m_options.assign(static_cast<size_t>(cols), GridColumnOptions());
+    for (auto it = m_optionsByField.constBegin(); it != m_optionsByField.constEnd(); ++it)
         if (const int c = columnOf(it.key()); c >= 0)
-            m_specs[static_cast<size_t>(c)] = it.value();
+            m_options[static_cast<size_t>(c)] = it.value();
     m_sortColumn = columnOf(m_sortField);
     m_groupColumn = columnOf(m_groupField);
     m_groupTextColumn = columnOf(m_groupTextField);
@@ -180,16 +185,16 @@ QHash<int, QString> GridProxyModel::foldedFilters() const
     return out;
 }
 
-void GridProxyModel::setColumnSpecs(const QHash<QString, GridColumnSpec> &specs)
+void GridProxyModel::setColumnOptions(const QHash<QString, GridColumnOptions> &options)
 {
-    m_specByField.clear();
-    for (auto it = specs.constBegin(); it != specs.constEnd(); ++it)
-        m_specByField.insert(it.key().toUpper(), it.value());
+    m_optionsByField.clear();
+    for (auto it = options.constBegin(); it != options.constEnd(); ++it)
+        m_optionsByField.insert(it.key().toUpper(), it.value());
     const int cols = sourceColumns();
-    m_specs.assign(static_cast<size_t>(cols), GridColumnSpec());
-    for (auto it = m_specByField.constBegin(); it != m_specByField.constEnd(); ++it)
+    m_options.assign(static_cast<size_t>(cols), GridColumnOptions());
+    for (auto it = m_optionsByField.constBegin(); it != m_optionsByField.constEnd(); ++it)
         if (const int c = columnOf(it.key()); c >= 0)
-            m_specs[static_cast<size_t>(c)] = it.value();
+            m_options[static_cast<size_t>(c)] = it.value();
     // Display texts depend on the formats.
     for (auto &t : m_texts)
         t.clear();
@@ -202,11 +207,11 @@ void GridProxyModel::setColumnSpecs(const QHash<QString, GridColumnSpec> &specs)
     }
 }
 
-const GridColumnSpec &GridProxyModel::columnSpec(int column) const
+const GridColumnOptions &GridProxyModel::columnOptions(int column) const
 {
-    if (column >= 0 && column < static_cast<int>(m_specs.size()))
-        return m_specs[static_cast<size_t>(column)];
-    return m_defaultSpec;
+    if (column >= 0 && column < static_cast<int>(m_options.size()))
+        return m_options[static_cast<size_t>(column)];
+    return m_defaultOptions;
 }
 
 GridProxyModel::Kind GridProxyModel::columnKind(int column) const
@@ -230,7 +235,10 @@ void GridProxyModel::setFilters(const QHash<QString, QString> &filters)
     endResetModel();
 }
 
-void GridProxyModel::sort(int column, Qt::SortOrder order) { sortByField(fieldOf(column), order); }
+void GridProxyModel::sort(int column, Qt::SortOrder order)
+{
+    sortByField(fieldOf(column), order);
+}
 
 void GridProxyModel::sortByField(const QString &field, Qt::SortOrder order)
 {
@@ -257,7 +265,8 @@ void GridProxyModel::sortByField(const QString &field, Qt::SortOrder order)
     to.reserve(from.size());
     for (qsizetype i = 0; i < from.size(); ++i) {
         const int a = anchors[static_cast<size_t>(i)];
-        int row = a >= 0 ? m_proxyOfSource[static_cast<size_t>(a)] : m_proxyOfSource[static_cast<size_t>(-1 - a)];
+        int row =
+            a >= 0 ? m_proxyOfSource[static_cast<size_t>(a)] : m_proxyOfSource[static_cast<size_t>(-1 - a)];
         if (a < 0)
             while (row > 0 && m_rows[static_cast<size_t>(row)] >= 0)
                 --row;
@@ -287,7 +296,8 @@ void GridProxyModel::setGroupTextField(const QString &field)
         return;
     m_groupTextColumn = column;
     if (!m_groups.empty())
-        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole, RawValueRole});
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                           {Qt::DisplayRole, RawValueRole});
 }
 
 void GridProxyModel::setRowColors(std::function<RowColors(int)> colors)
@@ -317,7 +327,8 @@ int GridProxyModel::proxyRow(int sourceRow) const
 
 bool GridProxyModel::isGroupRow(int proxyRow) const
 {
-    return proxyRow >= 0 && proxyRow < static_cast<int>(m_rows.size()) && m_rows[static_cast<size_t>(proxyRow)] < 0;
+    return proxyRow >= 0 && proxyRow < static_cast<int>(m_rows.size()) &&
+           m_rows[static_cast<size_t>(proxyRow)] < 0;
 }
 
 QModelIndex GridProxyModel::mapToSource(const QModelIndex &proxyIndex) const
@@ -338,9 +349,15 @@ QModelIndex GridProxyModel::mapFromSource(const QModelIndex &sourceIndex) const
 
 // ---- values ----
 
-int GridProxyModel::sourceRows() const { return sourceModel() ? sourceModel()->rowCount() : 0; }
+int GridProxyModel::sourceRows() const
+{
+    return sourceModel() ? sourceModel()->rowCount() : 0;
+}
 
-int GridProxyModel::sourceColumns() const { return sourceModel() ? sourceModel()->columnCount() : 0; }
+int GridProxyModel::sourceColumns() const
+{
+    return sourceModel() ? sourceModel()->columnCount() : 0;
+}
 
 QVariant GridProxyModel::rawValue(int sourceRow, int column) const
 {
@@ -383,8 +400,8 @@ QString GridProxyModel::displayText(int sourceRow, int column) const
     const QVariant raw = rawValue(sourceRow, column);
     if (!raw.isValid())
         return {};
-    const GridColumnSpec &spec = columnSpec(column);
-    return spec.format ? spec.format(raw) : defaultText(raw);
+    const GridColumnOptions &opt = columnOptions(column);
+    return opt.format ? opt.format(raw) : defaultText(raw);
 }
 
 QString GridProxyModel::fold(const QString &text)
@@ -403,9 +420,8 @@ QString GridProxyModel::fold(const QString &text)
     return out;
 }
 
-double GridProxyModel::numberOf(const QVariant &raw, int column) const
+double GridProxyModel::numberOf(const QVariant &raw) const
 {
-    Q_UNUSED(column);
     if (!raw.isValid())
         return kNull;
     switch (raw.typeId()) {
@@ -449,7 +465,7 @@ const std::vector<double> &GridProxyModel::numberCache(int column) const
         v.clear();
         v.reserve(static_cast<size_t>(n));
         for (int r = 0; r < n; ++r)
-            v.push_back(numberOf(rawValue(r, column), column));
+            v.push_back(numberOf(rawValue(r, column)));
     }
     return v;
 }
@@ -507,7 +523,8 @@ int GridProxyModel::findPrefix(int column, const QString &prefix, int start) con
     for (int k = 0; k < n; ++k) {
         const int i = (start + k) % n;
         const int s = m_rows[static_cast<size_t>(i)];
-        if (s >= 0 && static_cast<size_t>(s) < texts.size() && texts[static_cast<size_t>(s)].startsWith(needle))
+        if (s >= 0 && static_cast<size_t>(s) < texts.size() &&
+            texts[static_cast<size_t>(s)].startsWith(needle))
             return i;
     }
     return -1;
@@ -515,10 +532,11 @@ int GridProxyModel::findPrefix(int column, const QString &prefix, int start) con
 
 QString GridProxyModel::captionOf(int column) const
 {
-    const GridColumnSpec &spec = columnSpec(column);
-    if (!spec.caption.isEmpty())
-        return spec.caption;
-    return sourceModel() ? sourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+    const GridColumnOptions &opt = columnOptions(column);
+    if (!opt.caption.isEmpty())
+        return opt.caption;
+    return sourceModel() ? sourceModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()
+                         : QString();
 }
 
 QString GridProxyModel::groupText(const Group &g) const
@@ -676,7 +694,7 @@ void GridProxyModel::updateCachedRow(int sourceRow, int firstColumn, int lastCol
         if (m_texts[ci].size() == n)
             m_texts[ci][r] = fold(displayText(sourceRow, c));
         if (m_numbers[ci].size() == n)
-            m_numbers[ci][r] = numberOf(rawValue(sourceRow, c), c);
+            m_numbers[ci][r] = numberOf(rawValue(sourceRow, c));
         if (m_collation[ci].size() == n && columnKind(c) != Kind::Binary)
             m_collation[ci][r] = m_collator.sortKey(rawValue(sourceRow, c).toString());
     }
@@ -809,8 +827,8 @@ void GridProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QMode
             for (size_t g = 0; g < m_groups.size(); ++g)
                 if (m_groups[g].firstSource == s) {
                     m_groups[g].text = groupText(m_groups[g]);
-                    const int row = static_cast<int>(std::find(m_rows.begin(), m_rows.end(), -static_cast<int>(g) - 1)
-                                                     - m_rows.begin());
+                    const int row = static_cast<int>(
+                        std::find(m_rows.begin(), m_rows.end(), -static_cast<int>(g) - 1) - m_rows.begin());
                     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
                 }
     }
@@ -831,16 +849,25 @@ QModelIndex GridProxyModel::index(int row, int column, const QModelIndex &parent
     return createIndex(row, column);
 }
 
-QModelIndex GridProxyModel::parent(const QModelIndex &) const { return {}; }
+QModelIndex GridProxyModel::parent(const QModelIndex &) const
+{
+    return {};
+}
 
-QModelIndex GridProxyModel::sibling(int row, int column, const QModelIndex &) const { return index(row, column); }
+QModelIndex GridProxyModel::sibling(int row, int column, const QModelIndex &) const
+{
+    return index(row, column);
+}
 
 int GridProxyModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int GridProxyModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : sourceColumns(); }
+int GridProxyModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : sourceColumns();
+}
 
 bool GridProxyModel::hasChildren(const QModelIndex &parent) const
 {
@@ -882,7 +909,7 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
     case RawValueRole:
         return rawValue(s, column);
     case Qt::TextAlignmentRole: {
-        Qt::Alignment a = columnSpec(column).alignment;
+        Qt::Alignment a = columnOptions(column).alignment;
         if (!(a & Qt::AlignHorizontal_Mask))
             a |= isNumeric(columnKind(column)) ? Qt::AlignRight : Qt::AlignLeft;
         if (!(a & Qt::AlignVertical_Mask))
@@ -933,7 +960,7 @@ Qt::ItemFlags GridProxyModel::flags(const QModelIndex &index) const
     if (isGroupRow(index.row()))
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     Qt::ItemFlags f = sourceModel()->flags(mapToSource(index));
-    if (!columnSpec(index.column()).editable)
+    if (!columnOptions(index.column()).editable)
         f &= ~Qt::ItemIsEditable;
     return f;
 }
@@ -943,6 +970,9 @@ QMap<int, QVariant> GridProxyModel::itemData(const QModelIndex &index) const
     return QAbstractItemModel::itemData(index);
 }
 
-QModelIndex GridProxyModel::buddy(const QModelIndex &index) const { return index; }
+QModelIndex GridProxyModel::buddy(const QModelIndex &index) const
+{
+    return index;
+}
 
 } // namespace kv::ui

@@ -29,11 +29,11 @@ struct RowColors
 };
 
 // How a grid column shows its values.
-struct GridColumnSpec
+struct GridColumnOptions
 {
-    QString caption; // empty: the source's header text
+    QString caption;                                 // empty: the source's header text
     std::function<QString(const QVariant &)> format; // called for non-null values only
-    Qt::Alignment alignment;                          // empty: numbers right, the rest left
+    Qt::Alignment alignment;                         // empty: numbers right, the rest left
     bool editable = false;
 };
 
@@ -46,7 +46,17 @@ class GridProxyModel : public QAbstractProxyModel
 {
     Q_OBJECT
 public:
-    enum class Kind { Text, Integer, Decimal, Boolean, Date, Time, DateTime, Binary };
+    enum class Kind
+    {
+        Text,
+        Integer,
+        Decimal,
+        Boolean,
+        Date,
+        Time,
+        DateTime,
+        Binary
+    };
 
     explicit GridProxyModel(QObject *parent = nullptr);
     ~GridProxyModel() override;
@@ -59,8 +69,8 @@ public:
     int columnOf(const QString &field) const;
     QString fieldOf(int column) const;
 
-    void setColumnSpecs(const QHash<QString, GridColumnSpec> &specs);
-    const GridColumnSpec &columnSpec(int column) const;
+    void setColumnOptions(const QHash<QString, GridColumnOptions> &options);
+    const GridColumnOptions &columnOptions(int column) const;
     Kind columnKind(int column) const;
 
     // field -> text; a row passes when every field's display text contains its
@@ -146,7 +156,7 @@ private:
     const std::vector<QString> &textCache(int column) const;
     const std::vector<double> &numberCache(int column) const;
     const std::vector<QCollatorSortKey> &collationCache(int column) const;
-    double numberOf(const QVariant &raw, int column) const;
+    double numberOf(const QVariant &raw) const;
     void updateCachedRow(int sourceRow, int firstColumn, int lastColumn);
 
     void onSourceAboutToReset();
@@ -154,15 +164,16 @@ private:
     void onSourceRowsInserted(const QModelIndex &parent, int first, int last);
     void onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
     void onSourceRowsRemoved(const QModelIndex &parent, int first, int last);
-    void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles);
+    void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
+                             const QList<int> &roles);
     void onSourceHeaderChanged(Qt::Orientation orientation, int first, int last);
 
     QPointer<DatasetModel> m_dsModel; // the fast path to the dataset's values
     QList<QMetaObject::Connection> m_connections;
     QHash<QString, int> m_columnOfField;
-    QHash<QString, GridColumnSpec> m_specByField;
-    std::vector<GridColumnSpec> m_specs; // by column
-    GridColumnSpec m_defaultSpec;
+    QHash<QString, GridColumnOptions> m_optionsByField;
+    std::vector<GridColumnOptions> m_options; // by column
+    GridColumnOptions m_defaultOptions;
     std::vector<Kind> m_kinds;
     QCollator m_collator;
 
@@ -177,9 +188,9 @@ private:
     int m_groupTextColumn = 0;
     std::function<RowColors(int)> m_rowColors;
 
-    std::vector<int> m_ordered;        // every source row in sort order
-    std::vector<int> m_rows;           // proxy row -> source row, or -(group + 1)
-    std::vector<int> m_proxyOfSource;  // source row -> proxy row, -1 when filtered out
+    std::vector<int> m_ordered;       // every source row in sort order
+    std::vector<int> m_rows;          // proxy row -> source row, or -(group + 1)
+    std::vector<int> m_proxyOfSource; // source row -> proxy row, -1 when filtered out
     std::vector<Group> m_groups;
     int m_dataRows = 0;
     bool m_resetting = false;

@@ -24,7 +24,7 @@ AppFixture::AppFixture()
     db.save(settingsFile(u"Db_Ayar.ini"_s));
     makeRegistryDatabase(dataFolder(), u"FIRMA.FDB"_s);
     makeCompanyDatabase(dataFolder(), dataYol() + u".FDB"_s);
-    registrySql(u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES (1, 'MERKEZ', 'Merkez', '%1')"_s
+    registrySql(u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), 'MERKEZ', 'Merkez', '%1')"_s
                     .arg(dataYol()));
     struct User
     {
@@ -37,11 +37,9 @@ AppFixture::AppFixture()
         {u"misafir"_s, u"misafir-1"_s, u"NULL"_s, u"Misafir Kullanıcı"_s, false},
         {u"eski"_s, u"EskiSifre"_s, u"'True'"_s, u"Eski Kullanıcı"_s, true},
     };
-    int id = 1;
     for (const User &u : users) {
         const QString stored = u.plain ? u.password : kv::PasswordHash::hash(u.password);
-        registrySql(u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES (%1, '%2', '%3', %4, '%5')"_s
-                        .arg(id++)
+        registrySql(u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES (GEN_ID(GEN_KULLANICI_ID, 1), '%1', '%2', %3, '%4')"_s
                         .arg(u.name, stored, u.yonetici, u.fullName));
     }
 }

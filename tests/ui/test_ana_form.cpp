@@ -99,11 +99,20 @@ private Q_SLOTS:
         QFETCH(QString, user);
         QFETCH(bool, refused);
         Session s(user);
+        QStringList opened;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) -> int {
+            opened << d->windowTitle();
+            return 0;
+        });
         kv::TFrm_Ana_Form w;
         w.show();
         for (const QString &command : {u"Analiz"_s, u"Kullanıcılar"_s, u"Firma Bilgileriniz"_s}) {
             s.dialogs.records.clear();
             click(w, command);
+            if (!refused && command == u"Kullanıcılar"_s) {
+                QCOMPARE(opened, QStringList{u"Kullanıcı Bilgisi"_s});
+                continue;
+            }
             QCOMPARE(s.dialogs.records.size(), 1);
             const auto &r = s.dialogs.records[0];
             if (refused) {
@@ -118,6 +127,9 @@ private Q_SLOTS:
         s.dialogs.records.clear();
         click(w, u"Ayarlar"_s);
         QVERIFY(!s.dialogs.texts().contains(u"Giriş Yetkiniz Yok !"_s));
+        kv::ui::ModalOpener::setHook({});
+        if (refused)
+            QVERIFY(opened.isEmpty());
     }
 
     void quotationListFollowsTheRepresentativeFilter()

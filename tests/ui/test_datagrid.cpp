@@ -191,8 +191,8 @@ private Q_SLOTS:
 
     void bandsShowOnlyTheirColumns()
     {
-        QCOMPARE(grid->visibleColumnsInOrder(),
-                 (QStringList{u"ID"_s, u"UNVANI"_s, u"IL"_s, u"VADE"_s, u"ISKONTO_ORANI"_s, u"YETKILI"_s, u"KODU"_s}));
+        QCOMPARE(grid->visibleColumnsInOrder(), (QStringList{u"ID"_s, u"UNVANI"_s, u"IL"_s, u"VADE"_s,
+                                                             u"ISKONTO_ORANI"_s, u"YETKILI"_s, u"KODU"_s}));
         const kv::ui::GridProxyModel *p = grid->proxyModel();
         const QList<std::pair<DataGrid::Band, QStringList>> expected{
             {DataGrid::Band::Left, {u"ID"_s, u"UNVANI"_s}},
@@ -221,19 +221,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("filters"); // field, text, field, text...
         QTest::addColumn<QStringList>("codes");
-        QTest::newRow("lower i finds İ") << QStringList{u"IL"_s, u"istanbul"_s}
-                                         << QStringList{u"A01"_s, u"A04"_s, u"A07"_s, u"A11"_s};
+        QTest::newRow("lower i finds İ")
+            << QStringList{u"IL"_s, u"istanbul"_s} << QStringList{u"A01"_s, u"A04"_s, u"A07"_s, u"A11"_s};
         QTest::newRow("upper İ") << QStringList{u"IL"_s, u"İSTANBUL"_s}
                                  << QStringList{u"A01"_s, u"A04"_s, u"A07"_s, u"A11"_s};
         QTest::newRow("ı finds I") << QStringList{u"UNVANI"_s, u"ışık"_s} << QStringList{u"A03"_s, u"A07"_s};
         QTest::newRow("I finds ı") << QStringList{u"UNVANI"_s, u"IŞIK"_s} << QStringList{u"A03"_s, u"A07"_s};
-        QTest::newRow("contains, mid-text") << QStringList{u"UNVANI"_s, u"ticaret"_s}
-                                            << QStringList{u"A05"_s, u"A12"_s};
-        QTest::newRow("formatted number") << QStringList{u"ISKONTO_ORANI"_s, u"12,5"_s} << QStringList{u"A03"_s};
+        QTest::newRow("contains, mid-text")
+            << QStringList{u"UNVANI"_s, u"ticaret"_s} << QStringList{u"A05"_s, u"A12"_s};
+        QTest::newRow("formatted number")
+            << QStringList{u"ISKONTO_ORANI"_s, u"12,5"_s} << QStringList{u"A03"_s};
         QTest::newRow("two columns AND") << QStringList{u"UNVANI"_s, u"market"_s, u"IL"_s, u"istanbul"_s}
                                          << QStringList{u"A07"_s, u"A11"_s};
-        QTest::newRow("AND without match") << QStringList{u"UNVANI"_s, u"market"_s, u"IL"_s, u"ankara"_s}
-                                           << QStringList{};
+        QTest::newRow("AND without match")
+            << QStringList{u"UNVANI"_s, u"market"_s, u"IL"_s, u"ankara"_s} << QStringList{};
     }
 
     void filterMatchesDisplayTextAcrossCases()
@@ -270,8 +271,9 @@ private Q_SLOTS:
         // A click on the placeholder strip opens the editors with the clicked column's focused.
         kv::ui::FilterHeader *h = header(DataGrid::Band::Middle);
         const int il = grid->proxyModel()->columnOf(u"IL"_s);
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(il) + 10, h->captionHeight() + h->stripHeight() / 2));
+        QTest::mouseClick(
+            h->viewport(), Qt::LeftButton, {},
+            QPoint(h->sectionViewportPosition(il) + 10, h->captionHeight() + h->stripHeight() / 2));
         QVERIFY(!grid->isFilterPlaceholderShown());
         QCOMPARE(QApplication::focusWidget(), h->editor(il));
         QCOMPARE(grid->sortField(), QString()); // the strip does not sort
@@ -387,7 +389,8 @@ private Q_SLOTS:
         QVERIFY(p->isGroupRow(0));
         QCOMPARE(shownValues(u"KODU"_s), (QStringList{u"A11"_s, u"A04"_s, u"A01"_s, u"A07"_s}));
         // Header rows are neither editable nor a dataset row.
-        QCOMPARE(p->flags(p->index(0, p->columnOf(u"ISKONTO_ORANI"_s))) & Qt::ItemIsEditable, Qt::ItemFlags());
+        QCOMPARE(p->flags(p->index(0, p->columnOf(u"ISKONTO_ORANI"_s))) & Qt::ItemIsEditable,
+                 Qt::ItemFlags());
         QCOMPARE(p->data(p->index(0, 0), kv::ui::SourceRowRole).toInt(), -1);
 
         grid->setGroupBy(QString());
@@ -462,6 +465,34 @@ private Q_SLOTS:
         QCOMPARE(ds()->currentRow(), shownRows().first());
     }
 
+    void newRowsShowUntilTheFilterChanges()
+    {
+        grid->setFilterText(u"UNVANI"_s, u"market"_s);
+        grid->sortBy(u"UNVANI"_s, Qt::AscendingOrder);
+        QVERIFY(grid->setCurrentSourceRow(10));
+        ds()->append();
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->currentSourceRow(), kRows);
+        // Cancelling takes the row away without posting it on the way.
+        ds()->cancel();
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(ds()->state(), kv::Dataset::State::Browse);
+        ds()->requery();
+        QCOMPARE(ds()->rowCount(), kRows);
+
+        ds()->append();
+        ds()->setValue(u"UNVANI"_s, u"Yeni Müşteri"_s);
+        ds()->post();
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->cellText(grid->currentSourceRow(), u"UNVANI"_s), u"Yeni Müşteri"_s);
+        grid->setFilterText(u"UNVANI"_s, u"marke"_s);
+        QCOMPARE(shownValues(u"KODU"_s), (QStringList{u"A07"_s, u"A11"_s}));
+        // The dataset's row is hidden now: no grid row is current.
+        QCOMPARE(grid->currentSourceRow(), shownRows().first());
+        ds()->setCurrentRow(0);
+        QCOMPARE(grid->currentSourceRow(), -1);
+    }
+
     void wheelMovesTheCurrentRow()
     {
         showGrid();
@@ -534,7 +565,9 @@ private Q_SLOTS:
         const kv::ui::GridProxyModel *p = grid->proxyModel();
         QCOMPARE(p->data(indexOf(2, u"IL"_s), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
         QVERIFY(!p->data(indexOf(3, u"IL"_s), Qt::BackgroundRole).isValid());
-        grid->setRowColors([](int row) { return kv::ui::RowColors{{}, row == 5 ? QColor(Qt::red) : QColor()}; });
+        grid->setRowColors([](int row) {
+            return kv::ui::RowColors{{}, row == 5 ? QColor(Qt::red) : QColor()};
+        });
         QCOMPARE(p->data(indexOf(5, u"KODU"_s), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         QVERIFY(!p->data(indexOf(2, u"IL"_s), Qt::BackgroundRole).isValid());
     }
@@ -584,10 +617,12 @@ private Q_SLOTS:
         QTest::newRow("truncated JSON") << valid.left(valid.size() / 2) << false;
         QTest::newRow("JSON array") << QByteArray("[1,2,3]") << false;
         QTest::newRow("other kind") << QByteArray(valid).replace("kv.datagrid.layout", "other") << false;
-        QTest::newRow("newer version") << QByteArray(valid).replace("\"version\":1", "\"version\":2") << false;
+        QTest::newRow("newer version")
+            << QByteArray(valid).replace("\"version\":1", "\"version\":2") << false;
         QTest::newRow("column gone") << QByteArray(valid).replace("UNVANI", "ESKI_ALAN") << false;
         QTest::newRow("width as text") << QByteArray(valid).replace("90", "\"90\"") << false;
-        QTest::newRow("sort by unknown field") << QByteArray(valid).replace("]}", R"(],"sort":{"field":"YOK","order":"asc"}})") << false;
+        QTest::newRow("sort by unknown field")
+            << QByteArray(valid).replace("]}", R"(],"sort":{"field":"YOK","order":"asc"}})") << false;
     }
 
     void brokenLayoutFileLeavesTheDesign()

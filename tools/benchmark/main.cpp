@@ -4,6 +4,7 @@
 // posted quotation line through a Firebird server.
 
 #include "ExportBench.h"
+#include "UiBench.h"
 #include "Generator.h"
 #include "ListBench.h"
 #include "PostBench.h"
@@ -13,6 +14,7 @@
 #include "fb/SqlParams.h"
 
 #include <QCommandLineParser>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -142,7 +144,10 @@ QString valueText(const QVariant &v)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The main window is measured too; without a display it is drawn off screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"velvora-benchmark"_s);
 
     QCommandLineParser p;
@@ -376,6 +381,27 @@ int main(int argc, char **argv)
                 << u"   doğrudan yazım değerleri önceden okunmuş UTF-8 / sayı olarak alır / the direct writer gets the values read out beforehand;"_s;
             report << u"   dosya boyutu (file size) %1 / %2 bayt)"_s.arg(num(ex.modelBytes),
                                                                          num(ex.rawBytes));
+        }
+
+        // Main window: first paint of the quotation list, and typing into its filter row.
+        say(u"== Ana pencere ölçülüyor (measuring the main window)"_s);
+        {
+            const bench::UiFigures ui = bench::measureMainWindow(dbPath, folder, rounds);
+            const double budget = 1.5 * ui.rawFetchMs + ui.emptyWindowMs;
+            std::vector<double> keys = ui.keyMs;
+            const double keyMedian = bench::median(keys);
+            const double keyMax = keys.empty() ? 0.0 : *std::max_element(keys.begin(), keys.end());
+            report << QString();
+            report << u"Ana pencere (main window), %1 güncel teklif listede (current quotations listed), %2 turun medyanı:"_s
+                          .arg(num(ui.rows))
+                          .arg(rounds);
+            report << u"  açılış + ilk çizim (open + first paint) %1 ms; bütçe (budget) 1,5 × ham getirme (raw fetch) %2 ms + boş pencere (empty window) %3 ms = %4 ms %5"_s
+                          .arg(num(ui.fullWindowMs, 1), num(ui.rawFetchMs, 1), num(ui.emptyWindowMs, 1),
+                               num(budget, 1), verdict(ui.fullWindowMs <= budget));
+            report << u"  filtre satırına yazma (typing into the filter row) \"%1\" ve silme (and deleting it), %2 tuş (keys): medyan %3 ms, en çok (max) %4 ms (hedef/target < 100 ms) %5"_s
+                          .arg(ui.typed)
+                          .arg(ui.keyMs.size())
+                          .arg(num(keyMedian, 1), num(keyMax, 1), verdict(keyMax < 100.0));
         }
 
         // 5. One line post through the server.

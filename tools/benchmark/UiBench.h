@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+namespace bench {
+
+struct UiFigures
+{
+    qint64 rows = 0;
+    double rawFetchMs = 0;     // raw OO API fetch of the main window's list statement
+    double fullWindowMs = 0;   // window created, shown and painted with every current quotation listed
+    double emptyWindowMs = 0;  // the same with an empty quotation list: the window's fixed cost
+    std::vector<double> keyMs; // one filter key typed into the list, applied and painted
+    QString typed;
+};
+
+// Opens the main window on the database the way a signed-in user sees it, and
+// types into the customer column of its quotation list's filter row.
+UiFigures measureMainWindow(const QString &dbPath, const QString &programFolder, int rounds);
+
+} // namespace bench
