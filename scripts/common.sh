@@ -11,6 +11,7 @@ KV_PACKAGES=(
   firebird3.0-server firebird3.0-utils firebird-dev
   libgtest-dev libsodium-dev
   libxlsxwriter-dev libquazip1-qt6-dev qtkeychain-qt6-dev libqt6svg6
+  libreoffice-writer-nogui clang
 )
 
 kv_as_root() {

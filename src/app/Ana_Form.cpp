@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Kullanici.h"
+#include "app/Tanimlar.h"
 #include "app/Rights.h"
 #include "app/UyariAcilis.h"
 #include "data/ProgramFolder.h"
@@ -546,12 +547,15 @@ void TFrm_Ana_Form::firmaBilgileri()
 
 void TFrm_Ana_Form::ayarlar()
 {
-    notYetAvailable(u"Ayarlar"_s);
+    {
+        TFrm_Tanimlar w(this);
+        ui::ModalOpener::exec(&w);
+    }
     // The settings window may have changed the decimals: re-apply the styles.
     Frm_DataModule->Para_Ondalik();
     Frm_DataModule->Miktar_Ondalik();
     for (ui::DataGrid *g : m_grids)
-        g->update();
+        g->refreshDisplay();
 }
 
 void TFrm_Ana_Form::programKlasoru()

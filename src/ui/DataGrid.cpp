@@ -1432,4 +1432,10 @@ void DataGrid::exportToExcel()
         Dialogs::instance().message(this, u"Uyarı"_s, error, Icon::Warning);
 }
 
+void DataGrid::refreshDisplay()
+{
+    m_proxy->refreshTexts();
+    invalidateFooters();
+}
+
 } // namespace kv::ui

@@ -146,6 +146,8 @@ public Q_SLOTS:
     void focusFilter(const QString &field);
     void clearSort();
     void applyFiltersNow();
+    // Column formats changed (display styles): show every value again.
+    void refreshDisplay();
     void exportToExcel();
 
 Q_SIGNALS:

@@ -103,6 +103,25 @@ bool QtDialogs::question(QWidget *parent, const QString &caption, const QString 
     return box.exec() == QMessageBox::Yes;
 }
 
+int QtDialogs::questionYesNoCancel(QWidget *parent, const QString &caption, const QString &text, Icon icon)
+{
+    QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                    parent);
+    box.button(QMessageBox::Yes)->setText(u"Evet"_s);
+    box.button(QMessageBox::No)->setText(u"Hayır"_s);
+    box.button(QMessageBox::Cancel)->setText(u"İptal"_s);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return 1;
+    case QMessageBox::No:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
 QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                                 const QString &defaultSuffix)
 {
@@ -143,6 +162,12 @@ bool ScriptedDialogs::question(QWidget *, const QString &caption, const QString 
     return nextAnswer(false).toBool();
 }
 
+int ScriptedDialogs::questionYesNoCancel(QWidget *, const QString &caption, const QString &text, Icon icon)
+{
+    records << Record{u"question3"_s, caption, text, icon};
+    return nextAnswer(-1).toInt();
+}
+
 QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &, const QString &filter,
                                       const QString &)
 {
@@ -172,7 +197,7 @@ QStringList ScriptedDialogs::texts() const
 {
     QStringList out;
     for (const Record &r : records)
-        if (r.kind == u"message"_s || r.kind == u"question"_s)
+        if (r.kind == u"message"_s || r.kind == u"question"_s || r.kind == u"question3"_s)
             out << r.text;
     return out;
 }

@@ -40,6 +40,8 @@ public:
     virtual void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) = 0;
     // Yes / No; true for Yes.
     virtual bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) = 0;
+    // Yes / No / Cancel: 1 for Yes, 0 for No, -1 for Cancel (also when the box is closed).
+    virtual int questionYesNoCancel(QWidget *parent, const QString &caption, const QString &text, Icon icon) = 0;
     // Filters in the form "Açıklama (*.uzantı)|*.uzantı" (pairs separated by '|');
     // an empty result means the user cancelled.
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -62,6 +64,7 @@ class QtDialogs : public Dialogs
 public:
     void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    int questionYesNoCancel(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                          const QString &defaultSuffix) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
@@ -70,14 +73,14 @@ public:
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) override;
 };
 
-// The test double: answers come from a queue (bool for questions, QString for file
-// and folder dialogs); every call is recorded.
+// The test double: answers come from a queue (bool for questions, int 1/0/-1 for
+// Yes/No/Cancel questions, QString for file and folder dialogs); every call is recorded.
 class ScriptedDialogs : public Dialogs
 {
 public:
     struct Record
     {
-        QString kind; // "message", "question", "save", "open", "folder", "progress"
+        QString kind; // "message", "question", "question3", "save", "open", "folder", "progress"
         QString caption;
         QString text;
         Icon icon = Icon::None;
@@ -89,6 +92,8 @@ public:
 
     void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    // With no answer queued: Cancel.
+    int questionYesNoCancel(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
                          const QString &defaultSuffix) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,

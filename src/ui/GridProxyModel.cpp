@@ -569,6 +569,13 @@ void GridProxyModel::detectKinds()
     }
 }
 
+void GridProxyModel::refreshTexts()
+{
+    clearCaches();
+    if (rowCount() > 0 && columnCount() > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void GridProxyModel::clearCaches()
 {
     const size_t cols = static_cast<size_t>(sourceColumns());

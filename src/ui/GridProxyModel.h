@@ -91,6 +91,8 @@ public:
     void setGroupTextField(const QString &field);
 
     void setRowColors(std::function<RowColors(int sourceRow)> colors);
+    // The column formats changed (e.g. new decimals): drop cached texts and repaint.
+    void refreshTexts();
 
     // Mapping helpers
     int sourceRow(int proxyRow) const;

@@ -123,13 +123,15 @@ private Q_SLOTS:
                 QVERIFY(r.text != u"Giriş Yetkiniz Yok !"_s);
             }
         }
+        if (refused)
+            QVERIFY(opened.isEmpty());
         // "Ayarlar" is open to everybody.
+        opened.clear();
         s.dialogs.records.clear();
         click(w, u"Ayarlar"_s);
         QVERIFY(!s.dialogs.texts().contains(u"Giriş Yetkiniz Yok !"_s));
+        QCOMPARE(opened, QStringList{u"Ayarlar"_s});
         kv::ui::ModalOpener::setHook({});
-        if (refused)
-            QVERIFY(opened.isEmpty());
     }
 
     void quotationListFollowsTheRepresentativeFilter()
