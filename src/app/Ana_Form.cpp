@@ -5,6 +5,7 @@
 #include "app/Tanimlar.h"
 #include "app/Rights.h"
 #include "app/UyariAcilis.h"
+#include "app/WindowOpeners.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "fb/Error.h"
@@ -141,6 +142,15 @@ void TFrm_Ana_Form::buildToolbar()
         return menu;
     };
     auto later = [this](const QString &what) { return [this, what] { notYetAvailable(what); }; };
+    // Windows of kv_masterdata, registered by the program; not available until then.
+    auto registered = [this](const QString &what) {
+        return [this, what] {
+            if (const WindowOpeners::Opener open = WindowOpeners::get(what))
+                open(this);
+            else
+                notYetAvailable(what);
+        };
+    };
 
     add(u"Teklifler"_s, "teklif", [this] { showPage(PageTeklif); });
     add(u"Müşteriler"_s, "musteri", [this] { showPage(PageCari); });
@@ -169,8 +179,8 @@ void TFrm_Ana_Form::buildToolbar()
     add(u"Ayarlar"_s, "ayarlar", &TFrm_Ana_Form::ayarlar);
     add(u"Kullanıcılar"_s, "kullanici", &TFrm_Ana_Form::kullanicilar);
     dropDown(u"Tanımlar"_s, "tanim",
-             {{u"Döviz"_s, later(u"Döviz"_s)},
-              {u"Kur"_s, later(u"Kur"_s)},
+             {{u"Döviz"_s, registered(u"Döviz"_s)},
+              {u"Kur"_s, registered(u"Kur"_s)},
               {u"Teklif Tipi Tanımları"_s, later(u"Teklif Tipi Tanımları"_s)},
               {u"Sipariş Tipi Tanımları"_s, later(u"Sipariş Tipi Tanımları"_s)},
               {u"Firma Bilgileriniz"_s, [this] { firmaBilgileri(); }}});

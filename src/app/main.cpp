@@ -1,7 +1,11 @@
 // Program entry: the sign-in window, then the main window's event loop.
 
 #include "app/Application.h"
+#include "app/WindowOpeners.h"
 #include "app/giris.h"
+#include "masterdata/Doviz.h"
+#include "masterdata/Kur.h"
+#include "ui/Dialogs.h"
 #include "ui/Regional.h"
 
 using namespace Qt::StringLiterals;
@@ -11,6 +15,14 @@ int main(int argc, char **argv)
     kv::Application app(argc, argv);
     kv::ui::applyTurkishRegionalFormats(app);
     kv::ui::installQtTurkishTranslations(app);
+    kv::WindowOpeners::set(u"Döviz"_s, [](QWidget *parent) {
+        kv::TFrm_Doviz w(parent);
+        kv::ui::ModalOpener::exec(&w);
+    });
+    kv::WindowOpeners::set(u"Kur"_s, [](QWidget *parent) {
+        kv::TFrm_Kur w(parent);
+        kv::ui::ModalOpener::exec(&w);
+    });
     bool signedIn = false;
     {
         kv::TFrm_Giris giris;

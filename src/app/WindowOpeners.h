@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kv {
+
+// Windows of libraries built on top of kv_app, opened by the main window's
+// commands by name; the program registers them at start-up.
+struct WindowOpeners
+{
+    using Opener = std::function<void(QWidget *parent)>;
+    static void set(const QString &name, Opener opener); // an empty opener removes it
+    static Opener get(const QString &name);              // empty when none is set
+};
+
+} // namespace kv
