@@ -634,6 +634,8 @@ TEST(RtfReader, HostileInputEndsWithWhatCanBeRecovered)
          "{\\rtf1 " + QByteArray(100000, 'p').replace("p", "p\\par ") + "}",
          {u"p\np\np"_s},
          false},
+        {"200000 format changes in one paragraph",
+         "{\\rtf1 " + QByteArray(100000, 'r').replace("r", "{\\b x}{\\i\\cf1 y}") + "}", {u"xyxyxy"_s}, false},
         {"long word", "{\\rtf1 \\" + QByteArray(500000, 'x') + " a}", {u"a"_s}, false},
         {"font table abuse",
          "{\\rtf1{\\fonttbl" + QByteArray(20000, 'f').replace("f", "\\f1\\fcharset128 ") + "}a}",

@@ -646,6 +646,9 @@ bool Parser::run(const QByteArray &data, QString *warning)
     m_end = m_p + data.size();
     m_stack.reserve(64);
     m_stack.push_back(State{});
+    // One edit block: Qt otherwise redoes per-insert work over the whole paragraph,
+    // which is quadratic in the number of runs of a long paragraph.
+    m_cursor.beginEditBlock();
 
     while (m_p < m_end) {
         const char c = *m_p;
@@ -697,6 +700,7 @@ bool Parser::run(const QByteArray &data, QString *warning)
     flushText();
     if (!m_pendingPar && m_blockTouched)
         finishParagraph(m_blockPara, m_blockChar);
+    m_cursor.endEditBlock();
 
     QStringList problems;
     if (m_depthExceeded)

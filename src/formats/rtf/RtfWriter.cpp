@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -116,7 +117,7 @@ public:
         const QFont font = doc->defaultFont();
         m_defaultFamily = font.family().isEmpty() ? QStringLiteral("Arial") : font.family();
         m_defaultSize = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
-        m_fonts << m_defaultFamily;
+        fontIndex(m_defaultFamily);
     }
 
     QByteArray run()
@@ -141,22 +142,21 @@ public:
 private:
     int fontIndex(const QString &family)
     {
-        qsizetype i = m_fonts.indexOf(family);
-        if (i < 0) {
-            m_fonts << family;
-            i = m_fonts.size() - 1;
-        }
-        return static_cast<int>(i);
+        const auto it = m_fontIndex.constFind(family);
+        if (it != m_fontIndex.constEnd())
+            return *it;
+        m_fonts << family;
+        return m_fontIndex[family] = static_cast<int>(m_fonts.size() - 1);
     }
 
     int colorIndex(const QColor &c)
     {
-        const QColor rgb = c.toRgb();
-        for (qsizetype i = 0; i < m_colors.size(); ++i)
-            if (m_colors[i].rgb() == rgb.rgb())
-                return static_cast<int>(i + 1);
-        m_colors << rgb;
-        return static_cast<int>(m_colors.size());
+        const QRgb rgb = c.toRgb().rgb();
+        const auto it = m_colorIndex.constFind(rgb);
+        if (it != m_colorIndex.constEnd())
+            return *it;
+        m_colors << QColor::fromRgb(rgb);
+        return m_colorIndex[rgb] = static_cast<int>(m_colors.size()); // entry 0 is "automatic"
     }
 
     QByteArray charProps(const QTextCharFormat &f)
@@ -331,7 +331,9 @@ private:
     QString m_defaultFamily;
     double m_defaultSize = 12;
     QStringList m_fonts;
+    QHash<QString, int> m_fontIndex;
     QList<QColor> m_colors;
+    QHash<QRgb, int> m_colorIndex;
     QByteArray m_body;
     QByteArray m_prevProps;
     const QTextList *m_prevList = nullptr;
