@@ -349,12 +349,29 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     split->setStretchFactor(1, 1);
     split->setSizes({220, 1000});
 
+    // The customer windows live in kv_masterdata and are registered by the program.
+    const auto openRegistered = [this](const QString &what) {
+        if (const WindowOpeners::Opener open = WindowOpeners::get(what))
+            open(this);
+        else
+            notYetAvailable(what);
+    };
+    QList<QAction *> commands;
+    for (const QString &what : {u"Cari Gruplar"_s, u"Müşteri Ekle"_s, u"Müşteri Güncelle"_s, u"Müşteri Sil"_s,
+                                u"Müşteri Tümünü Sil"_s, u"Notlar"_s}) {
+        auto *a = new QAction(what == u"Müşteri Tümünü Sil"_s ? u"Tümünü Sil"_s : what, this);
+        a->setObjectName(what);
+        connect(a, &QAction::triggered, this, [openRegistered, what] { openRegistered(what); });
+        commands << a;
+    }
+    connect(grid, &ui::DataGrid::rowActivated, this, [openRegistered] { openRegistered(u"Müşteri Güncelle"_s); });
+
     auto *ara = new QAction(u"Kayıt Ara"_s, this);
     auto *excel = new QAction(u"Excel'e Aktar"_s, this);
     excel->setObjectName(u"Excel'e Aktar (Müşteri)"_s);
     connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
     connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
-    return titled(u"MÜŞTERİ LİSTESİ"_s, pageCommands({ara, excel}, this), split, this);
+    return titled(u"MÜŞTERİ LİSTESİ"_s, pageCommands(commands + QList<QAction *>{ara, excel}, this), split, this);
 }
 
 QWidget *TFrm_Ana_Form::buildProductPage()
@@ -395,7 +412,27 @@ QWidget *TFrm_Ana_Form::buildProductPage()
     excel->setObjectName(u"Excel'e Aktar (Ürün)"_s);
     connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
     connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
-    return titled(u"ÜRÜN/HİZMET LİSTESİ"_s, pageCommands({ara, excel}, this), split, this);
+    // Product windows live in kv_masterdata and are registered by the program.
+    QList<QAction *> commands = {ara};
+    for (const QString &what : {u"Stok Grupları"_s, u"Stok Ekle"_s, u"Stok Güncelle"_s, u"Stok Sil"_s,
+                                u"Stok Kopyala"_s}) {
+        auto *a = new QAction(what, this);
+        a->setObjectName(what);
+        connect(a, &QAction::triggered, this, [this, what] {
+            if (const WindowOpeners::Opener open = WindowOpeners::get(what))
+                open(this);
+            else
+                notYetAvailable(what);
+        });
+        commands << a;
+    }
+    // Enter or a double click on a product row edits it.
+    connect(grid, &ui::DataGrid::rowActivated, this, [this] {
+        if (const WindowOpeners::Opener open = WindowOpeners::get(u"Stok Güncelle"_s))
+            open(this);
+    });
+    commands << excel;
+    return titled(u"ÜRÜN/HİZMET LİSTESİ"_s, pageCommands(commands, this), split, this);
 }
 
 QWidget *TFrm_Ana_Form::buildOrderPage()

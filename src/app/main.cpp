@@ -5,6 +5,9 @@
 #include "app/giris.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kur.h"
+#include "masterdata/cari_kart.h"
+#include "masterdata/Stok_Grup.h"
+#include "masterdata/Stok_Kart.h"
 #include "ui/Dialogs.h"
 #include "ui/Regional.h"
 
@@ -23,6 +26,15 @@ int main(int argc, char **argv)
         kv::TFrm_Kur w(parent);
         kv::ui::ModalOpener::exec(&w);
     });
+    kv::WindowOpeners::set(u"Stok Grupları"_s, [](QWidget *parent) {
+        kv::TFrm_Stok_Grup w(parent);
+        kv::ui::ModalOpener::exec(&w);
+    });
+    kv::WindowOpeners::set(u"Stok Ekle"_s, &kv::TFrm_Stok_Kart::stokEkle);
+    kv::WindowOpeners::set(u"Stok Güncelle"_s, &kv::TFrm_Stok_Kart::stokGuncelle);
+    kv::WindowOpeners::set(u"Stok Sil"_s, &kv::TFrm_Stok_Kart::stokSil);
+    kv::WindowOpeners::set(u"Stok Kopyala"_s, &kv::TFrm_Stok_Kart::stokKopyala);
+    kv::cari::registerOpeners();
     bool signedIn = false;
     {
         kv::TFrm_Giris giris;

@@ -1,0 +1,202 @@
+#include "masterdata/Stok_Grup.h"
+
+#include "app/Application.h"
+#include "data/datamodul.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldBinder.h"
+#include "ui/GroupTree.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+TFrm_Stok_Grup::TFrm_Stok_Grup(QWidget *parent) : QDialog(parent), m_ds(Frm_DataModule->Tbl_Stok_Grup)
+{
+    setObjectName(u"TFrm_Stok_Grup"_s);
+    setWindowTitle(u"Ürün/Hizmet Grupları - İşlemler"_s);
+    resize(460, 520);
+
+    auto *add = new QPushButton(u"Grup Ekle"_s, this);
+    auto *addChild = new QPushButton(u"Alt Grup Ekle"_s, this);
+    auto *remove = new QPushButton(u"Grup Sil"_s, this);
+    auto *top = new QHBoxLayout;
+    top->addWidget(add);
+    top->addWidget(addChild);
+    top->addWidget(remove);
+    top->addStretch();
+
+    m_tree = new ui::GroupTree(this);
+    m_tree->setDataset(m_ds);
+    m_tree->setSyncDataset(true);
+    m_binder = new ui::FieldBinder(m_ds, this);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(u"PR_NAME"_s);
+    m_binder->bindText(m_name, u"PR_NAME"_s);
+    // A rename shows in the tree at once.
+    connect(m_binder, &ui::FieldBinder::fieldEdited, this, [this] {
+        Application::guarded([&] {
+            const QVariant id = m_ds->value(u"PR_ID"_s);
+            m_ds->post();
+            m_tree->reload();
+            m_tree->selectGroup(id);
+        });
+    });
+    auto *form = new QFormLayout;
+    form->addRow(u"Grup Adı"_s, m_name);
+
+    auto *save = new QPushButton(u"Kaydet"_s, this);
+    auto *cancel = new QPushButton(u"Vazgeç"_s, this);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(save);
+    bottom->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_tree, 1);
+    layout->addLayout(form);
+    layout->addLayout(bottom);
+
+    connect(add, &QPushButton::clicked, this, &TFrm_Stok_Grup::grupEkle);
+    connect(addChild, &QPushButton::clicked, this, &TFrm_Stok_Grup::altGrupEkle);
+    connect(remove, &QPushButton::clicked, this, &TFrm_Stok_Grup::grupSil);
+    connect(save, &QPushButton::clicked, this, &TFrm_Stok_Grup::kaydet);
+    connect(cancel, &QPushButton::clicked, this, &TFrm_Stok_Grup::vazgec);
+
+    Application::guarded([&] {
+        m_ds->close();
+        m_ds->open();
+        m_tree->expandAll();
+    });
+}
+
+TFrm_Stok_Grup::~TFrm_Stok_Grup()
+{
+    if (Frm_DataModule && m_ds->isEditing())
+        m_ds->cancel();
+}
+
+void TFrm_Stok_Grup::addGroup(const QVariant &parent)
+{
+    Application::guarded([&] {
+        m_binder->commit();
+        if (m_ds->isEditing())
+            m_ds->post();
+        m_ds->append();
+        m_ds->setValue(u"PR_PARENT"_s, parent);
+        m_ds->setValue(u"PR_NAME"_s, u"Yeni Grup"_s);
+        const QVariant id = m_ds->value(u"PR_ID"_s);
+        m_ds->post();
+        m_tree->reload();
+        m_tree->selectGroup(id);
+        m_name->setFocus();
+        m_name->selectAll();
+    });
+}
+
+void TFrm_Stok_Grup::grupEkle()
+{
+    const QVariant current = m_tree->currentGroupId();
+    QVariant parent = -1;
+    if (!current.isNull() && m_ds->locate(u"PR_ID"_s, current)) {
+        const QVariant p = m_ds->value(u"PR_PARENT"_s);
+        parent = p.isNull() ? QVariant(-1) : p;
+    }
+    addGroup(parent);
+}
+
+void TFrm_Stok_Grup::altGrupEkle()
+{
+    const QVariant current = m_tree->currentGroupId();
+    addGroup(current.isNull() ? QVariant(-1) : current);
+}
+
+bool TFrm_Stok_Grup::found(const QString &sql, const QString &param, const QVariant &value)
+{
+    Dataset *tmp = Frm_DataModule->Tbl_Temp;
+    tmp->close();
+    tmp->setSelectSql(sql);
+    tmp->setParam(param, value);
+    tmp->open();
+    const bool any = !tmp->isEmpty();
+    tmp->close();
+    return any;
+}
+
+void TFrm_Stok_Grup::grupSil()
+{
+    const QVariant id = m_tree->currentGroupId();
+    if (id.isNull())
+        return;
+    Application::guarded([&] {
+        m_binder->commit();
+        if (m_ds->isEditing())
+            m_ds->post();
+        if (found(u"select * from STOK_grup WHERE PR_PARENT=:PARENT"_s, u"PARENT"_s, id)) {
+            ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Önce Alt grup silinmeli !"_s,
+                                            ui::Icon::Warning);
+            return;
+        }
+        if (found(u"select * from STOK_KARTI WHERE GRUP_ID=:PR_ID"_s, u"PR_ID"_s, id)) {
+            ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Bu grup silinemez !"_s,
+                                            ui::Icon::Information);
+            return;
+        }
+        if (!ui::Dialogs::instance().question(this, u"Dikkat"_s, u"Bu kaydı silmek istiyor musunuz?"_s,
+                                              ui::Icon::Warning))
+            return;
+        if (m_ds->locate(u"PR_ID"_s, id)) {
+            m_ds->remove();
+            m_tree->reload();
+        }
+    });
+}
+
+void TFrm_Stok_Grup::kaydet()
+{
+    const bool ok = Application::guarded([&] {
+        m_binder->commit();
+        if (m_ds->isEditing())
+            m_ds->post();
+        Frm_DataModule->IBTransaction1.commitRetaining();
+        m_ds->requery();
+        m_tree->reload();
+        // The product page's tree reads its groups in another transaction.
+        Dataset *pageTree = Frm_DataModule->Tbl_Stok_Grup_Liste;
+        if (pageTree->isActive()) {
+            pageTree->close();
+            pageTree->open();
+        }
+    });
+    if (ok) {
+        m_closing = true;
+        accept();
+    }
+}
+
+void TFrm_Stok_Grup::vazgec()
+{
+    Application::guarded([&] {
+        if (m_ds->isEditing())
+            m_ds->cancel();
+        Frm_DataModule->IBTransaction1.rollbackRetaining();
+        m_ds->requery();
+        m_tree->reload();
+    });
+    m_closing = true;
+    QDialog::reject();
+}
+
+void TFrm_Stok_Grup::reject()
+{
+    if (!m_closing)
+        vazgec();
+}
+
+} // namespace kv
