@@ -261,7 +261,9 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         const double list = std::round((10.0 + rnd.bounded(2000)) * 100.0 + rnd.bounded(100)) / 100.0;
         stok.setParam(u"KOD"_s, u"STK-%1"_s.arg(i + 1, 5, 10, QLatin1Char('0')));
         stok.setParam(u"AD"_s, QString(items[k] + u" " + brands[i % brands.size()] + u" " + QString::number(i / items.size() + 1)));
-        stok.setParam(u"GRUP"_s, stokGroups[k * stokGroups.size() / items.size()]);
+        // Each item in its own group: cables, switches, fuses, LED, floodlights, fitting, service.
+        static const int itemGroup[] = {0, 0, 1, 1, 2, 2, 3, 4, 5, 6};
+        stok.setParam(u"GRUP"_s, stokGroups[qMin<qsizetype>(itemGroup[k], stokGroups.size() - 1)]);
         stok.setParam(u"BIRIM"_s, units[k]);
         stok.setParam(u"LF"_s, list);
         stok.setParam(u"LFD"_s, cur);
