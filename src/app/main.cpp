@@ -8,6 +8,7 @@
 #include "masterdata/cari_kart.h"
 #include "masterdata/Stok_Grup.h"
 #include "masterdata/Stok_Kart.h"
+#include "masterdata/stok_paket.h"
 #include "ui/Dialogs.h"
 #include "ui/Regional.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char **argv)
     kv::WindowOpeners::set(u"Stok Güncelle"_s, &kv::TFrm_Stok_Kart::stokGuncelle);
     kv::WindowOpeners::set(u"Stok Sil"_s, &kv::TFrm_Stok_Kart::stokSil);
     kv::WindowOpeners::set(u"Stok Kopyala"_s, &kv::TFrm_Stok_Kart::stokKopyala);
+    kv::WindowOpeners::set(u"Stok Paket"_s, &kv::TFrm_Stok_Paket::open);
     kv::cari::registerOpeners();
     bool signedIn = false;
     {

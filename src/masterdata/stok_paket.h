@@ -62,6 +62,7 @@ protected:
 
 private:
     void postPending();
+    void closeDatasets();
     void attachEditors();
     void appendLines(double quantity);
 

@@ -1,0 +1,487 @@
+#include "masterdata/stok_paket.h"
+
+#include "app/Application.h"
+#include "data/DisplayStyles.h"
+#include "data/TriggerSwitch.h"
+#include "data/datamodul.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+// A drop-down cell editor over a pick list, showing one field and storing another.
+class PickListDelegate : public QStyledItemDelegate
+{
+public:
+    PickListDelegate(Dataset *list, QString keyField, QString textField, QString name, QObject *parent)
+        : QStyledItemDelegate(parent), m_list(list), m_key(std::move(keyField)), m_text(std::move(textField)),
+          m_name(std::move(name))
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *combo = new QComboBox(parent);
+        combo->setObjectName(m_name);
+        const int key = m_list->fieldIndex(m_key);
+        const int text = m_list->fieldIndex(m_text);
+        for (int r = 0; m_list->isActive() && r < m_list->rowCount(); ++r)
+            combo->addItem(m_list->valueAt(r, text).toString(), m_list->valueAt(r, key));
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            combo->setCurrentIndex(combo->findData(index.data(Qt::EditRole)));
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *combo = qobject_cast<QComboBox *>(editor);
+        if (!combo || combo->currentIndex() < 0)
+            return;
+        const QVariant key = combo->currentData();
+        if (key == index.data(Qt::EditRole))
+            return;
+        Application::guarded([&] { model->setData(index, key, Qt::EditRole); });
+    }
+
+private:
+    Dataset *m_list;
+    QString m_key;
+    QString m_text;
+    QString m_name;
+};
+
+ui::DataGrid::Column column(const QString &field, const QString &caption, int width)
+{
+    ui::DataGrid::Column c;
+    c.field = field;
+    c.caption = caption;
+    c.width = width;
+    c.editable = true;
+    return c;
+}
+
+bool nothingToDelete(QWidget *w, const Dataset *ds)
+{
+    if (!ds->isActive() || ds->isEmpty()) {
+        ui::Dialogs::instance().message(w, u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s, ui::Icon::Warning);
+        return true;
+    }
+    return false;
+}
+
+bool confirmDelete(QWidget *w)
+{
+    return ui::Dialogs::instance().question(w, u"Dikkat"_s, u"Seçili kaydı silmek istiyor musunuz?"_s,
+                                            ui::Icon::Warning);
+}
+
+// Puts the cursor into a cell of the grid's current row and opens its editor.
+void editCell(ui::DataGrid *grid, const QString &field)
+{
+    QTableView *v = grid->view();
+    const int col = grid->proxyModel()->columnOf(field);
+    const int row = grid->proxyModel()->proxyRow(grid->currentSourceRow());
+    if (!v || col < 0 || row < 0)
+        return;
+    const QModelIndex index = grid->proxyModel()->index(row, col);
+    v->setFocus();
+    v->setCurrentIndex(index);
+    v->edit(index);
+}
+
+// Where a picked package goes, by window mode.
+struct Target
+{
+    Dataset *header = nullptr;
+    Dataset *lines = nullptr;
+    QString docField;      // the line's header key
+    QString kurField;      // header's applied rate, when the lines carry it
+    QString currencyField; // header's currency, when the lines carry it
+    QString priceField;    // where the package price goes; empty: nowhere
+    bool lineCurrency = false;
+    QStringList triggers; // computations switched off while appending
+};
+
+Target targetOf(int mode)
+{
+    TFrm_DataModule *dm = Frm_DataModule;
+    switch (mode) {
+    case TFrm_Stok_Paket::QuotationLines:
+        return {dm->Tbl_Teklif,
+                dm->Tbl_Teklif_Satir,
+                u"TEKLIF_ID"_s,
+                u"TEKLIF_KUR"_s,
+                u"TEKLIF_PARA_BIRIMI"_s,
+                u"STOK_FIYAT"_s,
+                true,
+                {u"T_TEKLIF_SATIR_BI"_s, u"T_TEKLIF_SATIR_BU"_s}};
+    case TFrm_Stok_Paket::OrderLines:
+        return {dm->Tbl_Siparis,
+                dm->Tbl_Siparis_Satir,
+                u"SIPARIS_ID"_s,
+                u"SIPARIS_KUR"_s,
+                u"SIPARIS_PARA_BIRIMI"_s,
+                u"STOK_FIYAT"_s,
+                true,
+                {u"T_SIPARIS_SATIR_BI"_s, u"T_SIPARIS_SATIR_BU"_s}};
+    case TFrm_Stok_Paket::QuotationOptions:
+        return {dm->Tbl_Teklif, dm->Tbl_Teklif_Opsiyon, u"TEKLIF_ID"_s, {}, {}, u"BIRIM_FIYAT"_s, true, {}};
+    case TFrm_Stok_Paket::CallProducts:
+        return {dm->Tbl_Cagri, dm->Tbl_Cagri_Urun, u"CAGRI_ID"_s, {}, {}, {}, false, {}};
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+TFrm_Stok_Paket::TFrm_Stok_Paket(QWidget *parent, int mode)
+    : QDialog(parent), m_mode(mode), m_paket(Frm_DataModule->Tbl_Stok_Paket),
+      m_detay(Frm_DataModule->Tbl_Stok_Paket_Detay)
+{
+    setObjectName(u"TFrm_Stok_Paket"_s);
+    setWindowTitle(u"Stok Paket Bilgileri"_s);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    resize(900, 520);
+
+    // Packages
+    m_paketGrid = new ui::DataGrid(this);
+    m_paketGrid->setObjectName(u"Stok_Paket"_s);
+    m_paketGrid->setColumns({column(u"STOK_PAKET_ADI"_s, u"Stok Paket Adı"_s, 220)});
+    m_paketGrid->setDataset(m_paket);
+    auto *paketEkleBtn = new QPushButton(u"Paket Ekle"_s, this);
+    auto *paketSilBtn = new QPushButton(u"Paket Sil"_s, this);
+    auto *left = new QVBoxLayout;
+    left->addWidget(m_paketGrid, 1);
+    auto *leftButtons = new QHBoxLayout;
+    leftButtons->addWidget(paketEkleBtn);
+    leftButtons->addWidget(paketSilBtn);
+    left->addLayout(leftButtons);
+
+    // Lines of the focused package
+    m_detayGrid = new ui::DataGrid(this);
+    m_detayGrid->setObjectName(u"Stok_Paket_Detay"_s);
+    ui::DataGrid::Column urun = column(u"STOK_KART_ID"_s, u"Ürün/Hizmet Adı"_s, 260);
+    urun.format = [](const QVariant &v) {
+        Dataset *lkp = Frm_DataModule->Tbl_Lkp_Stok;
+        if (!lkp->isActive())
+            return QString();
+        const int id = lkp->fieldIndex(u"ID"_s);
+        const int adi = lkp->fieldIndex(u"STOK_ADI"_s);
+        for (int r = 0; r < lkp->rowCount(); ++r)
+            if (lkp->valueAt(r, id) == v)
+                return lkp->valueAt(r, adi).toString();
+        return QString();
+    };
+    urun.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    ui::DataGrid::Column miktar = column(u"MIKTAR"_s, u"Miktar"_s, 90);
+    miktar.format = [](const QVariant &v) { return formatNumber(v.toDouble(), u",0.0000;-,0.0000"_s); };
+    ui::DataGrid::Column fiyat = column(u"BIRIM_FIYAT"_s, u"Fiyat"_s, 100);
+    fiyat.format = [](const QVariant &v) { return Frm_DataModule->styles.money.display(v.toDouble()); };
+    m_detayGrid->setColumns(
+        {urun, miktar, column(u"BIRIM"_s, u"Birim"_s, 70), fiyat, column(u"FIYAT_DOVIZ"_s, QString(), 60)});
+    m_detayGrid->setDataset(m_detay);
+    auto *satirEkleBtn = new QPushButton(u"Paket Satır Ekle"_s, this);
+    auto *satirSilBtn = new QPushButton(u"Paket Satır Sil"_s, this);
+    auto *right = new QVBoxLayout;
+    right->addWidget(m_detayGrid, 1);
+    auto *rightButtons = new QHBoxLayout;
+    rightButtons->addWidget(satirEkleBtn);
+    rightButtons->addWidget(satirSilBtn);
+    right->addLayout(rightButtons);
+
+    m_productEditor =
+        new PickListDelegate(Frm_DataModule->Tbl_Lkp_Stok, u"ID"_s, u"STOK_ADI"_s, u"stokSecim"_s, this);
+    m_currencyEditor =
+        new PickListDelegate(Frm_DataModule->Tbl_Doviz_Lkp, u"KOD"_s, u"KOD"_s, u"dovizSecim"_s, this);
+
+    // Picking controls, shown in the picker modes only.
+    m_pickBar = new QWidget(this);
+    m_sec = new QPushButton(u"<< Stok Paket Seç"_s, m_pickBar);
+    m_miktar = new QDoubleSpinBox(m_pickBar);
+    m_miktar->setObjectName(u"Miktar"_s);
+    m_miktar->setDecimals(Frm_DataModule->styles.quantity.editFormat.section(u'.', 1).size());
+    m_miktar->setRange(-1e12, 1e12);
+    m_miktar->setValue(1);
+    auto *pickLayout = new QHBoxLayout(m_pickBar);
+    pickLayout->setContentsMargins(0, 0, 0, 0);
+    pickLayout->addWidget(m_sec);
+    pickLayout->addWidget(new QLabel(u"Miktar :"_s, m_pickBar));
+    pickLayout->addWidget(m_miktar);
+    m_pickBar->hide();
+
+    auto *cancel = new QPushButton(u"Vazgeç"_s, this);
+    auto *save = new QPushButton(u"Kaydet"_s, this);
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(m_pickBar);
+    bottom->addStretch();
+    bottom->addWidget(cancel);
+    bottom->addWidget(save);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(left, 1);
+    top->addLayout(right, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top, 1);
+    layout->addLayout(bottom);
+
+    connect(paketEkleBtn, &QPushButton::clicked, this, &TFrm_Stok_Paket::paketEkle);
+    connect(paketSilBtn, &QPushButton::clicked, this, &TFrm_Stok_Paket::paketSil);
+    connect(satirEkleBtn, &QPushButton::clicked, this, &TFrm_Stok_Paket::paketSatirEkle);
+    connect(satirSilBtn, &QPushButton::clicked, this, &TFrm_Stok_Paket::paketSatirSil);
+    connect(save, &QPushButton::clicked, this, &TFrm_Stok_Paket::kaydet);
+    connect(cancel, &QPushButton::clicked, this, &TFrm_Stok_Paket::vazgec);
+    connect(m_sec, &QPushButton::clicked, this, &TFrm_Stok_Paket::sec);
+    connect(m_detayGrid, &ui::DataGrid::rowActivated, this, [this] {
+        if (isPicker())
+            sec();
+    });
+
+    Application::guarded([&] {
+        for (Dataset *d : {m_paket, m_detay, Frm_DataModule->Tbl_Lkp_Stok, Frm_DataModule->Tbl_Doviz_Lkp})
+            if (!d->isActive())
+                d->open();
+    });
+    attachEditors();
+}
+
+TFrm_Stok_Paket::~TFrm_Stok_Paket()
+{
+    if (m_mode != Closed)
+        closeDatasets();
+}
+
+void TFrm_Stok_Paket::open(QWidget *parent)
+{
+    TFrm_Stok_Paket w(parent, Maintenance);
+    ui::ModalOpener::exec(&w);
+}
+
+void TFrm_Stok_Paket::attachEditors()
+{
+    QTableView *v = m_detayGrid->view();
+    if (!v)
+        return;
+    if (const int c = m_detayGrid->proxyModel()->columnOf(u"STOK_KART_ID"_s); c >= 0)
+        v->setItemDelegateForColumn(c, m_productEditor);
+    if (const int c = m_detayGrid->proxyModel()->columnOf(u"FIYAT_DOVIZ"_s); c >= 0)
+        v->setItemDelegateForColumn(c, m_currencyEditor);
+}
+
+void TFrm_Stok_Paket::showEvent(QShowEvent *event)
+{
+    m_pickBar->setVisible(isPicker());
+    QDialog::showEvent(event);
+}
+
+void TFrm_Stok_Paket::postPending()
+{
+    if (m_paket->isEditing())
+        m_paket->post();
+    if (m_detay->isEditing())
+        m_detay->post();
+}
+
+void TFrm_Stok_Paket::paketEkle()
+{
+    const bool ok = Application::guarded([&] {
+        postPending();
+        m_paket->last();
+        m_paket->append();
+        m_paket->post();
+    });
+    if (ok)
+        editCell(m_paketGrid, u"STOK_PAKET_ADI"_s);
+}
+
+void TFrm_Stok_Paket::paketSatirEkle()
+{
+    if (!m_paket->isActive() || m_paket->isEmpty()) {
+        ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Öncelikle Stok Paket Tanımı Yapınız !"_s,
+                                        ui::Icon::Information);
+        return;
+    }
+    const bool ok = Application::guarded([&] {
+        postPending();
+        const QVariant paketId = m_paket->value(u"ID"_s);
+        m_detay->last();
+        m_detay->append();
+        m_detay->setValue(u"STOK_PAKET_ID"_s, paketId);
+        m_detay->post();
+    });
+    if (ok)
+        editCell(m_detayGrid, u"STOK_KART_ID"_s);
+}
+
+void TFrm_Stok_Paket::paketSatirSil()
+{
+    if (nothingToDelete(this, m_detay) || !confirmDelete(this))
+        return;
+    Application::guarded([&] {
+        if (m_detay->isEditing())
+            m_detay->cancel();
+        m_detay->remove();
+        m_detay->requery();
+    });
+}
+
+void TFrm_Stok_Paket::paketSil()
+{
+    if (nothingToDelete(this, m_paket) || !confirmDelete(this))
+        return;
+    Application::guarded([&] {
+        if (m_detay->isEditing())
+            m_detay->cancel();
+        if (m_paket->isEditing())
+            m_paket->post();
+        // The lines go first: nothing in the database removes them with their package.
+        while (!m_detay->isEmpty()) {
+            m_detay->first();
+            m_detay->remove();
+        }
+        m_paket->remove();
+        m_paket->requery();
+    });
+}
+
+void TFrm_Stok_Paket::kaydet()
+{
+    const bool ok = Application::guarded([&] {
+        postPending();
+        Frm_DataModule->IBTransaction1.commitRetaining();
+    });
+    if (ok)
+        QDialog::accept();
+}
+
+void TFrm_Stok_Paket::vazgec()
+{
+    Application::guarded([&] {
+        if (m_paket->isEditing())
+            m_paket->cancel();
+        if (m_detay->isEditing())
+            m_detay->cancel();
+        Frm_DataModule->IBTransaction1.rollbackRetaining();
+    });
+    QDialog::reject();
+}
+
+void TFrm_Stok_Paket::reject()
+{
+    vazgec();
+}
+
+void TFrm_Stok_Paket::done(int result)
+{
+    closeDatasets();
+    QDialog::done(result);
+}
+
+void TFrm_Stok_Paket::closeDatasets()
+{
+    Application::guarded([&] {
+        if (m_detay->isEditing())
+            m_detay->cancel();
+        if (m_paket->isEditing())
+            m_paket->cancel();
+        Frm_DataModule->Tbl_Lkp_Stok->close();
+        m_detay->close();
+        m_paket->close();
+    });
+    m_paketGrid->clearFilter();
+    m_detayGrid->clearFilter();
+    m_mode = Closed;
+}
+
+void TFrm_Stok_Paket::sec()
+{
+    if (!isPicker())
+        return;
+    const double quantity = m_miktar->value();
+    if (Application::guarded([&] { appendLines(quantity); }))
+        QDialog::accept();
+}
+
+void TFrm_Stok_Paket::appendLines(double quantity)
+{
+    const Target t = targetOf(m_mode);
+    postPending();
+    if (m_detay->isEmpty())
+        return;
+    Dataset *h = t.header;
+    Dataset *lines = t.lines;
+    if (!lines->isActive())
+        lines->open();
+    // The package's lines are read before the switching commits IBTransaction1 (retaining).
+    struct PackageLine
+    {
+        QVariant product, quantity, unit, price, currency;
+    };
+    QList<PackageLine> picked;
+    for (int r = 0; r < m_detay->rowCount(); ++r) {
+        const auto v = [&](const QString &f) { return m_detay->valueAt(r, m_detay->fieldIndex(f)); };
+        picked.append(
+            {v(u"STOK_KART_ID"_s), v(u"MIKTAR"_s), v(u"BIRIM"_s), v(u"BIRIM_FIYAT"_s), v(u"FIYAT_DOVIZ"_s)});
+    }
+
+    std::optional<TriggersOff> off;
+    if (!t.triggers.isEmpty())
+        off.emplace(*Frm_DataModule->Tbl_Tmp1, t.triggers);
+    // The switched-off insert trigger would have numbered the line; keep package order.
+    const bool numbered = !t.triggers.isEmpty() && lines->hasField(u"SIRA"_s);
+    int sira = 0;
+    if (numbered) {
+        const int c = lines->fieldIndex(u"SIRA"_s);
+        for (int r = 0; r < lines->rowCount(); ++r)
+            sira = std::max(sira, lines->valueAt(r, c).toInt());
+    }
+
+    for (const PackageLine &l : std::as_const(picked)) {
+        lines->last();
+        lines->append();
+        lines->setValue(t.docField, h->value(u"ID"_s));
+        if (!t.kurField.isEmpty()) {
+            lines->setValue(t.kurField, h->value(u"UYGULANAN_KUR"_s));
+            lines->setValue(t.currencyField, h->value(u"PARA_BIRIMI"_s));
+            lines->setValue(u"TARIH"_s, h->value(u"TARIH"_s));
+        }
+        if (numbered)
+            lines->setValue(u"SIRA"_s, ++sira);
+        lines->setValue(u"STOK_KART_ID"_s, l.product.toInt()); // a line without a product gives 0
+        lines->post();
+
+        lines->edit();
+        lines->setValue(u"MIKTAR"_s, quantity * l.quantity.toDouble());
+        lines->setValue(u"BIRIM"_s, l.unit);
+        if (t.lineCurrency)
+            lines->setValue(u"PARA_BIRIMI"_s, l.currency);
+        if (!t.priceField.isEmpty())
+            lines->setValue(t.priceField, l.price);
+        lines->post();
+        lines->refreshRow();
+    }
+    if (off)
+        off->restore();
+}
+
+} // namespace kv
