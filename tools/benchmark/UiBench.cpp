@@ -5,6 +5,8 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "ui/DataGrid.h"
+#include "masterdata/cari_sec.h"
+#include "masterdata/stok_sec.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -98,6 +100,69 @@ UiFigures measureMainWindow(const QString &dbPath, const QString &programFolder,
     kv::Frm_DataModule = nullptr;
     kv::ProgramFolder::setOverride(QString());
     return f;
+}
+
+namespace {
+
+template <typename Selector> double openSelectorMs(bool all, qint64 *rows, kv::Dataset *list)
+{
+    QElapsedTimer t;
+    t.start();
+    Selector w;
+    w.show();
+    if (all)
+        w.tumunuGoster();
+    QCoreApplication::processEvents();
+    w.repaint();
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    if (rows)
+        *rows = list->rowCount();
+    w.reject();
+    return ms;
+}
+
+template <typename Selector>
+SelectorFigures measureOne(const QString &name, kv::TFrm_DataModule &dm, kv::Dataset *list, const QString &allSql,
+                           int rounds)
+{
+    SelectorFigures f;
+    f.name = name;
+    rawFetch(dm.IBDatabase, dm.IBTransaction, allSql); // warm-up
+    openSelectorMs<Selector>(true, nullptr, list);
+    std::vector<double> raw, all, grouped;
+    for (int i = 0; i < rounds; ++i) {
+        raw.push_back(rawFetch(dm.IBDatabase, dm.IBTransaction, allSql).totalMs);
+        all.push_back(openSelectorMs<Selector>(true, &f.rows, list));
+        grouped.push_back(openSelectorMs<Selector>(false, nullptr, list));
+    }
+    f.rawFetchMs = median(raw);
+    f.allMs = median(all);
+    f.groupedMs = median(grouped);
+    return f;
+}
+
+} // namespace
+
+std::vector<SelectorFigures> measureSelectors(const QString &dbPath, const QString &programFolder, int rounds)
+{
+    kv::ProgramFolder::setOverride(programFolder);
+    kv::TFrm_DataModule dm;
+    kv::Frm_DataModule = &dm;
+    dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
+    dm.Tbl_Cari_Grup_Liste->open();
+    dm.Tbl_Cari_Liste->open();
+    dm.Tbl_Stok_Grup_Liste->open();
+    dm.Tbl_Stok_Liste->open();
+    std::vector<SelectorFigures> out;
+    out.push_back(measureOne<kv::TFrm_Cari_Sec>(u"Müşteri seçimi (customer selector)"_s, dm, dm.Tbl_Cari_Liste,
+                                                u"select rehber.* from rehber ORDER BY rehber.ID"_s, rounds));
+    out.push_back(measureOne<kv::TFrm_Stok_Sec>(u"Ürün seçimi (product selector)"_s, dm, dm.Tbl_Stok_Liste,
+                                                u"select * from stok_karti ORDER BY ID"_s, rounds));
+    dm.disconnect();
+    kv::Frm_DataModule = nullptr;
+    kv::ProgramFolder::setOverride(QString());
+    return out;
 }
 
 } // namespace bench

@@ -15,6 +15,18 @@ struct UiFigures
     QString typed;
 };
 
+struct SelectorFigures
+{
+    QString name;
+    qint64 rows = 0;
+    double rawFetchMs = 0;   // raw OO API fetch of the selector's "show all" statement
+    double allMs = 0;        // selector created, shown, every row listed and painted
+    double groupedMs = 0;    // the same with one group's rows: the window's fixed cost
+};
+
+// The customer and product selectors opened on every row.
+std::vector<SelectorFigures> measureSelectors(const QString &dbPath, const QString &programFolder, int rounds);
+
 // Opens the main window on the database the way a signed-in user sees it, and
 // types into the customer column of its quotation list's filter row.
 UiFigures measureMainWindow(const QString &dbPath, const QString &programFolder, int rounds);

@@ -404,6 +404,17 @@ int main(int argc, char **argv)
                           .arg(num(keyMedian, 1), num(keyMax, 1), verdict(keyMax < 100.0));
         }
 
+        // Selectors: every customer / product listed.
+        say(u"== Seçim pencereleri ölçülüyor (measuring the selectors)"_s);
+        for (const bench::SelectorFigures &sel : bench::measureSelectors(dbPath, folder, rounds)) {
+            const double budget = 1.5 * sel.rawFetchMs + sel.groupedMs;
+            report << QString();
+            report << u"%1, %2 satır (rows), %3 turun medyanı:"_s.arg(sel.name, num(sel.rows)).arg(rounds);
+            report << u"  açılış + tümü + çizim (open + all + paint) %1 ms; bütçe (budget) 1,5 × ham getirme (raw fetch) %2 ms + gruplu açılış (grouped open) %3 ms = %4 ms %5"_s
+                          .arg(num(sel.allMs, 1), num(sel.rawFetchMs, 1), num(sel.groupedMs, 1), num(budget, 1),
+                               verdict(sel.allMs <= budget));
+        }
+
         // 5. One line post through the server.
         say(u"== Sunucu üzerinden satır kaydı (line post through the server)"_s);
         report << QString();
