@@ -6,6 +6,9 @@
 
 #include "app/Ana_Form.h"
 #include "app/Kullanici.h"
+#include "app/SecretStore.h"
+#include "app/giris.h"
+#include <QComboBox>
 #include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/datamodul.h"
@@ -108,6 +111,26 @@ private Q_SLOTS:
         QVERIFY(kv::PasswordHash::isHash(added[2])); // never the password itself
         QVERIFY(kv::PasswordHash::verify(added[2], u"Gizli-Şifre"_s));
         QVERIFY(w.passwordEdit()->text().isEmpty());
+
+        // The new user signs in through the sign-in window.
+        kv::MemorySecretStore secrets;
+        kv::SecretStore::setInstance(&secrets);
+        int opened = 0;
+        {
+            kv::TFrm_Giris giris;
+            giris.openMainWindow = [&] {
+                ++opened;
+                return true;
+            };
+            giris.prepare();
+            giris.companyCombo()->setEditText(u"MERKEZ"_s);
+            giris.userEdit()->setText(u"zeynep"_s);
+            giris.passwordEdit()->setText(u"Gizli-Şifre"_s);
+            giris.ok();
+        }
+        kv::SecretStore::setInstance(nullptr);
+        QCOMPARE(opened, 1);
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ADI_SOYADI"_s).toString(), u"Zeynep Uğur"_s);
     }
 
     void emptyNameOrPasswordIsRefused_data()
