@@ -371,7 +371,11 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     excel->setObjectName(u"Excel'e Aktar (Müşteri)"_s);
     connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
     connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
-    return titled(u"MÜŞTERİ LİSTESİ"_s, pageCommands(commands + QList<QAction *>{ara, excel}, this), split, this);
+    auto *all = new QAction(u"Tümünü Göster"_s, this);
+    all->setObjectName(u"Tümünü Göster (Müşteri)"_s);
+    connect(all, &QAction::triggered, this, [this, all] { toggleGrouping(PageCari, all); });
+    return titled(u"MÜŞTERİ LİSTESİ"_s, pageCommands(commands + QList<QAction *>{all, ara, excel}, this), split,
+                  this);
 }
 
 QWidget *TFrm_Ana_Form::buildProductPage()
@@ -431,7 +435,10 @@ QWidget *TFrm_Ana_Form::buildProductPage()
         if (const WindowOpeners::Opener open = WindowOpeners::get(u"Stok Güncelle"_s))
             open(this);
     });
-    commands << excel;
+    auto *all = new QAction(u"Tümünü Göster"_s, this);
+    all->setObjectName(u"Tümünü Göster (Ürün)"_s);
+    connect(all, &QAction::triggered, this, [this, all] { toggleGrouping(PageStok, all); });
+    commands << all << excel;
     return titled(u"ÜRÜN/HİZMET LİSTESİ"_s, pageCommands(commands, this), split, this);
 }
 
@@ -463,6 +470,38 @@ QWidget *TFrm_Ana_Form::buildOrderPage()
     connect(sira, &QAction::triggered, this, &TFrm_Ana_Form::siralamaIptal);
     connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
     return titled(u"SİPARİŞ LİSTESİ"_s, pageCommands({ara, filtre, sira, excel}, this), grid, this);
+}
+
+void TFrm_Ana_Form::toggleGrouping(Page page, QAction *button)
+{
+    const bool customers = page == PageCari;
+    ui::GroupTree *tree = customers ? m_cariTree : m_stokTree;
+    Dataset *groups = customers ? Frm_DataModule->Tbl_Cari_Grup_Liste : Frm_DataModule->Tbl_Stok_Grup_Liste;
+    Dataset *list = customers ? Frm_DataModule->Tbl_Cari_Liste : Frm_DataModule->Tbl_Stok_Liste;
+    const bool grouped = button->text() == u"Tümünü Göster"_s;
+    m_grids[page]->clearFilter();
+    Application::guarded([&] {
+        list->close();
+        if (grouped) {
+            // Every customer (product), without the tree.
+            tree->hide();
+            button->setText(u"Gruplandır"_s);
+            groups->close();
+            list->setSelectSql(customers ? u"select rehber.* from rehber ORDER BY rehber.ID"_s
+                                         : u"select * from stok_karti ORDER BY ID"_s);
+            list->open();
+        } else {
+            tree->show();
+            button->setText(u"Tümünü Göster"_s);
+            groups->open();
+            list->setSelectSql(customers
+                                   ? u"select rehber.* from rehber WHERE rehber.CARI_GRUP_ID=:PR_ID ORDER BY rehber.ID"_s
+                                   : u"select * from stok_karti WHERE GRUP_ID=:PR_ID ORDER BY ID"_s);
+            list->open();
+            tree->reload();
+            tree->expandAll();
+        }
+    });
 }
 
 void TFrm_Ana_Form::showMainWindow()

@@ -59,6 +59,8 @@ public Q_SLOTS:
     void ayarlar();         // "Ayarlar"
     void programKlasoru();  // "Programın Çalıştığı Klasör"
     void cikis();           // "Programdan Çıkış" / Esc
+    // "Tümünü Göster" / "Gruplandır" of the customer and product pages.
+    void toggleGrouping(kv::TFrm_Ana_Form::Page page, QAction *button);
 
 protected:
     void showEvent(QShowEvent *event) override;

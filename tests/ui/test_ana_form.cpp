@@ -253,6 +253,30 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(u"/proc/yok/musteriler.xlsx"_s));
     }
 
+    void showAllListsEveryCustomerAndGroupingComesBack()
+    {
+        Session s(u"yonetici"_s);
+        s.sql(u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID) VALUES (10, 'Kamu Hastanesi', 2)"_s);
+        kv::Frm_DataModule->IBTransaction.commitRetaining();
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageCari);
+        kv::Dataset *list = kv::Frm_DataModule->Tbl_Cari_Liste;
+        QCOMPARE(list->rowCount(), 3); // the first group's customers
+        QAction *all = w.action(u"Tümünü Göster (Müşteri)"_s);
+        QVERIFY(all);
+        all->trigger();
+        QCOMPARE(all->text(), u"Gruplandır"_s);
+        QCOMPARE(list->rowCount(), 4);
+        QVERIFY(!kv::Frm_DataModule->Tbl_Cari_Grup_Liste->isActive());
+        all->trigger();
+        QCOMPARE(all->text(), u"Tümünü Göster"_s);
+        QVERIFY(kv::Frm_DataModule->Tbl_Cari_Grup_Liste->isActive());
+        QCOMPARE(list->rowCount(), 3);
+        QVERIFY(kv::Frm_DataModule->Tbl_Cari_Grup_Liste->locate(u"PR_ID"_s, 2));
+        QCOMPARE(list->rowCount(), 1); // the list follows the tree again
+    }
+
     void warningsWindowFollowsItsSetting()
     {
         Session s(u"yonetici"_s);
