@@ -5,6 +5,7 @@
 #include "data/datamodul.h"
 #include "masterdata/Internet.h"
 #include "ui/DataGrid.h"
+#include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -16,15 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
-
-namespace {
-bool granted(QWidget *w, bool right)
-{
-    if (!right)
-        ui::Dialogs::instance().message(w, u"Uyarı"_s, u"Yetkiniz Yok !"_s, ui::Icon::Warning);
-    return right;
-}
-} // namespace
 
 TFrm_Doviz::TFrm_Doviz(QWidget *parent)
     : QDialog(parent), m_ds(Frm_DataModule->Tbl_Doviz), m_net(new RateDownloader(this))
@@ -121,22 +113,16 @@ void TFrm_Doviz::appendRow()
 
 void TFrm_Doviz::kayitEkle()
 {
-    if (!granted(this, Rights::canAdd()))
+    if (!ui::granted(this, Rights::canAdd()))
         return;
     appendRow();
 }
 
 void TFrm_Doviz::kayitSil()
 {
-    if (!granted(this, Rights::canDelete()))
+    if (!ui::granted(this, Rights::canDelete()))
         return;
-    if (m_ds->isEmpty()) {
-        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s,
-                                        ui::Icon::Warning);
-        return;
-    }
-    if (!ui::Dialogs::instance().question(this, u"Dikkat"_s, u"Seçili kaydı silmek istiyor musunuz?"_s,
-                                          ui::Icon::Warning))
+    if (ui::nothingToDelete(this, m_ds) || !ui::confirmDelete(this))
         return;
     Application::guarded([&] {
         m_ds->remove();
@@ -146,7 +132,7 @@ void TFrm_Doviz::kayitSil()
 
 void TFrm_Doviz::internettenGuncelle()
 {
-    if (!granted(this, Rights::isAdministrator()))
+    if (!ui::granted(this, Rights::isAdministrator()))
         return;
     Application::guarded([&] {
         const QList<RateRow> rows = m_net->download(RateFeed::currentPath());

@@ -7,6 +7,7 @@
 #include "masterdata/Doviz.h"
 #include "masterdata/Internet.h"
 #include "ui/DataGrid.h"
+#include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 
@@ -24,13 +25,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-bool granted(QWidget *w, bool right)
-{
-    if (!right)
-        ui::Dialogs::instance().message(w, u"Uyarı"_s, u"Yetkiniz Yok !"_s, ui::Icon::Warning);
-    return right;
-}
-
 QVariant rateValue(const std::optional<double> &v)
 {
     return v ? QVariant(*v) : QVariant();
@@ -268,7 +262,7 @@ void TFrm_Kur::internettenGuncelle()
 
 void TFrm_Kur::kayitEkle()
 {
-    if (!granted(this, Rights::canAdd()))
+    if (!ui::granted(this, Rights::canAdd()))
         return;
     Application::guarded([&] {
         if (m_ds->isEditing())
@@ -283,15 +277,9 @@ void TFrm_Kur::kayitEkle()
 
 void TFrm_Kur::kayitSil()
 {
-    if (!granted(this, Rights::canDelete()))
+    if (!ui::granted(this, Rights::canDelete()))
         return;
-    if (m_ds->isEmpty()) {
-        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s,
-                                        ui::Icon::Warning);
-        return;
-    }
-    if (!ui::Dialogs::instance().question(this, u"Dikkat"_s, u"Seçili kaydı silmek istiyor musunuz?"_s,
-                                          ui::Icon::Warning))
+    if (ui::nothingToDelete(this, m_ds) || !ui::confirmDelete(this))
         return;
     Application::guarded([&] {
         m_ds->remove();
@@ -301,15 +289,9 @@ void TFrm_Kur::kayitSil()
 
 void TFrm_Kur::tumunuSil()
 {
-    if (!granted(this, Rights::canDelete()))
+    if (!ui::granted(this, Rights::canDelete()))
         return;
-    if (m_ds->isEmpty()) {
-        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s,
-                                        ui::Icon::Warning);
-        return;
-    }
-    if (!ui::Dialogs::instance().question(this, u"Dikkat"_s, u"Kayıtları silmek istiyor musunuz?"_s,
-                                          ui::Icon::Warning))
+    if (ui::nothingToDelete(this, m_ds) || !ui::confirmDelete(this, u"Kayıtları silmek istiyor musunuz?"_s))
         return;
     Application::guarded([&] {
         if (m_ds->isEditing())
@@ -324,7 +306,7 @@ void TFrm_Kur::tumunuSil()
 
 void TFrm_Kur::dovizTanimla()
 {
-    if (!granted(this, Rights::canAdd()))
+    if (!ui::granted(this, Rights::canAdd()))
         return;
     TFrm_Doviz doviz(this);
     ui::ModalOpener::exec(&doviz);

@@ -5,6 +5,7 @@
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "ui/DataGrid.h"
+#include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 
 #include <QComboBox>
@@ -79,20 +80,6 @@ ui::DataGrid::Column column(const QString &field, const QString &caption, int wi
     return c;
 }
 
-bool nothingToDelete(QWidget *w, const Dataset *ds)
-{
-    if (!ds->isActive() || ds->isEmpty()) {
-        ui::Dialogs::instance().message(w, u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s, ui::Icon::Warning);
-        return true;
-    }
-    return false;
-}
-
-bool confirmDelete(QWidget *w)
-{
-    return ui::Dialogs::instance().question(w, u"Dikkat"_s, u"Seçili kaydı silmek istiyor musunuz?"_s,
-                                            ui::Icon::Warning);
-}
 
 // Puts the cursor into a cell of the grid's current row and opens its editor.
 void editCell(ui::DataGrid *grid, const QString &field)
@@ -335,7 +322,7 @@ void TFrm_Stok_Paket::paketSatirEkle()
 
 void TFrm_Stok_Paket::paketSatirSil()
 {
-    if (nothingToDelete(this, m_detay) || !confirmDelete(this))
+    if (ui::nothingToDelete(this, m_detay) || !ui::confirmDelete(this))
         return;
     Application::guarded([&] {
         if (m_detay->isEditing())
@@ -347,7 +334,7 @@ void TFrm_Stok_Paket::paketSatirSil()
 
 void TFrm_Stok_Paket::paketSil()
 {
-    if (nothingToDelete(this, m_paket) || !confirmDelete(this))
+    if (ui::nothingToDelete(this, m_paket) || !ui::confirmDelete(this))
         return;
     Application::guarded([&] {
         if (m_detay->isEditing())
