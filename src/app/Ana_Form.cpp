@@ -68,6 +68,35 @@ Column col(const QString &field, const QString &caption, int width = 100,
 constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 constexpr Qt::Alignment kCenter = Qt::AlignCenter;
 
+// The product list: the three prices with their currencies stay at the right edge.
+QList<Column> productColumns()
+{
+    Column name = col(u"STOK_ADI"_s, u"Stok Adı"_s, 260);
+    name.footer = ui::GridFooter::Count;
+    name.footerFormat = u" ,0"_s;
+    Column weight = col(u"AGIRLIK"_s, u"Ağırlık"_s, 80, numberText(u",0.0000;-,0.0000"_s), kRight);
+    weight.visible = false;
+    QList<Column> cols = {name, col(u"STOK_KODU"_s, u"Stok Kodu"_s, 100), weight};
+    for (int n = 1; n <= 3; ++n)
+        cols << col(u"OZEL_ALAN_%1"_s.arg(n), u"OZEL_ALAN_%1"_s.arg(n), 100);
+    cols << col(u"BIRIM"_s, u"Birim"_s, 60) << col(u"KDV_ORANI"_s, u"Kdv Oranı"_s, 65, numberText(u",0"_s), kRight)
+         << col(u"BIRIM_AGIRLIK"_s, u"Birim Ağırlık"_s, 90, numberText(u",0.0000;-,0.0000"_s), kRight)
+         << col(u"ISK_ORANI"_s, u"İsk.%"_s, 60, numberText(u",0.00 ;-,0.00 "_s), kRight)
+         << col(u"MARKA"_s, u"Marka"_s, 100) << col(u"MODEL"_s, u"Model"_s, 100);
+    const auto price = [&cols](const QString &field, const QString &caption, const QColor &fg, const QColor &bg) {
+        for (Column c : {col(field, caption, 100, moneyText(), kRight), col(field + u"_DOVIZ"_s, QString(), 45)}) {
+            c.band = ui::GridBand::Right;
+            c.foreground = fg;
+            c.background = bg;
+            cols << c;
+        }
+    };
+    price(u"ALIS_FIYAT"_s, u"Alış Fiyatı"_s, QColor(Qt::red), QColor());
+    price(u"LISTE_FIYAT"_s, u"Liste Fiyatı"_s, QColor(), QColor(0xff, 0xff, 0xe1));
+    price(u"SATIS_FIYAT"_s, u"Satış Fiyatı"_s, QColor(Qt::blue), QColor());
+    return cols;
+}
+
 // Status tree of the quotation page: caption and the status it filters by.
 const QList<QPair<QString, QString>> kStatusNodes = {
     {u"Beklemedeki"_s, u"BEKLEMEDE"_s},       {u"Onaylanan"_s, u"ONAYLANDI"_s},
@@ -309,22 +338,31 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     m_grids[PageCari] = grid;
     grid->setObjectName(u"Cari_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Cari_Liste);
+    Column unvani = col(u"UNVANI"_s, u"Ünvanı"_s, 260);
+    unvani.footer = ui::GridFooter::Count;
+    unvani.footerFormat = u" ,0"_s;
     QList<Column> cols = {
         col(u"NOT_GOSTER"_s, u"Notlar"_s, 45, [](const QVariant &v) { return v.toInt() == 1 ? u"✎"_s : QString(); },
             kCenter),
-        col(u"UNVANI"_s, u"Ünvanı"_s, 260),
-        col(u"YETKILI"_s, u"İlgili Kişi"_s, 140),
-        col(u"TEL_NO_1"_s, u"Telefon No 1"_s, 110),
-        col(u"TEL_NO_2"_s, u"Telefon No 2"_s, 110),
-        col(u"FAKS_NO"_s, u"Faks No"_s, 110),
-        col(u"GSM_NO"_s, u"Gsm No"_s, 110),
+        unvani,
+        col(u"YETKILI"_s, u"Yetkili"_s, 140),
+        col(u"ADRES_1"_s, u"Adres"_s, 200),
+        col(u"ADRES_2"_s, u"Adres Devamı"_s, 160),
+        col(u"ULKE"_s, u"Ülke"_s, 80),
         col(u"IL"_s, u"İl"_s, 90),
         col(u"ILCE"_s, u"İlçe"_s, 90),
-        col(u"EMAIL"_s, u"E-Mail Adresi"_s, 170),
+        col(u"EMAIL"_s, u"E-Posta"_s, 170),
+        col(u"WEB"_s, u"Web Adresi"_s, 150),
         col(u"MUSTERI_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130),
-        col(u"ISKONTO_ORANI"_s, u"İskonto Oranı %"_s, 90, numberText(u",0 %"_s), kRight),
-        col(u"VADE"_s, u"Vade (Gün)"_s, 80, numberText(u",0 GÜN"_s), kRight),
+        col(u"TEL_NO_2"_s, u"Telefon 2"_s, 110),
     };
+    // The phone numbers stay in view at the right edge.
+    for (const auto &[field, caption] : QList<QPair<QString, QString>>{
+             {u"TEL_NO_1"_s, u"Telefon 1"_s}, {u"FAKS_NO"_s, u"Faks No"_s}, {u"GSM_NO"_s, u"Cep Telefonu"_s}}) {
+        Column c = col(field, caption, 110);
+        c.band = ui::GridBand::Right;
+        cols << c;
+    }
     for (const auto &[field, caption] : QList<QPair<QString, QString>>{{u"KODU"_s, u"Kodu"_s},
                                                                      {u"OZEL_KOD"_s, u"Özel Kod"_s},
                                                                      {u"ADI"_s, u"Adı"_s},
@@ -384,21 +422,7 @@ QWidget *TFrm_Ana_Form::buildProductPage()
     m_grids[PageStok] = grid;
     grid->setObjectName(u"Stok_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Stok_Liste);
-    grid->setColumns({
-        col(u"STOK_KODU"_s, u"Stok Kodu"_s, 100),
-        col(u"STOK_ADI"_s, u"Stok Adı"_s, 260),
-        col(u"BIRIM"_s, u"Birim"_s, 60),
-        col(u"SATIS_FIYAT"_s, u"Satış Fiyatı"_s, 100, moneyText(), kRight),
-        col(u"SATIS_FIYAT_DOVIZ"_s, u"Döviz"_s, 50, {}, kCenter),
-        col(u"LISTE_FIYAT"_s, u"Liste Fiyatı"_s, 100, moneyText(), kRight),
-        col(u"LISTE_FIYAT_DOVIZ"_s, u"Döviz"_s, 50, {}, kCenter),
-        col(u"ALIS_FIYAT"_s, u"Alış Fiyatı"_s, 100, moneyText(), kRight),
-        col(u"ALIS_FIYAT_DOVIZ"_s, u"Döviz"_s, 50, {}, kCenter),
-        col(u"KDV_ORANI"_s, u"KDV %"_s, 55, numberText(u",0"_s), kRight),
-        col(u"ISK_ORANI"_s, u"İskonto Oranı"_s, 80, numberText(u",0.00"_s), kRight),
-        col(u"MARKA"_s, u"Marka"_s, 100),
-        col(u"MODEL"_s, u"Model"_s, 100),
-    });
+    grid->setColumns(productColumns());
     grid->setWheelMovesRow(true);
 
     m_stokTree = new ui::GroupTree(this);
@@ -527,15 +551,7 @@ void TFrm_Ana_Form::showEvent(QShowEvent *event)
         dm->IBTransaction1.start();
         if (!ui::Keyboard::shiftHeld())
             restoreLayouts();
-        // The lists: quotations by the status tree, customers and products by their group trees.
-        dm->Tbl_Cari_Grup_Liste->open();
-        dm->Tbl_Cari_Liste->open();
-        m_cariTree->reload();
-        m_cariTree->expandAll();
-        dm->Tbl_Stok_Grup_Liste->open();
-        dm->Tbl_Stok_Liste->open();
-        m_stokTree->reload();
-        m_stokTree->expandAll();
+        // The customer and product lists live while their page is shown.
         dm->Tbl_Siparis_Liste->open();
         showPage(PageTeklif);
         QTreeWidgetItem *pending = m_statusTree->topLevelItem(0)->child(0);
@@ -571,9 +587,76 @@ ui::DataGrid *TFrm_Ana_Form::grid(Page page) const { return m_grids[page]; }
 
 void TFrm_Ana_Form::showPage(int page)
 {
-    m_pages->setCurrentIndex(page);
+    const int previous = m_pages->currentIndex();
+    if (previous != page || !m_pageEntered) {
+        if (m_pageEntered)
+            leavePage(previous);
+        m_pages->setCurrentIndex(page);
+        m_pageEntered = true;
+        enterPage(page);
+    }
     if (page != PageTeklif)
         m_grids[page]->setFocus();
+}
+
+void TFrm_Ana_Form::enterPage(int page)
+{
+    if (page != PageCari && page != PageStok)
+        return;
+    const bool customers = page == PageCari;
+    ui::GroupTree *tree = customers ? m_cariTree : m_stokTree;
+    TFrm_DataModule *dm = Frm_DataModule;
+    Application::guarded([&] {
+        Dataset *groups = customers ? dm->Tbl_Cari_Grup_Liste : dm->Tbl_Stok_Grup_Liste;
+        Dataset *list = customers ? dm->Tbl_Cari_Liste : dm->Tbl_Stok_Liste;
+        if (!groups->isActive())
+            groups->open();
+        if (!list->isActive())
+            list->open();
+        tree->reload();
+        tree->expandAll();
+        if (!customers) {
+            if (!dm->Tbl_Tanimlar->isActive())
+                dm->Tbl_Tanimlar->open();
+            applyCustomFieldCaptions();
+        }
+    });
+    m_grids[page]->clearFilter();
+    m_grids[page]->setFocus();
+    m_grids[page]->focusFilter(kSearchField[page]);
+}
+
+void TFrm_Ana_Form::leavePage(int page)
+{
+    if (page != PageCari && page != PageStok)
+        return;
+    TFrm_DataModule *dm = Frm_DataModule;
+    Application::guarded([&] {
+        if (page == PageCari) {
+            dm->Tbl_Cari_Liste->close();
+            dm->Tbl_Cari_Grup_Liste->close();
+        } else {
+            dm->Tbl_Stok_Grup_Liste->close();
+            dm->Tbl_Stok_Liste->close();
+        }
+    });
+}
+
+void TFrm_Ana_Form::applyCustomFieldCaptions()
+{
+    // A field switched on in the settings shows under its label; the others keep
+    // their state (the column name, or what the saved layout made of them).
+    Dataset *t = Frm_DataModule->Tbl_Tanimlar;
+    if (!t->isActive() || t->isEmpty())
+        return;
+    ui::DataGrid *g = m_grids[PageStok];
+    for (int n = 1; n <= 3; ++n) {
+        if (t->value(u"OZEL_ALAN_VISIBLE_%1"_s.arg(n)).toString() != u"True"_s)
+            continue;
+        const QString field = u"OZEL_ALAN_%1"_s.arg(n);
+        g->setColumnCaption(field, t->value(u"OZEL_ALAN_LABEL_%1"_s.arg(n)).toString());
+        g->setColumnVisible(field, true);
+    }
 }
 
 void TFrm_Ana_Form::kayitAra()

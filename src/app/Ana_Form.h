@@ -74,6 +74,9 @@ private:
     QWidget *buildOrderPage();
     QWidget *pageCommands(const QList<QAction *> &actions, QWidget *parent);
     bool requireAdministrator();
+    void enterPage(int page); // opens the page's lists
+    void leavePage(int page); // closes them
+    void applyCustomFieldCaptions();
     void notYetAvailable(const QString &what);
     void restoreLayouts();
     void storeLayouts();
@@ -85,6 +88,7 @@ private:
     QTreeWidget *m_statusTree = nullptr;
     QString m_startupWarnings;
     bool m_shown = false;
+    bool m_pageEntered = false;
     bool m_closing = false;
 };
 

@@ -6,10 +6,10 @@ namespace kv {
 
 DatasetModel::DatasetModel(Dataset *dataset, QObject *parent) : QAbstractTableModel(parent), m_ds(dataset)
 {
-    m_columns = dataset->isActive() ? dataset->fieldCount() : 0;
+    m_columns = fieldColumns();
     connect(dataset, &Dataset::aboutToResetRows, this, [this] { beginResetModel(); });
     connect(dataset, &Dataset::rowsReset, this, [this] {
-        m_columns = m_ds->isActive() ? m_ds->fieldCount() : 0;
+        m_columns = fieldColumns();
         endResetModel();
     });
     connect(dataset, &Dataset::aboutToInsertRows, this,
@@ -32,7 +32,42 @@ void DatasetModel::setCaption(const QString &field, const QString &caption)
         Q_EMIT headerDataChanged(Qt::Horizontal, c, c);
 }
 
-int DatasetModel::columnOf(const QString &field) const { return m_ds ? m_ds->fieldIndex(field) : -1; }
+int DatasetModel::fieldColumns() const
+{
+    return m_ds && m_ds->isActive() ? m_ds->fieldCount() + static_cast<int>(m_aliases.size()) : 0;
+}
+
+void DatasetModel::addAliasColumn(const QString &alias, const QString &field)
+{
+    beginResetModel();
+    m_aliases.append({alias.toUpper(), field.toUpper()});
+    m_columns = fieldColumns();
+    endResetModel();
+}
+
+int DatasetModel::fieldOfColumn(int column) const
+{
+    if (!m_ds || column < 0 || column >= m_columns)
+        return -1;
+    const int fields = m_ds->fieldCount();
+    if (column < fields)
+        return column;
+    return m_ds->fieldIndex(m_aliases.at(column - fields).second);
+}
+
+int DatasetModel::columnOf(const QString &field) const
+{
+    if (!m_ds)
+        return -1;
+    const int f = m_ds->fieldIndex(field);
+    if (f >= 0 || !m_ds->isActive())
+        return f;
+    const QString key = field.toUpper();
+    for (int i = 0; i < m_aliases.size(); ++i)
+        if (m_aliases.at(i).first == key)
+            return m_ds->fieldCount() + i;
+    return -1;
+}
 
 int DatasetModel::rowCount(const QModelIndex &parent) const
 {
@@ -56,7 +91,8 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
     case RawValueRole: {
-        const QVariant v = m_ds->valueAt(index.row(), index.column());
+        const int f = fieldOfColumn(index.column());
+        const QVariant v = f >= 0 ? m_ds->valueAt(index.row(), f) : QVariant();
         if (role == Qt::DisplayRole && v.typeId() == QMetaType::QByteArray)
             return {}; // pictures and other binary data have no text
         return v;
@@ -74,7 +110,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 {
     if (orientation != Qt::Horizontal || !m_ds || section < 0 || section >= m_columns)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const QString name = m_ds->field(section).name;
+    const int fields = m_ds->fieldCount();
+    const QString name = section < fields ? m_ds->field(section).name : m_aliases.at(section - fields).first;
     if (role == Qt::DisplayRole)
         return m_captions.value(name, name);
     if (role == FieldNameRole)
@@ -85,7 +122,8 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (index.isValid() && m_editable && m_ds && !m_ds->isReadOnly() && m_ds->field(index.column()).writable)
+    if (index.isValid() && m_editable && m_ds && !m_ds->isReadOnly() && index.column() < m_ds->fieldCount() &&
+        m_ds->field(index.column()).writable)
         f |= Qt::ItemIsEditable;
     return f;
 }

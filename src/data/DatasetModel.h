@@ -28,6 +28,11 @@ public:
     void setCaption(const QString &field, const QString &caption);
     void setEditable(bool on) { m_editable = on; }
     int columnOf(const QString &field) const;
+    // A second, read-only column showing field under another name (e.g. a code beside its
+    // pick-list column). Alias columns follow the dataset's fields.
+    void addAliasColumn(const QString &alias, const QString &field);
+    // The dataset field shown by a model column, -1 when there is none.
+    int fieldOfColumn(int column) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -40,7 +45,9 @@ private:
     QPointer<Dataset> m_ds;
     QHash<QString, QString> m_captions;
     bool m_editable = false;
-    int m_columns = 0;
+    int m_columns = 0; // dataset fields, then aliases
+    QList<QPair<QString, QString>> m_aliases; // upper-case alias, field
+    int fieldColumns() const;
 };
 
 } // namespace kv

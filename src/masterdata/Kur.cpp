@@ -115,12 +115,12 @@ TFrm_Kur::TFrm_Kur(QWidget *parent)
         c.editable = editable;
         return c;
     };
-    // The code is typed in place; the cell shows the currency's name beside it.
+    // The currency is picked by its name; the code shows read-only beside it.
     ui::DataGrid::Column kod = column(u"KOD"_s, u"Döviz Tanım"_s, 200, true);
     kod.format = [this](const QVariant &v) {
         const QString code = v.toString();
         const QString name = currencyName(code);
-        return name.isEmpty() ? code : name + u" ("_s + code + u')';
+        return name.isEmpty() ? code : name;
     };
     kod.footer = ui::GridFooter::Count;
     kod.footerFormat = u",0"_s;
@@ -131,9 +131,11 @@ TFrm_Kur::TFrm_Kur(QWidget *parent)
     };
     ui::DataGrid::Column tarih = column(u"TARIH"_s, u"Tarih"_s, 90, true);
     tarih.format = [](const QVariant &v) { return v.toDate().toString(u"dd.MM.yyyy"_s); };
-    m_grid->setColumns({kod, rate(u"DVALIS"_s, u"Döviz Alış"_s), rate(u"DVSATIS"_s, u"Döviz Satış"_s),
-                        rate(u"EFALIS"_s, u"Efektif Alış"_s), rate(u"EFSATIS"_s, u"Efektif Satış"_s), tarih});
     m_grid->setDataset(m_ds);
+    m_grid->datasetModel()->addAliasColumn(u"KODU"_s, u"KOD"_s);
+    m_grid->setColumns({kod, column(u"KODU"_s, u"Kodu"_s, 60, false), rate(u"DVALIS"_s, u"Döviz Alış"_s),
+                        rate(u"DVSATIS"_s, u"Döviz Satış"_s), rate(u"EFALIS"_s, u"Efektif Alış"_s),
+                        rate(u"EFSATIS"_s, u"Efektif Satış"_s), tarih});
     m_currencyEditor = new CurrencyDelegate(m_doviz, this);
 
     auto *save = new QPushButton(u"Kaydet"_s, this);

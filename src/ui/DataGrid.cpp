@@ -625,6 +625,8 @@ void DataGrid::applyOptions()
         opt.format = c.column.format;
         opt.alignment = c.column.alignment;
         opt.editable = c.column.editable;
+        opt.foreground = c.column.foreground;
+        opt.background = c.column.background;
         editable = editable || c.column.editable;
         options.insert(c.key, opt);
     }
@@ -723,6 +725,21 @@ void DataGrid::setColumnVisible(const QString &field, bool visible)
     m_cols[static_cast<size_t>(i)].column.visible = visible;
     applyViewLayout();
     Q_EMIT columnLayoutChanged();
+}
+
+void DataGrid::setColumnCaption(const QString &field, const QString &caption)
+{
+    const int i = stateIndex(field);
+    if (i < 0 || m_cols[static_cast<size_t>(i)].column.caption == caption)
+        return;
+    m_cols[static_cast<size_t>(i)].column.caption = caption;
+    applyOptions();
+}
+
+QString DataGrid::columnCaption(const QString &field) const
+{
+    const int i = stateIndex(field);
+    return i < 0 ? QString() : m_cols[static_cast<size_t>(i)].column.caption;
 }
 
 bool DataGrid::isColumnVisible(const QString &field) const

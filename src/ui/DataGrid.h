@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -60,6 +61,8 @@ struct GridColumn
     bool editable = false;
     GridFooter footer = GridFooter::None;
     QString footerFormat; // a kv::formatNumber pattern, e.g. "Satır: ,0" or ",0.00"
+    QColor foreground;    // invalid: default
+    QColor background;
 };
 
 // The shared data grid of the lists and editors: a dataset shown through a
@@ -91,6 +94,8 @@ public:
     void setColumns(const QList<Column> &columns);
     QList<Column> columns() const; // every column in visual order, as it stands now
     void setColumnVisible(const QString &field, bool visible);
+    void setColumnCaption(const QString &field, const QString &caption);
+    QString columnCaption(const QString &field) const;
     bool isColumnVisible(const QString &field) const;
     QStringList visibleColumnsInOrder() const; // left band, middle, right, each in visual order
     int columnWidth(const QString &field) const;

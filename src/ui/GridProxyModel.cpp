@@ -361,8 +361,10 @@ int GridProxyModel::sourceColumns() const
 
 QVariant GridProxyModel::rawValue(int sourceRow, int column) const
 {
-    if (m_dsModel && m_dsModel->dataset())
-        return m_dsModel->dataset()->valueAt(sourceRow, column);
+    if (m_dsModel && m_dsModel->dataset()) {
+        const int f = m_dsModel->fieldOfColumn(column);
+        return f >= 0 ? m_dsModel->dataset()->valueAt(sourceRow, f) : QVariant();
+    }
     if (!sourceModel())
         return {};
     const QModelIndex i = sourceModel()->index(sourceRow, column);
@@ -555,8 +557,8 @@ void GridProxyModel::detectKinds()
     m_kinds.assign(static_cast<size_t>(cols), Kind::Text);
     Dataset *ds = m_dsModel ? m_dsModel->dataset() : nullptr;
     for (int c = 0; c < cols; ++c) {
-        if (ds && c < ds->fieldCount()) {
-            m_kinds[static_cast<size_t>(c)] = kindOfField(ds->field(c));
+        if (const int f = ds ? m_dsModel->fieldOfColumn(c) : -1; f >= 0) {
+            m_kinds[static_cast<size_t>(c)] = kindOfField(ds->field(f));
             continue;
         }
         for (int r = 0, n = sourceRows(); r < n; ++r) {
@@ -925,10 +927,15 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
     }
     case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        if (!m_rowColors)
-            return {};
-        const RowColors c = m_rowColors(s);
-        const QColor &color = role == Qt::BackgroundRole ? c.background : c.foreground;
+        // A row's colour (an expired document, say) wins over its column's.
+        if (m_rowColors) {
+            const RowColors c = m_rowColors(s);
+            const QColor &color = role == Qt::BackgroundRole ? c.background : c.foreground;
+            if (color.isValid())
+                return color;
+        }
+        const GridColumnOptions &o = columnOptions(column);
+        const QColor &color = role == Qt::BackgroundRole ? o.background : o.foreground;
         return color.isValid() ? QVariant(color) : QVariant();
     }
     case GroupRowRole:

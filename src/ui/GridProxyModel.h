@@ -35,6 +35,8 @@ struct GridColumnOptions
     std::function<QString(const QVariant &)> format; // called for non-null values only
     Qt::Alignment alignment;                         // empty: numbers right, the rest left
     bool editable = false;
+    QColor foreground; // invalid: the row's or the view's colour
+    QColor background;
 };
 
 // The grid's one proxy over a flat source model (normally a kv::DatasetModel):

@@ -59,10 +59,9 @@ class TestAnaForm : public QObject
             sql(u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (2, -1, 'Kamu')"_s);
             const QStringList names = {u"Işık Elektrik"_s, u"Çınar Yapı"_s, u"Öztürk Mühendislik"_s};
             for (int i = 0; i < names.size(); ++i)
-                sql(u"INSERT INTO REHBER (ID, UNVANI, IL, CARI_GRUP_ID, ISKONTO_ORANI) VALUES (%1, '%2', 'İzmir', 1, %3)"_s
-                        .arg(i + 1)
-                        .arg(names[i])
-                        .arg(i * 5));
+                sql(u"INSERT INTO REHBER (ID, UNVANI, IL, CARI_GRUP_ID, GSM_NO) VALUES (%1, '%2', 'İzmir', 1, "
+                    "'0532 000 00 0%1')"_s.arg(i + 1)
+                        .arg(names[i]));
             for (int i = 0; i < 4; ++i)
                 sql(u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, CARI_KART_ID, TARIH, EVRAK_NO, "
                     "TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (%1, 1, 0, 1, '2024-05-0%1', '00000%1', "
@@ -242,8 +241,10 @@ private Q_SLOTS:
         QCOMPARE(reader.cell(0, 2, fields.indexOf(u"UNVANI"_s) + 1).toString(), u"Öztürk Mühendislik"_s);
         QCOMPARE(reader.cell(0, 3, fields.indexOf(u"UNVANI"_s) + 1).toString(), u"Işık Elektrik"_s);
         QCOMPARE(reader.cell(0, 3, fields.indexOf(u"IL"_s) + 1).toString(), u"İzmir"_s);
-        QCOMPARE(reader.cell(0, 2, fields.indexOf(u"ISKONTO_ORANI"_s) + 1).toDouble(), 10.0);
-        QCOMPARE(reader.cell(0, 3, fields.indexOf(u"ISKONTO_ORANI"_s) + 1).toDouble(), 0.0);
+        // The fixed right band goes out too, after the scrolling columns.
+        QCOMPARE(fields.last(), u"GSM_NO"_s);
+        QCOMPARE(reader.cell(0, 2, fields.size()).toString(), u"0532 000 00 03"_s);
+        QCOMPARE(reader.cell(0, 3, fields.size()).toString(), u"0532 000 00 01"_s);
 
         // A folder that cannot be written: a message and no file.
         s.dialogs.records.clear();
@@ -275,6 +276,46 @@ private Q_SLOTS:
         QCOMPARE(list->rowCount(), 3);
         QVERIFY(kv::Frm_DataModule->Tbl_Cari_Grup_Liste->locate(u"PR_ID"_s, 2));
         QCOMPARE(list->rowCount(), 1); // the list follows the tree again
+    }
+
+    // The customer and product lists live while their page is shown; coming back
+    // clears the filter, and the product list heads the custom fields switched on.
+    void pagesOpenTheirListsWhileShown()
+    {
+        Session s(u"yonetici"_s);
+        s.sql(u"UPDATE TANIMLAR SET OZEL_ALAN_VISIBLE_2 = 'True', OZEL_ALAN_LABEL_2 = 'Renk', "
+              "OZEL_ALAN_VISIBLE_3 = 'False', OZEL_ALAN_LABEL_3 = 'Boy'"_s);
+        kv::Frm_DataModule->IBTransaction.commitRetaining();
+        kv::TFrm_Ana_Form w;
+        w.show();
+        kv::TFrm_DataModule *dm = kv::Frm_DataModule;
+        const auto active = [dm] {
+            return QList<bool>{dm->Tbl_Cari_Grup_Liste->isActive(), dm->Tbl_Cari_Liste->isActive(),
+                               dm->Tbl_Stok_Grup_Liste->isActive(), dm->Tbl_Stok_Liste->isActive()};
+        };
+        QCOMPARE(active(), (QList<bool>{false, false, false, false}));
+
+        w.showPage(kv::TFrm_Ana_Form::PageCari);
+        QCOMPARE(active(), (QList<bool>{true, true, false, false}));
+        kv::ui::DataGrid *customers = w.grid(kv::TFrm_Ana_Form::PageCari);
+        QCOMPARE(customers->rowCount(), 3);
+        customers->setFilterText(u"UNVANI"_s, u"Işık"_s);
+        customers->applyFiltersNow();
+        QCOMPARE(customers->rowCount(), 1);
+
+        w.showPage(kv::TFrm_Ana_Form::PageStok);
+        QCOMPARE(active(), (QList<bool>{false, false, true, true}));
+        kv::ui::DataGrid *products = w.grid(kv::TFrm_Ana_Form::PageStok);
+        QCOMPARE(products->columnCaption(u"OZEL_ALAN_2"_s), u"Renk"_s);
+        QVERIFY(products->isColumnVisible(u"OZEL_ALAN_2"_s));
+        QCOMPARE(products->columnCaption(u"OZEL_ALAN_3"_s), u"OZEL_ALAN_3"_s); // switched off: unchanged
+
+        w.showPage(kv::TFrm_Ana_Form::PageCari);
+        QCOMPARE(active(), (QList<bool>{true, true, false, false}));
+        QCOMPARE(customers->filterText(u"UNVANI"_s), QString());
+        QCOMPARE(customers->rowCount(), 3);
+        w.showPage(kv::TFrm_Ana_Form::PageTeklif);
+        QCOMPARE(active(), (QList<bool>{false, false, false, false}));
     }
 
     void warningsWindowFollowsItsSetting()

@@ -473,7 +473,7 @@ private Q_SLOTS:
         });
         w.dovizTanimla();
         QVERIFY2(s.dialogs.records.isEmpty(), qPrintable(s.dialogs.texts().join(u" / "_s)));
-        QCOMPARE(w.grid()->cellText(0, u"KOD"_s), u"ABD DOLARI (USD)"_s); // the new name shows
+        QCOMPARE(w.grid()->cellText(0, u"KOD"_s), u"ABD DOLARI"_s); // the new name shows
         w.internettenGuncelle(); // the rate window's own connection still works
         QCOMPARE(s.server.requested.size(), 2);
         QCOMPARE(kur()->rowCount(), 4);
@@ -747,7 +747,9 @@ private Q_SLOTS:
                  .arg(d)});
         kv::TFrm_Kur w;
         kv::ui::GridProxyModel *proxy = w.grid()->proxyModel();
-        QCOMPARE(w.grid()->cellText(0, u"KOD"_s), u"ABD Doları (USD)"_s);
+        QCOMPARE(w.grid()->cellText(0, u"KOD"_s), u"ABD Doları"_s);
+        QCOMPARE(w.grid()->cellText(0, u"KODU"_s), u"USD"_s); // the code beside it, read-only
+        QVERIFY(!(proxy->flags(proxy->index(0, proxy->columnOf(u"KODU"_s))) & Qt::ItemIsEditable));
         QVERIFY(proxy->setData(proxy->index(0, proxy->columnOf(u"DVALIS"_s)), 2.5));
         QVERIFY(!kur()->isEditing()); // posted at once
         QCOMPARE(kur()->value(u"DVALIS"_s).toDouble(), 2.5);

@@ -205,6 +205,7 @@ private Q_SLOTS:
         kv::Frm_DataModule->IBTransaction.commitRetaining();
         kv::TFrm_Ana_Form main;
         main.show();
+        main.showPage(kv::TFrm_Ana_Form::PageStok);
         kv::ui::DataGrid *products = main.grid(kv::TFrm_Ana_Form::PageStok);
         kv::Dataset *list = kv::Frm_DataModule->Tbl_Stok_Liste;
         QCOMPARE(list->rowCount(), 1);
