@@ -9,6 +9,7 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "fb/Error.h"
+#include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupTree.h"
@@ -329,7 +330,20 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     connect(ara, &QAction::triggered, this, &TFrm_Ana_Form::kayitAra);
     connect(filtre, &QAction::triggered, this, &TFrm_Ana_Form::filtrelemeIptal);
     connect(sira, &QAction::triggered, this, &TFrm_Ana_Form::siralamaIptal);
-    return titled(u"TEKLİF LİSTESİ"_s, pageCommands({ara, filtre, sira, print}, this), split, this);
+    // The quotation windows live in kv_documents and are registered by the program.
+    const auto registered = [this](const QString &what) {
+        auto *a = new QAction(what, this);
+        a->setObjectName(what);
+        connect(a, &QAction::triggered, this, [this, what] { openRegistered(what); });
+        return a;
+    };
+    QList<QAction *> commands;
+    for (const QString &what : {u"Teklif Ekle"_s, u"Teklif Düzenle"_s, u"Teklif Sil"_s, u"Teklif Kopyala"_s,
+                                u"Teklif Revizyon"_s, u"Teklif Durumunu Değiştir"_s})
+        commands << registered(what);
+    commands << ara << filtre << sira << registered(u"Teklif İncele"_s) << print;
+    connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Teklif Düzenle"_s); });
+    return titled(u"TEKLİF LİSTESİ"_s, pageCommands(commands, this), split, this);
 }
 
 QWidget *TFrm_Ana_Form::buildCustomerPage()
@@ -388,21 +402,15 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     split->setSizes({220, 1000});
 
     // The customer windows live in kv_masterdata and are registered by the program.
-    const auto openRegistered = [this](const QString &what) {
-        if (const WindowOpeners::Opener open = WindowOpeners::get(what))
-            open(this);
-        else
-            notYetAvailable(what);
-    };
     QList<QAction *> commands;
     for (const QString &what : {u"Cari Gruplar"_s, u"Müşteri Ekle"_s, u"Müşteri Güncelle"_s, u"Müşteri Sil"_s,
-                                u"Müşteri Tümünü Sil"_s, u"Notlar"_s}) {
+                                u"Müşteri Tümünü Sil"_s, u"Notlar"_s, u"Müşteriye Teklif Ekle"_s}) {
         auto *a = new QAction(what == u"Müşteri Tümünü Sil"_s ? u"Tümünü Sil"_s : what, this);
         a->setObjectName(what);
-        connect(a, &QAction::triggered, this, [openRegistered, what] { openRegistered(what); });
+        connect(a, &QAction::triggered, this, [this, what] { openRegistered(what); });
         commands << a;
     }
-    connect(grid, &ui::DataGrid::rowActivated, this, [openRegistered] { openRegistered(u"Müşteri Güncelle"_s); });
+    connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Müşteri Güncelle"_s); });
 
     auto *ara = new QAction(u"Kayıt Ara"_s, this);
     auto *excel = new QAction(u"Excel'e Aktar"_s, this);
@@ -681,11 +689,17 @@ bool TFrm_Ana_Form::requireAdministrator()
     return false;
 }
 
+void TFrm_Ana_Form::openRegistered(const QString &what)
+{
+    if (const WindowOpeners::Opener open = WindowOpeners::get(what))
+        open(this);
+    else
+        notYetAvailable(what);
+}
+
 void TFrm_Ana_Form::notYetAvailable(const QString &what)
 {
-    ui::Dialogs::instance().message(this, u"Bilgi"_s,
-                                    u"\"%1\" bu sürümde henüz yok; bir sonraki sürümle gelecek."_s.arg(what),
-                                    ui::Icon::Information);
+    ui::notYetAvailable(this, what);
 }
 
 void TFrm_Ana_Form::uyarilar()

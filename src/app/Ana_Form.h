@@ -78,6 +78,7 @@ private:
     void leavePage(int page); // closes them
     void applyCustomFieldCaptions();
     void notYetAvailable(const QString &what);
+    void openRegistered(const QString &what); // a window of a library registered by the program
     void restoreLayouts();
     void storeLayouts();
 

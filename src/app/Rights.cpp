@@ -42,3 +42,7 @@ bool Rights::canDelete() { return flag("SIL") == u"True"_s; }
 QString Rights::fullName() { return flag("ADI_SOYADI"); }
 
 } // namespace kv
+
+namespace kv {
+QString Rights::yonetici() { return flag("YONETICI"); }
+} // namespace kv

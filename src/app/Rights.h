@@ -25,6 +25,7 @@ public:
     static bool canAdd();    // EKLE
     static bool canDelete(); // SIL
     static QString fullName(); // ADI_SOYADI: the user's identity in the company data
+    static QString yonetici(); // YONETICI as stored
 
     // The user list whose current row is the signed-in user (tests may point it elsewhere).
     static Dataset *currentUser();

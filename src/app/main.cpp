@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/WindowOpeners.h"
 #include "app/giris.h"
+#include "documents/TeklifKomutlari.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kur.h"
 #include "masterdata/cari_kart.h"
@@ -37,6 +38,7 @@ int main(int argc, char **argv)
     kv::WindowOpeners::set(u"Stok Kopyala"_s, &kv::TFrm_Stok_Kart::stokKopyala);
     kv::WindowOpeners::set(u"Stok Paket"_s, &kv::TFrm_Stok_Paket::open);
     kv::cari::registerOpeners();
+    kv::teklif::registerOpeners();
     bool signedIn = false;
     {
         kv::TFrm_Giris giris;

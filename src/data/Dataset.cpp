@@ -568,6 +568,21 @@ void Dataset::post()
         m_master->refreshRow();
 }
 
+void Dataset::postAgain()
+{
+    if (!isEditing())
+        edit();
+    if (m_state == State::Edit) {
+        const int k = fieldIndex(m_keyField);
+        for (int i = 0; i < fieldCount(); ++i)
+            if (m_fields[static_cast<size_t>(i)].writable && !m_fields[static_cast<size_t>(i)].blob) {
+                m_modified[static_cast<size_t>(k >= 0 && m_fields[static_cast<size_t>(k)].writable ? k : i)] = true;
+                break;
+            }
+    }
+    post();
+}
+
 void Dataset::cancel()
 {
     if (!isEditing())

@@ -65,6 +65,7 @@ public:
     void setMaster(Dataset *master, const QString &masterField, const QString &paramName);
     Dataset *master() const { return m_master; }
     void setRefreshMasterAfterPost(bool on) { m_refreshMasterAfterPost = on; }
+    bool refreshesMasterAfterPost() const { return m_refreshMasterAfterPost; }
     void setReadOnly(bool on);
     bool isReadOnly() const { return m_readOnly; }
     void setParam(const QString &name, const QVariant &value);
@@ -116,6 +117,9 @@ public:
     void insert(); // a new row before the current one
     void edit();
     void post();
+    // Writes the current row back even when nothing changed, so that the database's
+    // update computations run on it; the row is re-read as after any post.
+    void postAgain();
     void cancel();
     void remove();
 

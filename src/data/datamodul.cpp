@@ -36,6 +36,8 @@ QString linesSql(const QString &table, const QString &docColumn)
 
 } // namespace
 
+QString TFrm_DataModule::headerSelect(const QString &table) { return headerSql(table); }
+
 Dataset *TFrm_DataModule::make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table,
                                const QString &generator, const QString &key)
 {

@@ -142,6 +142,10 @@ public:
     // A user whose YONETICI is exactly "False" sees only his own quotations' prices.
     void Son_Fiyat(const QString &yonetici, const QString &adiSoyadi);
 
+    // A document header (TEKLIF, SIPARIS) with its customer's and currency's columns;
+    // the table's alias is T.
+    static QString headerSelect(const QString &table);
+
     QList<Dataset *> datasets() const { return m_datasets; }
     QList<fb::Transaction *> transactions();
     Dataset *dataset(const QString &name) const;

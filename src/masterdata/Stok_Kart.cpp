@@ -392,11 +392,16 @@ void TFrm_Stok_Kart::stokGuncelle(QWidget *parent)
                                         ui::Icon::Information);
         return;
     }
+    stokKarti(parent, list->value(u"ID"_s));
+}
+
+void TFrm_Stok_Kart::stokKarti(QWidget *parent, const QVariant &stokId)
+{
     const bool ok = Application::guarded([&] {
         Dataset *ds = dm()->Tbl_Stok_Kart;
         ds->close();
         ds->setSelectSql(u"Select * from stok_karti where  ID = :ID"_s);
-        ds->setParam(u"ID"_s, list->value(u"ID"_s));
+        ds->setParam(u"ID"_s, stokId);
         ds->open();
     });
     if (ok)

@@ -31,6 +31,8 @@ public:
     // The product commands of the product page and the selector, on Tbl_Stok_Liste.
     static void stokEkle(QWidget *parent);
     static void stokGuncelle(QWidget *parent);
+    // The card on one product, for the document editors' "Ürün/Hizmet Kart Bilgisi".
+    static void stokKarti(QWidget *parent, const QVariant &stokId);
     static void stokSil(QWidget *parent);
     static void stokKopyala(QWidget *parent);
     // Set by "Stok Ekle" until the card closes.

@@ -17,6 +17,8 @@ bool granted(QWidget *parent, bool right);
 // "Silinecek kayıt bulunamadı !" when the list is closed or empty; true then.
 bool nothingToDelete(QWidget *parent, const kv::Dataset *ds);
 // The delete question (caption "Dikkat"); true for Yes.
+// A command whose window comes with a later version.
+void notYetAvailable(QWidget *parent, const QString &what);
 bool confirmDelete(QWidget *parent, const QString &question = QStringLiteral("Seçili kaydı silmek istiyor musunuz?"));
 
 } // namespace kv::ui

@@ -1,0 +1,580 @@
+// The quotation editor on a real company database: openings, saving and cancelling
+// in one transaction, rights, the line commands and the database's totals.
+
+#include "AppFixture.h"
+#include "TestSupport.h"
+
+#include "app/Rights.h"
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
+#include "documents/Teklif.h"
+#include "documents/TeklifKomutlari.h"
+#include "fb/Attachment.h"
+#include "fb/Error.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+#include "masterdata/stok_sec.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldBinder.h"
+#include "ui/GridProxyModel.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kv::TFrm_DataModule *dm() { return kv::Frm_DataModule; }
+
+// A value as the program's own connection sees it (uncommitted rows included).
+QVariant own(const QString &sql)
+{
+    fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
+    st.open();
+    return st.fetch() ? st.value(0) : QVariant();
+}
+
+QList<double> ownColumn(const QString &sql)
+{
+    fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
+    st.open();
+    QList<double> out;
+    while (st.fetch())
+        out << st.value(0).toDouble();
+    return out;
+}
+
+} // namespace
+
+class TestTeklif : public QObject
+{
+    Q_OBJECT
+
+    // Customers 1 "Işık Elektrik" (discount 2, with notes) and 2 "Çınar Yapı" (discount 7);
+    // product 201 "Kablo" at 100 USD; rates USD 40, EUR 50 on 2026-03-02.
+    // Quotation 401 (EUR, rate 50, customer 1, "BEKLEMEDE", number "T-401") has no lines.
+    struct Session
+    {
+        kvtest::AppFixture fixture;
+        kv::ui::ScopedScriptedDialogs dialogs;
+
+        explicit Session(const QString &user = u"yonetici"_s)
+        {
+            const QStringList sql = {
+                u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s,
+                u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI, NOTLAR) "
+                "VALUES (1, 'Işık Elektrik', 1, 2, 'Ödemeyi geç yapar')"_s,
+                u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI) VALUES (2, 'Çınar Yapı', 1, 7)"_s,
+                u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Genel')"_s,
+                u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, "
+                "ALIS_FIYAT, ALIS_FIYAT_DOVIZ, KDV_ORANI) VALUES (201, 1, 'K-1', 'Kablo', 'mt', 100, 'USD', 75, 'USD', 20)"_s,
+                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'USD', 40)"_s,
+                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'EUR', 50)"_s,
+                u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
+                "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (401, 1, 0, 'T-401', '2026-03-02', 1, "
+                "'EUR', 50, 'BEKLEMEDE', 'Ayşe Demir')"_s,
+            };
+            {
+                fb::Attachment att;
+                att.attach(kvtest::embedded(fixture.companyPath()));
+                fb::Transaction tr(att);
+                for (const QString &s : sql)
+                    fb::executeImmediate(tr, s);
+                tr.commit();
+            }
+            kv::DbSettings db;
+            db.dataFolder = fixture.dataFolder();
+            kv::Frm_DataModule_Firma->connectTo(db);
+            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+            if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
+                qFatal("no such user");
+            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+        }
+        ~Session()
+        {
+            kv::ui::ModalOpener::setHook({});
+            kv::Frm_DataModule->disconnect();
+            kv::Frm_DataModule_Firma->disconnect();
+        }
+        // What another connection sees.
+        QVariant committed(const QString &sql) const
+        {
+            fb::Attachment att;
+            att.attach(kvtest::embedded(fixture.companyPath()));
+            fb::Transaction tr(att);
+            fb::Statement st(att, tr, sql);
+            st.open();
+            return st.fetch() ? st.value(0) : QVariant();
+        }
+        bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
+        {
+            for (const auto &r : dialogs.records)
+                if (r.text == text)
+                    return r.caption == caption && r.icon == icon;
+            return false;
+        }
+    };
+
+    // What the windows the editor opens do in a test (the selectors, say).
+    static inline std::function<int(QDialog *)> s_other;
+
+    // Opens the editor through an opener and runs script on it while it is shown.
+    template <typename Open, typename Script>
+    static int withEditor(Open open, Script script)
+    {
+        int result = -1;
+        bool seen = false;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) -> int {
+            auto *e = qobject_cast<kv::TFrm_Teklif *>(d);
+            if (!e)
+                return s_other ? s_other(d) : 0;
+            seen = true;
+            e->show();
+            e->activateWindow();
+            if (!QTest::qWaitForWindowActive(e))
+                qWarning("the editor did not become active; shortcuts will not reach it");
+            script(e);
+            if (e->isVisible()) // the script left it open: leave as "&Vazgeç" would
+                e->vazgec();
+            result = e->result();
+            return result;
+        });
+        open();
+        kv::ui::ModalOpener::setHook({});
+        s_other = {};
+        return seen ? result : -2;
+    }
+
+    static void editExisting(const std::function<void(kv::TFrm_Teklif *)> &script, bool view = false)
+    {
+        withEditor([view] { kv::teklif::teklifAc(nullptr, 401, {}, view); }, script);
+    }
+
+    // Types into a header or total field as the user does.
+    static void type(kv::TFrm_Teklif *e, const QString &field, const QString &text)
+    {
+        QWidget *w = e->field(field);
+        QVERIFY2(w, qPrintable(field));
+        if (auto *n = qobject_cast<kv::ui::NumberEdit *>(w)) {
+            n->setText(text);
+            n->setModified(true);
+            n->commit();
+        } else if (auto *d = qobject_cast<kv::ui::DateEdit *>(w)) {
+            d->setText(text);
+            d->setModified(true);
+            d->commit();
+        } else if (auto *l = qobject_cast<QLineEdit *>(w)) {
+            l->setText(text);
+            l->setModified(true); // as typing leaves it
+            Q_EMIT l->editingFinished();
+        }
+    }
+
+    // A cell edit of the sales grid, as the grid hands it over.
+    static void setCell(kv::TFrm_Teklif *e, int row, const QString &field, const QVariant &value)
+    {
+        kv::ui::GridProxyModel *p = e->salesGrid()->proxyModel();
+        const int c = p->columnOf(field);
+        QVERIFY2(c >= 0, qPrintable(field));
+        QVERIFY2(p->setData(p->index(row, c), value), qPrintable(field));
+    }
+
+    static QVariant header(const QString &f) { return dm()->Tbl_Teklif->value(f); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
+        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
+    }
+
+    // "Teklif Ekle" then "&Kaydet": committed under the proposed number, counter advanced.
+    void newQuotationSavedAdvancesTheCounter()
+    {
+        Session s;
+        const QVariant counterBefore = s.committed(u"SELECT TEKLIF_NO FROM TANIMLAR"_s);
+        QString proposed;
+        const int r = withEditor([] { kv::teklif::teklifEkle(nullptr); },
+                                 [&](kv::TFrm_Teklif *e) {
+                                     QCOMPARE(e->mode(), kv::TFrm_Teklif::New);
+                                     proposed = header(u"EVRAK_NO"_s).toString();
+                                     QCOMPARE(e->numberAtShowing(), proposed);
+                                     QCOMPARE(header(u"SATIS_TEMSILCISI"_s).toString(), u"Sistem Yöneticisi"_s);
+                                     QCOMPARE(e->tabs()->currentIndex(), 0);
+                                     type(e, u"TEKLIFIN_KONUSU"_s, u"Aydınlatma"_s);
+                                     QTest::keyClick(e, Qt::Key_F2);
+                                 });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QVERIFY(!proposed.isEmpty());
+        QCOMPARE(s.committed(u"SELECT TEKLIFIN_KONUSU FROM TEKLIF WHERE EVRAK_NO = '%1'"_s.arg(proposed)).toString(),
+                 u"Aydınlatma"_s);
+        QVERIFY(s.committed(u"SELECT TEKLIF_NO FROM TANIMLAR"_s) != counterBefore);
+        // The next quotation is offered the next number.
+        QVERIFY(dm()->Teklif_No() != proposed);
+    }
+
+    // A typed number that a saved quotation has: refused, nothing committed, window open.
+    void duplicateNumberIsRefused()
+    {
+        Session s;
+        const int r = withEditor([] { kv::teklif::teklifEkle(nullptr); },
+                                 [&](kv::TFrm_Teklif *e) {
+                                     type(e, u"EVRAK_NO"_s, u"T-401"_s);
+                                     e->kaydet();
+                                     QVERIFY(e->isVisible());
+                                     QVERIFY(s.said(u"Bilgi"_s, u"Teklif No Daha Önce Kullanıldı !"_s,
+                                                    kv::ui::Icon::Information));
+                                     QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt(), 1);
+                                     // The user corrects it and saves.
+                                     type(e, u"EVRAK_NO"_s, u"T-402"_s);
+                                     e->kaydet();
+                                     QVERIFY(!e->isVisible());
+                                 });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = 'T-402'"_s).toInt(), 1);
+    }
+
+    // "&Vazgeç" on a new quotation with a line: no header, no line; the generators stay used.
+    void cancelLeavesNothingBehind()
+    {
+        Session s;
+        const qint64 genBefore = s.committed(u"SELECT GEN_ID(GEN_TEKLIF_ID, 0) FROM RDB$DATABASE"_s).toLongLong();
+        QVariant newId;
+        const int r = withEditor([] { kv::teklif::teklifEkle(nullptr, 1); },
+                                 [&](kv::TFrm_Teklif *e) {
+                                     newId = header(u"ID"_s);
+                                     e->bosSatirEkle();
+                                     QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 1);
+                                     QTest::keyClick(e, Qt::Key_F3);
+                                     QVERIFY(!e->isVisible());
+                                 });
+        QCOMPARE(r, int(QDialog::Rejected));
+        QVERIFY(newId.toLongLong() > genBefore);
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt(), 1);
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF_SATIR"_s).toInt(), 0);
+        QCOMPARE(s.committed(u"SELECT GEN_ID(GEN_TEKLIF_ID, 0) FROM RDB$DATABASE"_s).toLongLong(), newId.toLongLong());
+    }
+
+    // View mode: nothing changes, F2 does nothing, the change commands are off; "&Vazgeç" closes.
+    void viewModeRefusesChanges()
+    {
+        Session s;
+        editExisting(
+            [&](kv::TFrm_Teklif *e) {
+                QCOMPARE(e->mode(), kv::TFrm_Teklif::View);
+                type(e, u"TEKLIFIN_KONUSU"_s, u"Değişmemeli"_s);
+                QVERIFY(header(u"TEKLIFIN_KONUSU"_s).isNull());
+                QTest::keyClick(e, Qt::Key_F2);
+                QVERIFY(e->isVisible());
+                for (const QString &cmd : {u"&Kaydet"_s, u"Ürün/Hizmet Ekle"_s, u"Boş Teklif Satırı Ekle"_s,
+                                           u"Teklif Satırı Sil"_s, u"Seç"_s, u"Kart"_s, u"Ayarlar"_s})
+                    QVERIFY2(!e->findChild<QPushButton *>(cmd)->isEnabled(), qPrintable(cmd));
+                QVERIFY(e->findChild<QPushButton *>(u"&Vazgeç"_s)->isEnabled());
+                QVERIFY(e->findChild<QPushButton *>(u"Günlük Kur"_s)->isEnabled());
+                e->bosSatirEkle();
+                QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF_SATIR"_s).toInt(), 0);
+                e->vazgec();
+                QVERIFY(!e->isVisible());
+            },
+            true);
+        // The datasets get their modify right back.
+        QVERIFY(!dm()->Tbl_Teklif->isReadOnly());
+        QVERIFY(!dm()->Tbl_Teklif_Satir->isReadOnly());
+    }
+
+    void rightsOfTheHeaderFields_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("administrator") << u"yonetici"_s << true;
+        QTest::newRow("ordinary user") << u"ayse"_s << false;
+        QTest::newRow("no flag") << u"misafir"_s << false;
+    }
+    void rightsOfTheHeaderFields()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, enabled);
+        Session s(user);
+        editExisting([&](kv::TFrm_Teklif *e) {
+            QCOMPARE(e->field(u"TEKLIF_SON_DURUM"_s)->isEnabled(), enabled);
+            QCOMPARE(e->field(u"SATIS_TEMSILCISI"_s)->isEnabled(), enabled);
+            QCOMPARE(e->findChild<QGroupBox *>(u"Teklif Onay Bilgisi"_s)->isEnabled(), enabled);
+            QVERIFY(e->field(u"TEKLIFIN_KONUSU"_s)->isEnabled());
+        });
+    }
+
+    // "Teklif Düzenle" from the list: a non-administrator only on pending quotations.
+    void editRightsFromTheList_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("admin, accepted") << u"yonetici"_s << u"KABUL EDİLDİ"_s << true;
+        QTest::newRow("ordinary, pending") << u"ayse"_s << u"BEKLEMEDE"_s << true;
+        QTest::newRow("ordinary, sent") << u"ayse"_s << u"GÖNDERİLDİ"_s << false;
+        QTest::newRow("no flag, pending") << u"misafir"_s << u"BEKLEMEDE"_s << false;
+    }
+    void editRightsFromTheList()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, status);
+        QFETCH(bool, opens);
+        Session s(user);
+        kv::Dataset *list = dm()->Tbl_Teklif_Liste;
+        list->setSelectSql(u"SELECT T.*, R.UNVANI FROM TEKLIF T LEFT JOIN REHBER R ON R.ID = T.CARI_KART_ID"_s);
+        list->open();
+        list->edit();
+        list->setValue(u"TEKLIF_SON_DURUM"_s, status);
+        list->post();
+        const int r = withEditor([] { kv::teklif::teklifDuzenle(nullptr); }, [](kv::TFrm_Teklif *e) { e->vazgec(); });
+        QCOMPARE(r != -2, opens);
+        QCOMPARE(s.said(u"Uyarı"_s, u"Yetkiniz Yok !"_s, kv::ui::Icon::Warning), !opens);
+        // Looking is open to everyone.
+        QCOMPARE(withEditor([] { kv::teklif::teklifIncele(nullptr); }, [](kv::TFrm_Teklif *e) { e->vazgec(); }),
+                 int(QDialog::Rejected));
+    }
+
+    // The add commands need a customer first.
+    void addingNeedsACustomer()
+    {
+        Session s;
+        withEditor([] { kv::teklif::teklifEkle(nullptr); },
+                   [&](kv::TFrm_Teklif *e) {
+                       int selectors = 0;
+                       s_other = [&](QDialog *) {
+                           ++selectors;
+                           return 0;
+                       };
+                       for (void (kv::TFrm_Teklif::*cmd)() :
+                            {&kv::TFrm_Teklif::urunEkle, &kv::TFrm_Teklif::bosSatirEkle,
+                             &kv::TFrm_Teklif::stokPaketEkle}) {
+                           s.dialogs.records.clear();
+                           (e->*cmd)();
+                           QVERIFY(s.said(u"Bilgi"_s, u"Öncelikle bir müşteri seçiniz. "_s,
+                                          kv::ui::Icon::Information));
+                       }
+                       QCOMPARE(selectors, 0);
+                       QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 0);
+                       e->vazgec();
+                   });
+    }
+
+    // The worked example of the line computations, typed into the sales grid cell by cell:
+    // every edit shows the database's amounts and the header totals at once.
+    void cellEditsShowTheDatabaseAmounts()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            e->bosSatirEkle();
+            kv::Dataset *lines = dm()->Tbl_Teklif_Satir;
+            QCOMPARE(lines->rowCount(), 1);
+            QCOMPARE(lines->value(u"TEKLIF_KUR"_s).toDouble(), 50.0);
+            QCOMPARE(lines->value(u"TEKLIF_PARA_BIRIMI"_s).toString(), u"EUR"_s);
+            setCell(e, 0, u"MIKTAR"_s, 3);
+            setCell(e, 0, u"BIRIM_FIYAT"_s, 100);
+            setCell(e, 0, u"ISK_1"_s, 10);
+            setCell(e, 0, u"ISK_2"_s, 5);
+            setCell(e, 0, u"ISK_3"_s, 2);
+            setCell(e, 0, u"SATIR_ISK"_s, 1.37);
+            setCell(e, 0, u"KDV_ORANI"_s, 20);
+            QCOMPARE(e->salesGrid()->cellText(0, u"TUTAR"_s).trimmed(), u"300,00 EUR"_s);
+            QCOMPARE(lines->value(u"KDV_MATRAH"_s).toDouble(), 250.0);
+            QCOMPARE(header(u"GENEL_TOPLAM"_s).toDouble(), 300.0);
+            QCOMPARE(e->salesGrid()->footerText(u"SATIR_TOPLAM"_s).trimmed(), u"300,00"_s);
+            QCOMPARE(qobject_cast<kv::ui::NumberEdit *>(e->field(u"GENEL_TOPLAM"_s))->value().toDouble(), 300.0);
+        });
+    }
+
+    // Add, copy, move and delete lines; the last delete zeroes the thirteen totals.
+    void lineCommands()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            kv::Dataset *lines = dm()->Tbl_Teklif_Satir;
+            e->bosSatirEkle();
+            setCell(e, 0, u"STOK_ADI"_s, u"Birinci"_s);
+            setCell(e, 0, u"MIKTAR"_s, 2);
+            setCell(e, 0, u"BIRIM_FIYAT"_s, 10);
+            setCell(e, 0, u"OZEL_ALAN_2"_s, u"Kırmızı"_s);
+            e->bosSatirEkle();
+            setCell(e, 1, u"STOK_ADI"_s, u"İkinci"_s);
+            setCell(e, 1, u"BIRIM_FIYAT"_s, 5);
+            QCOMPARE(header(u"TOPLAM"_s).toDouble(), 25.0);
+
+            // The copy of the first line comes last, with the same values, and counts in the totals.
+            QVERIFY(lines->setCurrentRow(0));
+            e->satirKopyala();
+            QCOMPARE(lines->rowCount(), 3);
+            QCOMPARE(lines->valueAt(2, lines->fieldIndex(u"STOK_ADI"_s)).toString(), u"Birinci"_s);
+            QCOMPARE(lines->valueAt(2, lines->fieldIndex(u"OZEL_ALAN_2"_s)).toString(), u"Kırmızı"_s);
+            QCOMPARE(lines->valueAt(2, lines->fieldIndex(u"TUTAR"_s)).toDouble(), 20.0);
+            QVERIFY(lines->valueAt(2, lines->fieldIndex(u"ID"_s)) != lines->valueAt(0, lines->fieldIndex(u"ID"_s)));
+            QCOMPARE(header(u"TOPLAM"_s).toDouble(), 45.0);
+            // The copy's computations are back on: a later edit of the copy is computed.
+            setCell(e, 2, u"MIKTAR"_s, 3);
+            QCOMPARE(lines->valueAt(2, lines->fieldIndex(u"TUTAR"_s)).toDouble(), 30.0);
+
+            const auto names = [&] {
+                QStringList out;
+                for (int r = 0; r < lines->rowCount(); ++r)
+                    out << lines->valueAt(r, lines->fieldIndex(u"STOK_ADI"_s)).toString();
+                return out;
+            };
+            QVERIFY(lines->setCurrentRow(0));
+            e->satirYukari(); // already first
+            QCOMPARE(names(), (QStringList{u"Birinci"_s, u"İkinci"_s, u"Birinci"_s}));
+            e->satirAsagi();
+            QCOMPARE(names(), (QStringList{u"İkinci"_s, u"Birinci"_s, u"Birinci"_s}));
+            QCOMPARE(lines->currentRow(), 1); // the moved line stays focused
+            QVERIFY(lines->setCurrentRow(2));
+            e->satirAsagi(); // already last
+            QCOMPARE(names(), (QStringList{u"İkinci"_s, u"Birinci"_s, u"Birinci"_s}));
+            e->satirYukari();
+            QCOMPARE(lines->value(u"TUTAR"_s).toDouble(), 30.0);
+            QCOMPARE(lines->currentRow(), 1);
+
+            // Deleting: asked first; "No" keeps the line.
+            s.dialogs.answers = {false};
+            e->satirSil();
+            QVERIFY(s.said(u"Dikkat"_s, u"Teklif satırını silmek istiyor musunuz?"_s, kv::ui::Icon::Warning));
+            QCOMPARE(lines->rowCount(), 3);
+            type(e, u"M_NAKLIYE"_s, u"20"_s);
+            s.dialogs.answers = {true, true, true};
+            e->satirSil();
+            QCOMPARE(lines->rowCount(), 2);
+            QCOMPARE(header(u"TOPLAM"_s).toDouble(), 25.0); // the database's sum of the rest
+            e->satirSil();
+            e->satirSil();
+            QCOMPARE(lines->rowCount(), 0);
+            for (const QString &f :
+                 {u"TOPLAM"_s, u"ISKONTO_TOPLAM"_s, u"KDV_TOPLAM"_s, u"GENEL_TOPLAM"_s, u"TEKLIF_KAR_ORANI"_s,
+                  u"TEKLIF_KAR"_s, u"DIP_ISKONTO"_s, u"DIP_ISKONTO_ORANI"_s, u"M_URUN_TOPLAM"_s, u"M_ISCILIK"_s,
+                  u"M_NAKLIYE"_s, u"M_GENEL_GIDER"_s, u"M_TOPLAM"_s})
+                QCOMPARE(own(u"SELECT %1 FROM TEKLIF WHERE ID = 401"_s.arg(f)).toDouble(), 0.0);
+            s.dialogs.records.clear();
+            e->satirSil();
+            QVERIFY(s.said(u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s, kv::ui::Icon::Warning));
+            e->satirKopyala();
+            QVERIFY(s.said(u"Uyarı"_s, u"Kayıt bulunamadı !"_s, kv::ui::Icon::Warning));
+            e->kaydet();
+        });
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF_SATIR"_s).toInt(), 0);
+    }
+
+    // Header reactions: the applied rate, the date and the customer go into every line.
+    void headerChangesReachEveryLine()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            for (int i = 0; i < 10; ++i)
+                e->bosSatirEkle();
+            type(e, u"UYGULANAN_KUR"_s, u"52,5"_s);
+            QCOMPARE(ownColumn(u"SELECT TEKLIF_KUR FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401 ORDER BY SIRA"_s),
+                     QList<double>(10, 52.5));
+            type(e, u"TARIH"_s, u"05.03.2026"_s);
+            QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF_SATIR WHERE TARIH = '2026-03-05'"_s).toInt(), 10);
+            auto *customer = qobject_cast<QComboBox *>(e->field(u"CARI_KART_ID"_s));
+            QVERIFY(customer);
+            QVERIFY(e->customerHasNotes()); // customer 1 has notes: the marker blinks
+            const int cinar = customer->findText(u"Çınar Yapı"_s);
+            customer->setCurrentIndex(cinar);
+            Q_EMIT customer->activated(cinar); // as a choice from the list
+            QCOMPARE(header(u"CARI_KART_ID"_s).toInt(), 2);
+            QCOMPARE(ownColumn(u"SELECT ISK_3 FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s), QList<double>(10, 7.0));
+            QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF_SATIR WHERE CARI_KART_ID = 2"_s).toInt(), 10);
+            QVERIFY(!e->customerHasNotes()); // customer 2 has none
+            QVERIFY(!e->notesMarker()->isVisibleTo(e));
+            e->vazgec();
+        });
+        QCOMPARE(s.committed(u"SELECT UYGULANAN_KUR FROM TEKLIF WHERE ID = 401"_s).toDouble(), 50.0);
+    }
+
+    // The document discount and rounding spread as one ISK_4 over the lines (worked example).
+    void documentDiscountSpreadsOverTheLines()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            e->bosSatirEkle();
+            setCell(e, 0, u"MIKTAR"_s, 6);
+            setCell(e, 0, u"BIRIM_FIYAT"_s, 100);
+            setCell(e, 0, u"KDV_ORANI"_s, 20);
+            setCell(e, 0, u"ISK_3"_s, 0);
+            e->bosSatirEkle();
+            setCell(e, 1, u"MIKTAR"_s, 4);
+            setCell(e, 1, u"BIRIM_FIYAT"_s, 100);
+            setCell(e, 1, u"KDV_ORANI"_s, 10);
+            setCell(e, 1, u"ISK_3"_s, 0);
+            type(e, u"DIP_ISKONTO_ORANI"_s, u"5"_s);
+            type(e, u"YUVARLA"_s, u"2"_s);
+            const double isk4 = 5.0 + 190.0 / 1102.0;
+            for (double v : ownColumn(u"SELECT ISK_4 FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s))
+                QVERIFY2(qAbs(v - isk4) < 1e-9, qPrintable(QString::number(v, 'f', 12)));
+            kv::Dataset *lines = dm()->Tbl_Teklif_Satir;
+            QVERIFY(qAbs(lines->valueAt(0, lines->fieldIndex(u"ISK_4"_s)).toDouble() - isk4) < 1e-9);
+            QCOMPARE(qRound64(header(u"DIP_ISKONTO"_s).toDouble() * 100), 5000);
+            QCOMPARE(qRound64(header(u"GENEL_TOPLAM"_s).toDouble() * 100), 110000);
+            QCOMPARE(qRound64(header(u"ISKONTO_TOPLAM"_s).toDouble() * 100), 5172);
+            // Typing the amount instead gives the rate.
+            type(e, u"DIP_ISKONTO"_s, u"100"_s);
+            QCOMPARE(qRound64(header(u"DIP_ISKONTO_ORANI"_s).toDouble() * 100), 1000);
+            QCOMPARE(qRound64(header(u"GENEL_TOPLAM"_s).toDouble() * 100), 104200);
+            e->vazgec();
+        });
+    }
+
+    // A product from the selector: the database fills the line; the info box shows prices.
+    void productFromTheSelector()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            s_other = [&](QDialog *d) -> int {
+                auto *sel = qobject_cast<kv::TFrm_Stok_Sec *>(d);
+                if (!sel)
+                    return 0;
+                sel->show();
+                dm()->Tbl_Stok_Liste->locate(u"ID"_s, 201);
+                sel->urunSec();
+                return 1;
+            };
+            e->urunEkle();
+            kv::Dataset *lines = dm()->Tbl_Teklif_Satir;
+            QCOMPARE(lines->rowCount(), 1);
+            QCOMPARE(lines->value(u"STOK_ADI"_s).toString(), u"Kablo"_s);
+            // 100 USD at 40 into EUR at 50, less the customer's 2 %.
+            QCOMPARE(qRound64(lines->value(u"BIRIM_FIYAT"_s).toDouble() * 100), 8000);
+            QCOMPARE(qRound64(header(u"TOPLAM"_s).toDouble() * 100), 8000);
+            QVERIFY(e->findChild<QLabel *>() != nullptr);
+            e->kaydet();
+        });
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s).toInt(), 1);
+    }
+
+    // Settings' custom columns are shown under their captions; others stay hidden.
+    void customColumnsFollowTheSettings()
+    {
+        Session s;
+        {
+            fb::Statement st(dm()->IBDatabase, dm()->IBTransaction,
+                             u"UPDATE TANIMLAR SET OZEL_ALAN_VISIBLE_2 = 'True', OZEL_ALAN_LABEL_2 = 'Renk', "
+                             "OZEL_ALAN_VISIBLE_3 = 'true', OZEL_ALAN_LABEL_3 = 'Boy'"_s);
+            st.execute();
+            dm()->IBTransaction.commitRetaining();
+        }
+        editExisting([&](kv::TFrm_Teklif *e) {
+            QVERIFY(e->salesGrid()->isColumnVisible(u"OZEL_ALAN_2"_s));
+            QCOMPARE(e->salesGrid()->columnCaption(u"OZEL_ALAN_2"_s), u"Renk"_s);
+            QVERIFY(!e->salesGrid()->isColumnVisible(u"OZEL_ALAN_3"_s)); // only exactly "True"
+            QVERIFY(!e->salesGrid()->isColumnVisible(u"OZEL_ALAN_1"_s));
+        });
+    }
+};
+
+QTEST_MAIN(TestTeklif)
+#include "test_teklif.moc"
