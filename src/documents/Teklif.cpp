@@ -306,7 +306,7 @@ QWidget *TFrm_Teklif::buildHeader()
     QStringList names{QString()};
     Application::guarded([&] {
         Dataset *users = Frm_DataModule_Firma ? Frm_DataModule_Firma->Tbl_Lkp_Kullanici : nullptr;
-        if (!users || !users->attachment())
+        if (!users || !Frm_DataModule_Firma->isConnected())
             return;
         if (!users->isActive())
             users->open();
@@ -919,7 +919,7 @@ void TFrm_Teklif::done(int r)
                 d->cancel();
             d->close();
         }
-        if (Frm_DataModule_Firma && Frm_DataModule_Firma->Tbl_Kullanici)
+        if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected())
             Frm_DataModule_Firma->Tbl_Kullanici->close();
     });
     if (m_mode == View)

@@ -67,8 +67,7 @@ void openDetails()
                        dm()->Tbl_Tanimlar, dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
         if (!d->isActive())
             d->open();
-    if (Frm_DataModule_Firma && Frm_DataModule_Firma->Tbl_Kullanici &&
-        Frm_DataModule_Firma->Tbl_Kullanici->attachment() && !Frm_DataModule_Firma->Tbl_Kullanici->isActive())
+    if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() && !Frm_DataModule_Firma->Tbl_Kullanici->isActive())
         Frm_DataModule_Firma->Tbl_Kullanici->open();
 }
 

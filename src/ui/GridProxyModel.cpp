@@ -1,5 +1,8 @@
 #include "ui/GridProxyModel.h"
 
+#include "fb/Error.h"
+#include "ui/Dialogs.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QFont>
@@ -953,7 +956,14 @@ bool GridProxyModel::setData(const QModelIndex &index, const QVariant &value, in
 {
     if (!(flags(index) & Qt::ItemIsEditable))
         return false;
-    return sourceModel()->setData(mapToSource(index), value, role);
+    try {
+        return sourceModel()->setData(mapToSource(index), value, role);
+    } catch (const fb::Error &e) {
+        // The database's own message; the row stays in edit, so the user can correct
+        // the value or cancel the whole document.
+        Dialogs::instance().message(nullptr, QStringLiteral("Hata"), e.message(), Icon::Error);
+        return false;
+    }
 }
 
 QVariant GridProxyModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -20,6 +20,9 @@
 #include "ui/GridProxyModel.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
@@ -154,7 +157,8 @@ class TestTeklif : public QObject
 
     static void editExisting(const std::function<void(kv::TFrm_Teklif *)> &script, bool view = false)
     {
-        withEditor([view] { kv::teklif::teklifAc(nullptr, 401, {}, view); }, script);
+        const int r = withEditor([view] { kv::teklif::teklifAc(nullptr, 401, {}, view); }, script);
+        QVERIFY2(r != -2, "the editor did not open");
     }
 
     // Types into a header or total field as the user does.
@@ -345,7 +349,7 @@ private Q_SLOTS:
     void addingNeedsACustomer()
     {
         Session s;
-        withEditor([] { kv::teklif::teklifEkle(nullptr); },
+        const int r = withEditor([] { kv::teklif::teklifEkle(nullptr); },
                    [&](kv::TFrm_Teklif *e) {
                        int selectors = 0;
                        s_other = [&](QDialog *) {
@@ -364,6 +368,7 @@ private Q_SLOTS:
                        QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 0);
                        e->vazgec();
                    });
+        QCOMPARE(r, int(QDialog::Rejected));
     }
 
     // The worked example of the line computations, typed into the sales grid cell by cell:
@@ -554,6 +559,76 @@ private Q_SLOTS:
             e->kaydet();
         });
         QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s).toInt(), 1);
+    }
+
+    // Two programs on one database through the server: while another user holds the
+    // quotation's header (an uncommitted change), a line edit here gets the database's
+    // lock conflict at once; "&Vazgeç" and a later "&Kaydet" work and both users' saved
+    // work stays.
+    void lockConflictWithAnotherUser()
+    {
+        if (!kvtest::serverAvailable())
+            QSKIP("no test server configured (./test.sh starts one)");
+        kvtest::AppFixture fixture;
+        kv::ui::ScopedScriptedDialogs dialogs;
+        const QString name = u"teklif_lock_%1.fdb"_s.arg(QRandomGenerator::global()->generate());
+        const QString file = kvtest::makeCompanyDatabase(kvtest::serverFolder(), name);
+        kvtest::shareWithServer(file);
+        const auto cleanup = qScopeGuard([&] {
+            kv::Frm_DataModule->disconnect();
+            QFile::remove(file);
+        });
+        fb::Attachment other;
+        other.attach(kvtest::server(file));
+        {
+            fb::Transaction tr(other);
+            for (const QString &sql :
+                 {u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, PARA_BIRIMI, UYGULANAN_KUR, "
+                  "TEKLIF_SON_DURUM) VALUES (401, 1, 0, 'T-401', 'TL', 1, 'BEKLEMEDE')"_s,
+                  u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR, "
+                  "TEKLIF_PARA_BIRIMI) VALUES (601, 401, 'Kablo', 1, 10, 1, 'TL')"_s})
+                fb::executeImmediate(tr, sql);
+            tr.commit();
+        }
+        kv::Frm_DataModule->connectToPath(kvtest::server(file));
+
+        // The other user changes the header and has not saved yet.
+        fb::Transaction holding(other);
+        fb::executeImmediate(holding, u"UPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Öbür kullanıcı' WHERE ID = 401"_s);
+
+        withEditor([] { kv::teklif::teklifAc(nullptr, 401, {}, false); },
+                   [&](kv::TFrm_Teklif *e) {
+                       kv::ui::GridProxyModel *p = e->salesGrid()->proxyModel();
+                       QVERIFY(!p->setData(p->index(0, p->columnOf(u"MIKTAR"_s)), 5));
+                       QVERIFY(dialogs.last());
+                       QCOMPARE(dialogs.last()->caption, u"Hata"_s);
+                       QVERIFY2(dialogs.last()->text.contains(u"concurrent"_s) ||
+                                    dialogs.last()->text.contains(u"lock conflict"_s),
+                                qPrintable(dialogs.last()->text));
+                       QVERIFY(dm()->Tbl_Teklif_Satir->isEditing()); // kept for the user
+                       e->vazgec();
+                       QVERIFY(!e->isVisible());
+                   });
+        holding.commit();
+
+        // Now the header is free: the same edit goes through and is saved.
+        dialogs.records.clear();
+        const int saved = withEditor([] { kv::teklif::teklifAc(nullptr, 401, {}, false); },
+                   [&](kv::TFrm_Teklif *e) {
+                       setCell(e, 0, u"MIKTAR"_s, 5);
+                       QCOMPARE(header(u"TOPLAM"_s).toDouble(), 50.0);
+                       e->kaydet();
+                       QVERIFY2(!e->isVisible(), qPrintable(dialogs.texts().join(u" / "_s)));
+                   });
+        QVERIFY2(saved == QDialog::Accepted, qPrintable(dialogs.texts().join(u" / "_s)));
+        fb::Transaction check(other);
+        fb::Statement st(other, check, u"SELECT H.TEKLIFIN_KONUSU, H.TOPLAM, L.MIKTAR FROM TEKLIF H "
+                                       "JOIN TEKLIF_SATIR L ON L.TEKLIF_ID = H.ID WHERE H.ID = 401"_s);
+        st.open();
+        QVERIFY(st.fetch());
+        QCOMPARE(st.value(0).toString(), u"Öbür kullanıcı"_s);
+        QCOMPARE(st.value(1).toDouble(), 50.0);
+        QCOMPARE(st.value(2).toDouble(), 5.0);
     }
 
     // Settings' custom columns are shown under their captions; others stay hidden.

@@ -5,6 +5,10 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "ui/DataGrid.h"
+#include "documents/Teklif.h"
+#include "documents/TeklifKomutlari.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
 #include "masterdata/cari_sec.h"
 #include "masterdata/stok_sec.h"
 
@@ -163,6 +167,115 @@ std::vector<SelectorFigures> measureSelectors(const QString &dbPath, const QStri
     kv::Frm_DataModule = nullptr;
     kv::ProgramFolder::setOverride(QString());
     return out;
+}
+
+namespace {
+
+qint64 scalar(kv::TFrm_DataModule &dm, const QString &sql)
+{
+    fb::Statement st(dm.IBDatabase, dm.IBTransaction, sql);
+    st.open();
+    return st.fetch() ? st.value(0).toLongLong() : 0;
+}
+
+// A quotation of the generated data with `lines` lines of real products, committed.
+qint64 makeQuotation(kv::TFrm_DataModule &dm, int lines)
+{
+    const qint64 id = scalar(dm, u"SELECT GEN_ID(GEN_TEKLIF_ID, 1) FROM RDB$DATABASE"_s);
+    const qint64 customer = scalar(dm, u"SELECT MIN(ID) FROM REHBER"_s);
+    fb::Statement h(dm.IBDatabase, dm.IBTransaction,
+                    u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
+                    "UYGULANAN_KUR, TEKLIF_SON_DURUM) VALUES (:ID, 1, 0, :NO, CURRENT_DATE, :C, 'TL', 1, 'BEKLEMEDE')"_s);
+    h.setParam(u"ID"_s, id);
+    h.setParam(u"NO"_s, u"BENCH-%1"_s.arg(id));
+    h.setParam(u"C"_s, customer);
+    h.execute();
+    fb::Statement l(dm.IBDatabase, dm.IBTransaction,
+                    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, TEKLIF_KUR, TEKLIF_PARA_BIRIMI, CARI_KART_ID, "
+                    "STOK_KART_ID, MIKTAR) SELECT FIRST 1 SKIP :N GEN_ID(GEN_TEKLIF_SATIR_ID, 1), :T, CURRENT_DATE, 1, "
+                    "'TL', :C, ID, 2 FROM STOK_KARTI ORDER BY ID"_s);
+    for (int i = 0; i < lines; ++i) {
+        l.setParam(u"N"_s, i);
+        l.setParam(u"T"_s, id);
+        l.setParam(u"C"_s, customer);
+        l.execute();
+    }
+    dm.IBTransaction.commit();
+    return id;
+}
+
+double openEditorMs(qint64 id)
+{
+    QElapsedTimer t;
+    t.start();
+    kv::teklif::openHeader(id, {});
+    kv::teklif::openDetails();
+    kv::TFrm_Teklif e(kv::TFrm_Teklif::Edit);
+    e.show();
+    QCoreApplication::processEvents();
+    e.repaint();
+    QCoreApplication::processEvents();
+    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    e.vazgec();
+    return ms;
+}
+
+} // namespace
+
+EditorFigures measureQuotationEditor(const QString &dbPath, const QString &programFolder, int lines, int rounds)
+{
+    EditorFigures f;
+    f.lines = lines;
+    kv::ProgramFolder::setOverride(programFolder);
+    kv::TFrm_DataModule dm;
+    kv::Frm_DataModule = &dm;
+    dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
+    const qint64 full = makeQuotation(dm, lines);
+    const qint64 empty = makeQuotation(dm, 0);
+    const qint64 group = scalar(dm, u"SELECT MIN(PR_ID) FROM STOK_GRUP"_s);
+
+    // What one opening reads: the header and its details, the pick lists, and the
+    // product tree and list the product selector shares.
+    const QString id = QString::number(full);
+    const auto with = [](const kv::Dataset *ds, const QString &param, const QString &value) {
+        return QString(ds->selectSql()).replace(param, value);
+    };
+    const QStringList statements = {
+        kv::TFrm_DataModule::headerSelect(u"TEKLIF"_s) + u" where T.ID = "_s + id,
+        with(dm.Tbl_Teklif_Satir, u":ID"_s, id),
+        with(dm.Tbl_Teklif_Opsiyon, u":ID"_s, id),
+        with(dm.Tbl_Odeme_Plani, u":id"_s, id),
+        with(dm.Tbl_Dosyalar, u":ID"_s, id),
+        with(dm.Tbl_TResim, u":id"_s, id),
+        dm.Tbl_Teklif_Tipi->selectSql(),
+        dm.Tbl_Lkp_Cari->selectSql(),
+        dm.Tbl_Doviz_Lkp->selectSql(),
+        dm.Tbl_Tanimlar->selectSql(),
+        dm.Tbl_Cari_Notlar->selectSql(),
+        dm.Tbl_Stok_Grup_Liste->selectSql(),
+        with(dm.Tbl_Stok_Liste, u":PR_ID"_s, QString::number(group)),
+    };
+    const auto rawAll = [&] {
+        double ms = 0;
+        for (const QString &sql : statements)
+            ms += rawFetch(dm.IBDatabase, dm.IBTransaction, sql).totalMs;
+        return ms;
+    };
+    rawAll(); // warm-up
+    openEditorMs(full);
+    std::vector<double> raw, open, bare;
+    for (int i = 0; i < rounds; ++i) {
+        raw.push_back(rawAll());
+        open.push_back(openEditorMs(full));
+        bare.push_back(openEditorMs(empty));
+    }
+    f.rawFetchMs = median(raw);
+    f.openMs = median(open);
+    f.emptyOpenMs = median(bare);
+    dm.disconnect();
+    kv::Frm_DataModule = nullptr;
+    kv::ProgramFolder::setOverride(QString());
+    return f;
 }
 
 } // namespace bench

@@ -24,6 +24,18 @@ struct SelectorFigures
     double groupedMs = 0;    // the same with one group's rows: the window's fixed cost
 };
 
+struct EditorFigures
+{
+    int lines = 0;
+    double rawFetchMs = 0;    // raw OO API fetch of every statement an opening runs
+    double openMs = 0;        // editor opened, shown and painted on the quotation with `lines` lines
+    double emptyOpenMs = 0;   // the same on a quotation without lines
+};
+
+// The quotation editor opened for editing on a quotation of `lines` lines (added to
+// the database and committed once, through the computations).
+EditorFigures measureQuotationEditor(const QString &dbPath, const QString &programFolder, int lines, int rounds);
+
 // The customer and product selectors opened on every row.
 std::vector<SelectorFigures> measureSelectors(const QString &dbPath, const QString &programFolder, int rounds);
 

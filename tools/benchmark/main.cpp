@@ -415,6 +415,20 @@ int main(int argc, char **argv)
                                verdict(sel.allMs <= budget));
         }
 
+        // The quotation editor on a long quotation.
+        say(u"== Teklif formu ölçülüyor (measuring the quotation editor)"_s);
+        {
+            const bench::EditorFigures ed = bench::measureQuotationEditor(dbPath, folder, 300, rounds);
+            const double budget = 1.5 * ed.rawFetchMs + ed.emptyOpenMs;
+            report << QString();
+            report << u"Teklif formu (quotation editor), %1 satırlı teklif (lines), %2 turun medyanı:"_s
+                          .arg(ed.lines)
+                          .arg(rounds);
+            report << u"  açılış + çizim (open + paint) %1 ms (hedef/target ≤ 300 ms) %2; bütçe (budget) 1,5 × ham getirme (raw fetch) %3 ms + satırsız teklif (quotation without lines) %4 ms = %5 ms %6"_s
+                          .arg(num(ed.openMs, 1), verdict(ed.openMs <= 300.0), num(ed.rawFetchMs, 1),
+                               num(ed.emptyOpenMs, 1), num(budget, 1), verdict(ed.openMs <= budget));
+        }
+
         // 5. One line post through the server.
         say(u"== Sunucu üzerinden satır kaydı (line post through the server)"_s);
         report << QString();
