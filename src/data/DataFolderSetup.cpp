@@ -354,7 +354,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         head.setParam(u"GECERLI"_s, date.addDays(30));
         head.setParam(u"OLASILIK"_s, 10 * rnd.bounded(1, 10));
         head.execute();
-        const int lineCount = 2 + rnd.bounded(5);
+        const int lineCount = 3 + rnd.bounded(10); // 3 to 12 lines
         for (int l = 0; l < lineCount; ++l) {
             line.setParam(u"TEKLIF"_s, id);
             line.setParam(u"T"_s, date);

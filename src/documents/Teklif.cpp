@@ -217,12 +217,7 @@ TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent)
         if (row == dm()->Tbl_Teklif_Satir->currentRow())
             onLineChanged();
     });
-    connect(m_ds, &Dataset::rowChanged, this, [this] {
-        for (InfoBox *b : std::as_const(m_infoBoxes))
-            if (b->profit && m_ds->currentRow() >= 0)
-                b->profit->setText(formatNumber(m_ds->value(u"TEKLIF_KAR_ORANI"_s).toDouble(), u",0.00 %"_s) +
-                                   u"   "_s + dm()->styles.documentCurrency.display(m_ds->value(u"TEKLIF_KAR"_s).toDouble()));
-    });
+    connect(m_ds, &Dataset::rowChanged, this, &TFrm_Teklif::updateProfit);
 
     m_blink = new QTimer(this);
     m_blink->setInterval(500);
@@ -470,12 +465,11 @@ QWidget *TFrm_Teklif::buildInfoBox(bool sales)
         v->addLayout(row);
     }
     if (sales) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(u"Teklif Kar : "_s, box));
+        v->addWidget(new QLabel(u"Teklif Kar : "_s, box));
         info->profit = new QLabel(box);
         info->profit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(info->profit, 1);
-        v->addLayout(row);
+        info->profit->setStyleSheet(u"font-weight: bold;"_s);
+        v->addWidget(info->profit);
     }
     const auto command = [&](const QString &caption, void (TFrm_Teklif::*slot)()) {
         auto *b = new QPushButton(caption, box);
@@ -507,10 +501,17 @@ QWidget *TFrm_Teklif::buildSalesTab()
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
     auto *commands = new QHBoxLayout;
+    commands->setSpacing(2);
+    // Eight commands in one row of the fixed-size window: compact buttons.
     const auto command = [&](const QString &caption, void (TFrm_Teklif::*slot)()) {
         auto *b = new QPushButton(caption, page);
         b->setObjectName(caption);
         b->setAutoDefault(false);
+        QFont f = b->font();
+        f.setPointSizeF(f.pointSizeF() * 0.9);
+        b->setFont(f);
+        b->setStyleSheet(u"QPushButton { padding: 3px 4px; }"_s);
+        b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(caption) + 12);
         connect(b, &QPushButton::clicked, this, slot);
         commands->addWidget(b);
         m_changeCommands << b;
@@ -593,9 +594,14 @@ QWidget *TFrm_Teklif::buildCostTab()
         auto *e = new ui::NumberEdit(group);
         e->setObjectName(field);
         m_binder->bindNumber(e, field, doc);
+        e->setMinimumWidth(135);
         e->setReadOnly(!editable);
-        if (!editable)
+        if (!editable) {
             e->setFocusPolicy(Qt::NoFocus);
+            e->setStyleSheet(u"background: #f3f3f3; font-weight: bold;"_s);
+        } else {
+            m_enterMoves << e;
+        }
         g->addWidget(new QLabel(caption, group), i / 3, (i % 3) * 2);
         g->addWidget(e, i / 3, (i % 3) * 2 + 1);
         ++i;
@@ -1086,8 +1092,20 @@ void TFrm_Teklif::focusLineCode()
     }
 }
 
+void TFrm_Teklif::updateProfit()
+{
+    const bool any = m_ds->isActive() && m_ds->currentRow() >= 0;
+    for (InfoBox *b : std::as_const(m_infoBoxes))
+        if (b->profit)
+            b->profit->setText(any ? formatNumber(m_ds->value(u"TEKLIF_KAR_ORANI"_s).toDouble(), u",0.00 %"_s) +
+                                         u"  "_s +
+                                         dm()->styles.documentCurrency.display(m_ds->value(u"TEKLIF_KAR"_s).toDouble())
+                                   : QString());
+}
+
 void TFrm_Teklif::onLineChanged()
 {
+    updateProfit();
     Dataset *lines = dm()->Tbl_Teklif_Satir;
     const bool any = lines->isActive() && lines->currentRow() >= 0;
     const auto value = [&](const QString &f) { return any ? lines->value(f) : QVariant(); };

@@ -100,6 +100,7 @@ private:
     void onFieldEdited(const QString &field);
     void onLineChanged();
     void updateNotesMarker();
+    void updateProfit();
     void updateReminderDate();
     void applyRights();
     void applyViewMode();
