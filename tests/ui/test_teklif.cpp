@@ -9,6 +9,8 @@
 #include "data/datamodul_firma.h"
 #include "documents/Teklif.h"
 #include "documents/TeklifKomutlari.h"
+#include "app/Ana_Form.h"
+#include "masterdata/cari_kart.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -80,6 +82,8 @@ class TestTeklif : public QObject
                 "ALIS_FIYAT, ALIS_FIYAT_DOVIZ, KDV_ORANI) VALUES (201, 1, 'K-1', 'Kablo', 'mt', 100, 'USD', 75, 'USD', 20)"_s,
                 u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'USD', 40)"_s,
                 u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'EUR', 50)"_s,
+                u"ALTER SEQUENCE GEN_REHBER_ID RESTART WITH 100"_s,
+                u"ALTER SEQUENCE GEN_TEKLIF_ID RESTART WITH 1000"_s,
                 u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
                 "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (401, 1, 0, 'T-401', '2026-03-02', 1, "
                 "'EUR', 50, 'BEKLEMEDE', 'Ayşe Demir')"_s,
@@ -629,6 +633,77 @@ private Q_SLOTS:
         QCOMPARE(st.value(0).toString(), u"Öbür kullanıcı"_s);
         QCOMPARE(st.value(1).toDouble(), 50.0);
         QCOMPARE(st.value(2).toDouble(), 5.0);
+    }
+
+    // The header's customer buttons: "Kart" needs a customer; "Ekle" puts the new
+    // customer into the header and its lines, unsaved until "&Kaydet".
+    void customerButtons()
+    {
+        Session s;
+        const int r = withEditor([] { kv::teklif::teklifEkle(nullptr); },
+                   [&](kv::TFrm_Teklif *e) {
+                       e->musteriKart();
+                       QVERIFY(s.said(u"Bilgi"_s, u"Kayıt bulunumadı !"_s, kv::ui::Icon::Information));
+                       s_other = [&](QDialog *d) -> int {
+                           auto *card = qobject_cast<kv::TFrm_Cari_Kart *>(d);
+                           if (!card)
+                               return 0;
+                           card->show();
+                           QLineEdit *name = card->editor(u"UNVANI"_s);
+                           name->setText(u"Yeni Müşteri A.Ş."_s);
+                           name->setModified(true);
+                           Q_EMIT name->editingFinished();
+                           card->groupBox()->setCurrentIndex(card->groupBox()->findText(u"Bayiler"_s));
+                           Q_EMIT card->groupBox()->activated(card->groupBox()->currentIndex());
+                           card->kaydet();
+                           return card->result();
+                       };
+                       e->musteriEkle();
+                       const QVariant id = header(u"CARI_KART_ID"_s);
+                       QVERIFY2(!id.isNull(), qPrintable(s.dialogs.texts().join(u" / "_s)));
+                       QCOMPARE(s.committed(u"SELECT UNVANI FROM REHBER WHERE ID = %1"_s.arg(id.toLongLong())).toString(),
+                                u"Yeni Müşteri A.Ş."_s); // the card saves the customer itself
+                       auto *customer = qobject_cast<QComboBox *>(e->field(u"CARI_KART_ID"_s));
+                       QCOMPARE(customer->currentText(), u"Yeni Müşteri A.Ş."_s);
+                       // Now lines can be added, and they carry the customer.
+                       e->bosSatirEkle();
+                       QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 1);
+                       e->kaydet();
+                   });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF T JOIN REHBER R ON R.ID = T.CARI_KART_ID "
+                             "WHERE R.UNVANI = 'Yeni Müşteri A.Ş.'"_s)
+                     .toInt(),
+                 1);
+    }
+
+    // The quotation page opens the editor and lists what it saved.
+    void quotationPageOpensTheEditor()
+    {
+        Session s;
+        kv::teklif::registerOpeners();
+        kv::TFrm_Ana_Form w;
+        w.show();
+        kv::Dataset *list = dm()->Tbl_Teklif_Liste;
+        QCOMPARE(list->rowCount(), 1); // T-401, pending
+        const int r = withEditor([&] { w.action(u"Teklif Ekle"_s)->trigger(); },
+                                 [&](kv::TFrm_Teklif *e) { e->kaydet(); });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(list->rowCount(), 2); // re-read when the editor closed
+        QVERIFY(list->locate(u"EVRAK_NO"_s, u"T-401"_s));
+        kv::TFrm_Teklif::Mode seen = kv::TFrm_Teklif::New;
+        QCOMPARE(withEditor([&] { w.action(u"Teklif İncele"_s)->trigger(); },
+                            [&](kv::TFrm_Teklif *e) {
+                                seen = e->mode();
+                                QCOMPARE(header(u"EVRAK_NO"_s).toString(), u"T-401"_s);
+                            }),
+                 int(QDialog::Rejected));
+        QCOMPARE(seen, kv::TFrm_Teklif::View);
+        QCOMPARE(withEditor([&] { w.action(u"Teklif Düzenle"_s)->trigger(); },
+                            [&](kv::TFrm_Teklif *e) { seen = e->mode(); }),
+                 int(QDialog::Rejected));
+        QCOMPARE(seen, kv::TFrm_Teklif::Edit);
+        w.close();
     }
 
     // Settings' custom columns are shown under their captions; others stay hidden.

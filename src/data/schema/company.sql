@@ -901,6 +901,11 @@ CREATE TRIGGER T_TEKLIF_BI FOR TEKLIF
 ACTIVE BEFORE INSERT POSITION 0
 AS
 BEGIN
+  /* A new quotation is pending and dated today unless it says otherwise. */
+  NEW.TARIH = COALESCE(NEW.TARIH, CURRENT_DATE);
+  NEW.TEKLIF_SON_DURUM = COALESCE(NEW.TEKLIF_SON_DURUM, 'BEKLEMEDE');
+  /* ... and is the current version, which the lists show. */
+  NEW.REVIZYON = COALESCE(NEW.REVIZYON, 0);
   /* A new header starts with zero totals; a copied one keeps its own. */
   NEW.TOPLAM = COALESCE(NEW.TOPLAM, 0);
   NEW.ISKONTO_TOPLAM = COALESCE(NEW.ISKONTO_TOPLAM, 0);
