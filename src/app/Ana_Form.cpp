@@ -13,6 +13,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupTree.h"
+#include "ui/Icons.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -268,11 +270,20 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     m_grids[PageTeklif] = grid;
     grid->setObjectName(u"Teklif_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Teklif_Liste);
+    Column durum = col(u"TEKLIF_SON_DURUM"_s, u"Son Durum"_s, 125);
+    durum.icon = [](const QVariant &v) { return ui::quotationStatusIcon(v.toString()); };
+    durum.footer = ui::GridFooter::Count;
+    durum.footerFormat = u",0"_s;
+    Column tutar = col(u"GENEL_TOPLAM"_s, u"Teklif Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight);
+    tutar.footer = ui::GridFooter::Sum;
+    tutar.footerFormat = u",0.00"_s;
+    Column revize = col(u"REVIZYON_ID"_s, u"Revize"_s, 50, [](const QVariant &) { return QString(); }, kCenter);
+    revize.icon = [](const QVariant &v) { return v.toLongLong() > 0 ? ui::revisionIcon() : QIcon(); };
     grid->setColumns({
         col(u"GUN"_s, u"Gün"_s, 40, {}, kCenter),
         col(u"AY"_s, u"Ay"_s, 40, {}, kCenter),
         col(u"YIL"_s, u"Yıl"_s, 50, {}, kCenter),
-        col(u"TEKLIF_SON_DURUM"_s, u"Son Durum"_s, 110),
+        durum,
         col(u"EVRAK_NO"_s, u"Teklif No"_s, 90),
         col(u"TARIH"_s, u"Tarih"_s, 85, dateText, kCenter),
         col(u"UNVANI"_s, u"Müşteri Adı/Ünvanı"_s, 240),
@@ -282,10 +293,9 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
         col(u"ONLARDAN_ILGILI"_s, u"İlgili Kişi"_s, 120),
         col(u"SATIS_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130),
         col(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 70, {}, kCenter),
-        col(u"GENEL_TOPLAM"_s, u"Teklif Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight),
+        tutar,
         col(u"TEKLIF_TIPI"_s, u"Teklif Tipi"_s, 100),
-        col(u"REVIZYON_ID"_s, u"Revize"_s, 55,
-            [](const QVariant &v) { return v.toLongLong() > 0 ? u"Revize"_s : QString(); }, kCenter),
+        revize,
         col(u"PROJE_ADI"_s, u"Proje Adı"_s, 150),
     });
     grid->setRowColors([](int row) -> ui::RowColors {
@@ -339,8 +349,20 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     };
     QList<QAction *> commands;
     for (const QString &what : {u"Teklif Ekle"_s, u"Teklif Düzenle"_s, u"Teklif Sil"_s, u"Teklif Kopyala"_s,
-                                u"Teklif Revizyon"_s, u"Teklif Durumunu Değiştir"_s})
+                                u"Teklif Revizyon"_s})
         commands << registered(what);
+    // The status menu: each item is registered as "Teklif Durumunu Değiştir/<item>".
+    auto *durumMenu = new QMenu(this);
+    for (const QString &item : {u"Beklemede"_s, u"Onaylandı"_s, u"Gönderildi"_s, u"Ertelendi"_s, u"Kabul Edildi"_s,
+                                u"İptal Edildi"_s}) {
+        QAction *a = durumMenu->addAction(item);
+        a->setObjectName(u"Teklif Durumunu Değiştir/"_s + item);
+        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
+    }
+    auto *durumAction = new QAction(u"Teklif Durumunu Değiştir"_s, this);
+    durumAction->setObjectName(u"Teklif Durumunu Değiştir"_s);
+    durumAction->setMenu(durumMenu);
+    commands << durumAction;
     commands << ara << filtre << sira << registered(u"Teklif İncele"_s) << print;
     connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Teklif Düzenle"_s); });
     return titled(u"TEKLİF LİSTESİ"_s, pageCommands(commands, this), split, this);
@@ -561,11 +583,8 @@ void TFrm_Ana_Form::showEvent(QShowEvent *event)
             restoreLayouts();
         // The customer and product lists live while their page is shown.
         dm->Tbl_Siparis_Liste->open();
-        showPage(PageTeklif);
-        QTreeWidgetItem *pending = m_statusTree->topLevelItem(0)->child(0);
-        m_statusTree->setCurrentItem(pending);
-        applyQuotationFilter(pending->data(0, Qt::UserRole).toString());
     });
+    showPage(PageTeklif);
 }
 
 void TFrm_Ana_Form::applyQuotationFilter(const QString &status)
@@ -609,6 +628,20 @@ void TFrm_Ana_Form::showPage(int page)
 
 void TFrm_Ana_Form::enterPage(int page)
 {
+    if (page == PageTeklif) {
+        // "Beklemedeki" of the whole tree, the filter row cleared and ready in "Teklif No".
+        m_statusTree->expandAll();
+        QTreeWidgetItem *pending = m_statusTree->topLevelItem(0)->child(0);
+        {
+            const QSignalBlocker quiet(m_statusTree);
+            m_statusTree->setCurrentItem(pending);
+        }
+        Application::guarded([&] { applyQuotationFilter(pending->data(0, Qt::UserRole).toString()); });
+        m_grids[page]->clearFilter();
+        m_grids[page]->focusFilter(kSearchField[page]);
+        m_grids[page]->setFocus();
+        return;
+    }
     if (page != PageCari && page != PageStok)
         return;
     const bool customers = page == PageCari;

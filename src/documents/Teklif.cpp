@@ -7,6 +7,7 @@
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentLines.h"
+#include "documents/Teklif_Revize.h"
 #include "fb/Error.h"
 #include "masterdata/Notlar.h"
 #include "masterdata/Stok_Kart.h"
@@ -1263,9 +1264,20 @@ void TFrm_Teklif::yazdir() { ui::notYetAvailable(this, u"Teklif Yazdır"_s); }
 
 void TFrm_Teklif::revizyonlar()
 {
-    if (m_mode == View || !m_revizyonlar->isEnabled())
+    if (!m_revizyonlar->isEnabled() || m_ds->currentRow() < 0)
         return;
-    ui::notYetAvailable(this, u"Teklife Ait Revizyonlar"_s);
+    m_binder->commit();
+    Application::guarded([&] {
+        if (m_ds->isEditing())
+            m_ds->post();
+    });
+    {
+        TFrm_Teklif_Revize list(m_ds->value(u"REVIZYON_ID"_s), this);
+        ui::ModalOpener::exec(&list);
+    }
+    m_gecerli->setEnabled(true);
+    m_binder->refresh();
+    onLineChanged();
 }
 
 void TFrm_Teklif::gecerliTeklifeGit()

@@ -4,12 +4,16 @@
 #include "app/Rights.h"
 #include "app/WindowOpeners.h"
 #include "data/datamodul.h"
+#include "data/TriggerSwitch.h"
 #include "data/datamodul_firma.h"
 #include "documents/Teklif.h"
 #include "fb/Error.h"
+#include "fb/Statement.h"
+#include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 
 #include <QDate>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -35,6 +39,67 @@ Dataset *focusedQuotation()
 {
     Dataset *list = dm()->Tbl_Teklif_Liste;
     return list->isActive() && list->currentRow() >= 0 ? list : nullptr;
+}
+
+
+// "Teklif Düzenle" and "Teklif Revizyon": administrators always; ordinary users on
+// pending quotations; anyone else never.
+bool mayChange(QWidget *parent, Dataset *row)
+{
+    const bool allowed = Rights::isAdministrator() ||
+                         (Rights::role() == Rights::Role::Ordinary &&
+                          row->value(u"TEKLIF_SON_DURUM"_s).toString() == u"BEKLEMEDE"_s);
+    return ui::granted(parent, allowed);
+}
+
+void refreshList()
+{
+    Dataset *list = dm()->Tbl_Teklif_Liste;
+    if (list->isActive())
+        list->requery();
+}
+
+void openSettingsAndUsers()
+{
+    if (!dm()->Tbl_Tanimlar->isActive())
+        dm()->Tbl_Tanimlar->open();
+    if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() && !Frm_DataModule_Firma->Tbl_Kullanici->isActive())
+        Frm_DataModule_Firma->Tbl_Kullanici->open();
+}
+
+// Every writable column of the current header row but the key.
+QList<QPair<int, QVariant>> headerValues(Dataset *h)
+{
+    QList<QPair<int, QVariant>> values;
+    for (int i = 0; i < h->fieldCount(); ++i)
+        if (h->field(i).writable && h->field(i).name != h->keyField())
+            values.append({i, h->value(i)});
+    return values;
+}
+
+// A clone of the current header row (new ID from the generator), posted.
+QVariant cloneHeader(Dataset *h)
+{
+    const QList<QPair<int, QVariant>> values = headerValues(h);
+    h->append();
+    for (const auto &[col, v] : values)
+        h->setValue(col, v);
+    const QVariant id = h->value(u"ID"_s);
+    h->post();
+    return id;
+}
+
+const QStringList kHeaderTriggers = {u"T_TEKLIF_BU"_s, u"T_TEKLIF_BU1"_s};
+
+// When an opening fails before the editor is shown, what it wrote goes away.
+void undoOpening()
+{
+    Application::guarded([] {
+        if (dm()->Tbl_Teklif->isEditing())
+            dm()->Tbl_Teklif->cancel();
+        dm()->IBTransaction.rollbackRetaining();
+        dm()->Tbl_Teklif->close();
+    });
 }
 
 } // namespace
@@ -103,7 +168,7 @@ void teklifEkle(QWidget *parent, const QVariant &customerId)
     if (ok)
         showEditor(parent, TFrm_Teklif::New);
     else
-        Application::guarded([&] { dm()->IBTransaction.rollbackRetaining(); });
+        undoOpening();
 }
 
 void musteriyeTeklifEkle(QWidget *parent)
@@ -133,13 +198,8 @@ void teklifDuzenle(QWidget *parent)
         info(parent, u"Değiştirilecek kayıt bulunumadı !"_s);
         return;
     }
-    const bool allowed = Rights::isAdministrator() ||
-                         (Rights::role() == Rights::Role::Ordinary &&
-                          row->value(u"TEKLIF_SON_DURUM"_s).toString() == u"BEKLEMEDE"_s);
-    if (!allowed) {
-        ui::Dialogs::instance().message(parent, u"Uyarı"_s, u"Yetkiniz Yok !"_s, ui::Icon::Warning);
+    if (!mayChange(parent, row))
         return;
-    }
     teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), false);
 }
 
@@ -153,8 +213,228 @@ void teklifIncele(QWidget *parent)
     teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
 }
 
+
+void copyChildren(const QVariant &from, const QVariant &to)
+{
+    struct Child
+    {
+        QString table;
+        Dataset *ds;
+        QStringList triggers;
+        QString order;
+    };
+    // The payment plan keeps its order: rows are read in ID order and copied one by one.
+    const QList<Child> children = {
+        {u"DOSYALAR"_s, dm()->Tbl_Dosyalar, {}, u"ID"_s},
+        {u"TRESIM"_s, dm()->Tbl_TResim, {}, u"ID"_s},
+        {u"ODEME_PLANI"_s, dm()->Tbl_Odeme_Plani, {}, u"ID"_s},
+        {u"TEKLIF_OPSIYON"_s, dm()->Tbl_Teklif_Opsiyon, {u"T_TEKLIF_OPSIYON_BU"_s}, u"SIRA, ID"_s},
+        {u"TEKLIF_SATIR"_s, dm()->Tbl_Teklif_Satir, {u"T_TEKLIF_SATIR_BI"_s, u"T_TEKLIF_SATIR_BU"_s}, u"SIRA, ID"_s},
+    };
+    Dataset *src = dm()->Tbl_Temp1;
+    std::unique_ptr<ui::Progress> progress =
+        ui::Dialogs::instance().progress(nullptr, u"Teklif satırları kopyalanıyor..."_s, children.size());
+    int step = 0;
+    for (const Child &c : children) {
+        src->close();
+        src->setSelectSql(u"SELECT * FROM %1 WHERE TEKLIF_ID = :S ORDER BY %2"_s.arg(c.table, c.order));
+        src->setParam(u"S"_s, from);
+        src->open();
+        if (!src->isEmpty()) {
+            if (!c.ds->isActive())
+                c.ds->open();
+            std::optional<TriggersOff> off;
+            if (!c.triggers.isEmpty())
+                off.emplace(*dm()->Tbl_Tmp1, c.triggers);
+            const bool refreshed = c.ds->refreshesMasterAfterPost();
+            c.ds->setRefreshMasterAfterPost(false);
+            try {
+                // Columns both sides have; the joined product columns of the lines are read-only.
+                QList<QPair<int, int>> columns;
+                for (int i = 0; i < c.ds->fieldCount(); ++i) {
+                    const Dataset::Field &f = c.ds->field(i);
+                    const int s = src->fieldIndex(f.name);
+                    if (f.writable && s >= 0 && f.name != u"ID"_s && f.name != u"TEKLIF_ID"_s)
+                        columns.append({i, s});
+                }
+                for (int r = 0; r < src->rowCount(); ++r) {
+                    c.ds->last();
+                    c.ds->append();
+                    for (const auto &[to_, from_] : std::as_const(columns))
+                        c.ds->setValue(to_, src->valueAt(r, from_));
+                    c.ds->setValue(u"TEKLIF_ID"_s, to);
+                    c.ds->post();
+                }
+            } catch (...) {
+                c.ds->setRefreshMasterAfterPost(refreshed);
+                throw;
+            }
+            c.ds->setRefreshMasterAfterPost(refreshed);
+            if (off)
+                off->restore();
+        }
+        src->close();
+        if (progress)
+            progress->setValue(++step);
+    }
+    for (const Child &c : children)
+        if (c.ds->isActive())
+            c.ds->requery();
+    dm()->Tbl_Teklif->refreshRow();
+}
+
+void teklifSil(QWidget *parent)
+{
+    Dataset *row = focusedQuotation();
+    if (!row) {
+        info(parent, u"Silinecek kayıt bulunumadı !"_s);
+        return;
+    }
+    if (!ui::granted(parent, Rights::isAdministrator()))
+        return;
+    if (!ui::Dialogs::instance().question(parent, u"Dikkat"_s, u"Bu kaydı silmek istiyor musunuz ?"_s,
+                                          ui::Icon::Warning))
+        return;
+    if (row->value(u"TEKLIF_SON_DURUM"_s).toString() == u"KABUL EDİLDİ"_s) {
+        info(parent, u"Kabul edilen teklif silinemez !"_s);
+        return;
+    }
+    Application::guarded([&] {
+        const QVariant chain = row->value(u"REVIZYON_ID"_s);
+        fb::Statement &st = *dm()->Tbl_Tmp;
+        if (chain.isNull()) {
+            st.setSql(u"delete from teklif where id =:PR_ID"_s);
+            st.setParam(u"PR_ID"_s, row->value(u"ID"_s));
+        } else {
+            // The current quotation and all its old revisions go together.
+            st.setSql(u"delete from teklif where revizyon_id =:PR_REV"_s);
+            st.setParam(u"PR_REV"_s, chain);
+        }
+        st.execute();
+        dm()->IBTransaction.commitRetaining();
+        refreshList();
+    });
+}
+
+void durumDegistir(QWidget *parent, const QString &status)
+{
+    Dataset *row = focusedQuotation();
+    if (!row)
+        return;
+    if (!ui::granted(parent, Rights::isAdministrator()))
+        return;
+    Application::guarded([&] {
+        row->edit();
+        row->setValue(u"TEKLIF_SON_DURUM"_s, status);
+        row->post();
+        dm()->IBTransaction.commitRetaining();
+        refreshList();
+    });
+}
+
+void teklifKopyala(QWidget *parent)
+{
+    Dataset *row = focusedQuotation();
+    if (!row) {
+        info(parent, u"Kayıt bulunumadı !"_s);
+        return;
+    }
+    const QVariant source = row->value(u"ID"_s);
+    const bool ok = Application::guarded([&] {
+        openHeader(source, {});
+        openSettingsAndUsers();
+        Dataset *h = dm()->Tbl_Teklif;
+        if (h->isEmpty())
+            throw fb::Error(u"Teklif bulunamadı; başka bir kullanıcı silmiş olabilir."_s);
+        const QVariant suresi = h->value(u"GECERLILIK_SURESI"_s);
+        QVariant copy;
+        {
+            TriggersOff off(*dm()->Tbl_Tmp1, kHeaderTriggers);
+            copy = cloneHeader(h);
+            off.restore();
+        }
+        // From here the header reads the copy alone.
+        openHeader(copy, {});
+        h->edit();
+        h->setValue(u"EVRAK_NO"_s, dm()->Teklif_No());
+        const QDate today = QDate::currentDate();
+        h->setValue(u"TARIH"_s, today);
+        h->setValue(u"GECERLILIK_TARIHI"_s, today.addDays(suresi.toInt()));
+        h->setValue(u"ANIMSAT"_s, u"False"_s);
+        h->setValue(u"HATIRLATMA"_s, QVariant());
+        h->setValue(u"TEKLIF_SON_DURUM"_s, u"BEKLEMEDE"_s);
+        h->setValue(u"REVIZYON"_s, 0);
+        h->setValue(u"REVIZYON_ID"_s, QVariant());
+        h->setValue(u"REVIZYON_TARIHI"_s, QVariant());
+        h->post();
+        openDetails();
+        copyChildren(source, copy);
+    });
+    if (ok)
+        showEditor(parent, TFrm_Teklif::New);
+    else
+        undoOpening();
+}
+
+void teklifRevizyon(QWidget *parent)
+{
+    Dataset *row = focusedQuotation();
+    if (!row) {
+        info(parent, u"Kayıt bulunumadı !"_s);
+        return;
+    }
+    if (!mayChange(parent, row))
+        return;
+    const QVariant source = row->value(u"ID"_s);
+    const bool ok = Application::guarded([&] {
+        openHeader(source, {});
+        openSettingsAndUsers();
+        Dataset *h = dm()->Tbl_Teklif;
+        if (h->isEmpty())
+            throw fb::Error(u"Teklif bulunamadı; başka bir kullanıcı silmiş olabilir."_s);
+        QVariant current;
+        QVariant chain;
+        {
+            TriggersOff off(*dm()->Tbl_Tmp1, kHeaderTriggers);
+            // The revised row becomes history.
+            h->edit();
+            h->setValue(u"REVIZYON"_s, 1);
+            if (h->value(u"REVIZYON_ID"_s).isNull())
+                h->setValue(u"REVIZYON_ID"_s, source);
+            h->setValue(u"REVIZYON_TARIHI"_s, QDate::currentDate());
+            h->post();
+            chain = h->value(u"REVIZYON_ID"_s);
+            current = cloneHeader(h);
+            off.restore();
+        }
+        // The whole chain, positioned on the new current row: the revision list moves
+        // between its rows.
+        openHeader(current, chain);
+        h->edit();
+        h->setValue(u"REVIZYON"_s, 0);
+        h->setValue(u"REVIZYON_TARIHI"_s, QVariant());
+        h->post();
+        openDetails();
+        copyChildren(source, current);
+    });
+    if (ok)
+        showEditor(parent, TFrm_Teklif::New);
+    else
+        undoOpening();
+}
+
 void registerOpeners()
 {
+    WindowOpeners::set(u"Teklif Sil"_s, &teklifSil);
+    WindowOpeners::set(u"Teklif Kopyala"_s, &teklifKopyala);
+    WindowOpeners::set(u"Teklif Revizyon"_s, &teklifRevizyon);
+    const QList<QPair<QString, QString>> statuses = {
+        {u"Beklemede"_s, u"BEKLEMEDE"_s},       {u"Onaylandı"_s, u"ONAYLANDI"_s},
+        {u"Gönderildi"_s, u"GÖNDERİLDİ"_s},     {u"Ertelendi"_s, u"ERTELENDİ"_s},
+        {u"Kabul Edildi"_s, u"KABUL EDİLDİ"_s}, {u"İptal Edildi"_s, u"İPTAL EDİLDİ"_s}};
+    for (const auto &[item, status] : statuses)
+        WindowOpeners::set(u"Teklif Durumunu Değiştir/"_s + item,
+                           [status](QWidget *parent) { durumDegistir(parent, status); });
     WindowOpeners::set(u"Teklif Ekle"_s, [](QWidget *parent) { teklifEkle(parent); });
     WindowOpeners::set(u"Müşteriye Teklif Ekle"_s, &musteriyeTeklifEkle);
     WindowOpeners::set(u"Teklif Düzenle"_s, &teklifDuzenle);

@@ -17,6 +17,19 @@ void musteriyeTeklifEkle(QWidget *parent);
 // "Teklif Düzenle" / "Teklif İncele" on the focused row of the quotation list.
 void teklifDuzenle(QWidget *parent);
 void teklifIncele(QWidget *parent);
+// "Teklif Sil" (administrators): the quotation, or its whole revision chain.
+void teklifSil(QWidget *parent);
+// A status menu item (administrators): writes status into the focused quotation.
+void durumDegistir(QWidget *parent, const QString &status);
+// "Teklif Kopyala": a new pending quotation with the focused one's lines and side rows.
+void teklifKopyala(QWidget *parent);
+// "Teklif Revizyon": the focused quotation becomes an old revision; the editor opens on
+// the new current row, which carries on under the same number.
+void teklifRevizyon(QWidget *parent);
+// Copies the side rows and lines of quotation `from` to `to`, stored amounts and order
+// kept (their computations switched off while they are copied).
+void copyChildren(const QVariant &from, const QVariant &to);
+
 // What other windows hand over: the quotation's ID, REVIZYON_ID and status.
 void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view);
 
@@ -26,7 +39,8 @@ void openHeader(const QVariant &id, const QVariant &revizyonId);
 // Details and lookups of the open header (step 2 of every opening).
 void openDetails();
 
-// Registers "Teklif Ekle", "Teklif Düzenle", "Teklif İncele" and "Müşteriye Teklif Ekle".
+// Registers the quotation page's commands ("Teklif Ekle", "Teklif Düzenle", "Teklif İncele",
+// "Teklif Sil", "Teklif Kopyala", "Teklif Revizyon", the status menu) and "Müşteriye Teklif Ekle".
 void registerOpeners();
 
 } // namespace teklif

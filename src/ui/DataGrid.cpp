@@ -627,6 +627,7 @@ void DataGrid::applyOptions()
         opt.editable = c.column.editable;
         opt.foreground = c.column.foreground;
         opt.background = c.column.background;
+        opt.icon = c.column.icon;
         editable = editable || c.column.editable;
         options.insert(c.key, opt);
     }

@@ -63,6 +63,7 @@ struct GridColumn
     QString footerFormat; // a kv::formatNumber pattern, e.g. "Satır: ,0" or ",0.00"
     QColor foreground;    // invalid: default
     QColor background;
+    std::function<QIcon(const QVariant &)> icon; // drawn before the text
 };
 
 // The shared data grid of the lists and editors: a dataset shown through a

@@ -56,12 +56,17 @@ private:
 class NoProgress : public Progress
 {
 public:
-    explicit NoProgress(bool cancel) : m_cancel(cancel) {}
-    void setValue(qint64) override {}
+    NoProgress(bool cancel, std::function<void(qint64)> step) : m_cancel(cancel), m_step(std::move(step)) {}
+    void setValue(qint64 value) override
+    {
+        if (m_step)
+            m_step(value);
+    }
     bool cancelled() const override { return m_cancel; }
 
 private:
     bool m_cancel;
+    std::function<void(qint64)> m_step;
 };
 } // namespace
 
@@ -190,7 +195,7 @@ QString ScriptedDialogs::folder(QWidget *, const QString &caption, const QString
 std::unique_ptr<Progress> ScriptedDialogs::progress(QWidget *, const QString &text, qint64)
 {
     records << Record{u"progress"_s, QString(), text, Icon::None};
-    return std::make_unique<NoProgress>(cancelProgress);
+    return std::make_unique<NoProgress>(cancelProgress, onProgress);
 }
 
 QStringList ScriptedDialogs::texts() const

@@ -89,6 +89,8 @@ public:
     QList<Record> records;
     QList<QVariant> answers;
     bool cancelProgress = false;
+    // Runs at every step a long operation reports, in the middle of that operation.
+    std::function<void(qint64)> onProgress;
 
     void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;

@@ -941,6 +941,13 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
         const QColor &color = role == Qt::BackgroundRole ? o.background : o.foreground;
         return color.isValid() ? QVariant(color) : QVariant();
     }
+    case Qt::DecorationRole: {
+        const GridColumnOptions &o = columnOptions(column);
+        if (!o.icon)
+            return {};
+        const QIcon i = o.icon(rawValue(s, column));
+        return i.isNull() ? QVariant() : QVariant(i);
+    }
     case GroupRowRole:
         return false;
     case GroupTextRole:

@@ -3,6 +3,7 @@
 #include <QAbstractProxyModel>
 #include <QCollator>
 #include <QColor>
+#include <QIcon>
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,7 @@ struct GridColumnOptions
     bool editable = false;
     QColor foreground; // invalid: the row's or the view's colour
     QColor background;
+    std::function<QIcon(const QVariant &)> icon; // drawn before the text; a null icon draws none
 };
 
 // The grid's one proxy over a flat source model (normally a kv::DatasetModel):

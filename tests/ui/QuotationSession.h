@@ -1,0 +1,123 @@
+// The quotation tests' shared set-up: a company with customers, a product, rates and
+// quotation 401, a signed-in user, and a driver that runs a script inside the modal
+// quotation editor.
+#pragma once
+
+#include "AppFixture.h"
+#include "TestSupport.h"
+
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
+#include "documents/Teklif.h"
+#include "fb/Attachment.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+#include "ui/Dialogs.h"
+
+#include <QDialog>
+#include <QTest>
+#include <functional>
+
+namespace kvtest {
+
+using namespace Qt::StringLiterals;
+
+// Customers 1 "Işık Elektrik" (discount 2, with notes) and 2 "Çınar Yapı" (discount 7);
+// product 201 "Kablo" at 100 USD; rates USD 40, EUR 50 on 2026-03-02.
+// Quotation 401 (EUR, rate 50, customer 1, "BEKLEMEDE", number "T-401") has no lines.
+struct QuotationSession
+{
+    kvtest::AppFixture fixture;
+    kv::ui::ScopedScriptedDialogs dialogs;
+
+    explicit QuotationSession(const QString &user = QStringLiteral("yonetici"), const QStringList &extraSql = {})
+    {
+        const QStringList sql = {
+            u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s,
+            u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI, NOTLAR) "
+            "VALUES (1, 'Işık Elektrik', 1, 2, 'Ödemeyi geç yapar')"_s,
+            u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI) VALUES (2, 'Çınar Yapı', 1, 7)"_s,
+            u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Genel')"_s,
+            u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, "
+            "ALIS_FIYAT, ALIS_FIYAT_DOVIZ, KDV_ORANI) VALUES (201, 1, 'K-1', 'Kablo', 'mt', 100, 'USD', 75, 'USD', 20)"_s,
+            u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'USD', 40)"_s,
+            u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'EUR', 50)"_s,
+            u"ALTER SEQUENCE GEN_REHBER_ID RESTART WITH 100"_s,
+            u"ALTER SEQUENCE GEN_TEKLIF_ID RESTART WITH 1000"_s,
+            u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
+            "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (401, 1, 0, 'T-401', '2026-03-02', 1, "
+            "'EUR', 50, 'BEKLEMEDE', 'Ayşe Demir')"_s,
+        };
+        {
+            fb::Attachment att;
+            att.attach(kvtest::embedded(fixture.companyPath()));
+            fb::Transaction tr(att);
+            for (const QString &s : sql + extraSql)
+                fb::executeImmediate(tr, s);
+            tr.commit();
+        }
+        kv::DbSettings db;
+        db.dataFolder = fixture.dataFolder();
+        kv::Frm_DataModule_Firma->connectTo(db);
+        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+        if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
+            qFatal("no such user");
+        kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+    }
+    ~QuotationSession()
+    {
+        kv::ui::ModalOpener::setHook({});
+        kv::Frm_DataModule->disconnect();
+        kv::Frm_DataModule_Firma->disconnect();
+    }
+    // What another connection sees.
+    QVariant committed(const QString &sql) const
+    {
+        fb::Attachment att;
+        att.attach(kvtest::embedded(fixture.companyPath()));
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr, sql);
+        st.open();
+        return st.fetch() ? st.value(0) : QVariant();
+    }
+    bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
+    {
+        for (const auto &r : dialogs.records)
+            if (r.text == text)
+                return r.caption == caption && r.icon == icon;
+        return false;
+    }
+};
+
+// What the windows the editor opens do in a test (the selectors, say).
+inline std::function<int(QDialog *)> s_other;
+
+// Opens the editor through an opener and runs script on it while it is shown.
+template <typename Open, typename Script>
+int withEditor(Open open, Script script)
+{
+    int result = -1;
+    bool seen = false;
+    kv::ui::ModalOpener::setHook([&](QDialog *d) -> int {
+        auto *e = qobject_cast<kv::TFrm_Teklif *>(d);
+        if (!e)
+            return s_other ? s_other(d) : 0;
+        seen = true;
+        e->show();
+        e->activateWindow();
+        if (!QTest::qWaitForWindowActive(e))
+            qWarning("the editor did not become active; shortcuts will not reach it");
+        script(e);
+        if (e->isVisible()) // the script left it open: leave as "&Vazgeç" would
+            e->vazgec();
+        result = e->result();
+        return result;
+    });
+    open();
+    kv::ui::ModalOpener::setHook({});
+    s_other = {};
+    return seen ? result : -2;
+}
+
+
+} // namespace kvtest
