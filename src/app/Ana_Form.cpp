@@ -310,6 +310,7 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     grid->setWheelMovesRow(true);
 
     m_statusTree = new QTreeWidget(this);
+    m_statusTree->setObjectName(u"Teklif Durumları"_s);
     m_statusTree->setHeaderHidden(true);
     auto *root = new QTreeWidgetItem(m_statusTree, {u"Tekliflerin Tümü"_s});
     for (const auto &[caption, status] : kStatusNodes) {

@@ -270,12 +270,15 @@ void copyChildren(const QVariant &from, const QVariant &to)
                 throw;
             }
             c.ds->setRefreshMasterAfterPost(refreshed);
+            if (progress)
+                progress->setValue(step + 1);
             if (off)
                 off->restore();
+        } else if (progress) {
+            progress->setValue(step + 1);
         }
+        ++step;
         src->close();
-        if (progress)
-            progress->setValue(++step);
     }
     for (const Child &c : children)
         if (c.ds->isActive())

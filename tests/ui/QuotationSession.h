@@ -70,6 +70,13 @@ struct QuotationSession
         kv::Frm_DataModule->disconnect();
         kv::Frm_DataModule_Firma->disconnect();
     }
+    // A statement of this program's connection, committed.
+    void sql(const QString &statement)
+    {
+        kv::Frm_DataModule->Tbl_Tmp->setSql(statement);
+        kv::Frm_DataModule->Tbl_Tmp->execute();
+        kv::Frm_DataModule->IBTransaction.commitRetaining();
+    }
     // What another connection sees.
     QVariant committed(const QString &sql) const
     {

@@ -1,0 +1,434 @@
+// The quotation page's commands on a real company database: the status tree and the
+// representative filter, copy, delete, status change, revisions and their list.
+
+#include "QuotationSession.h"
+
+#include "app/Ana_Form.h"
+#include "documents/Teklif_Revize.h"
+#include "documents/TeklifKomutlari.h"
+#include "ui/DataGrid.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kv::TFrm_DataModule *dm() { return kv::Frm_DataModule; }
+
+QVariant own(const QString &sql)
+{
+    fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
+    st.open();
+    return st.fetch() ? st.value(0) : QVariant();
+}
+
+QVariantList ownRows(const QString &sql)
+{
+    fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
+    st.open();
+    QVariantList out;
+    while (st.fetch()) {
+        QVariantList row;
+        for (int i = 0; i < st.columnCount(); ++i)
+            row << st.value(i);
+        out << QVariant(row);
+    }
+    return out;
+}
+
+// Quotation 402 of customer 2, accepted, with three computed lines, an option, two
+// payment rows, a file and a picture; 403 is Ayşe's and sent; 404 is pending and Ayşe's.
+const QStringList kListData = {
+    u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, "
+    "TEKLIF_SON_DURUM, SATIS_TEMSILCISI, KABUL_TARIHI, GECERLILIK_SURESI, ANIMSAT, HATIRLATMA, TEKLIFIN_KONUSU) "
+    "VALUES (402, 1, 0, 'T-402', '2026-03-02', 2, 'TL', 1, 'KABUL EDİLDİ', 'Sistem Yöneticisi', '2026-03-10', 15, "
+    "'True', '2026-03-20', 'Pano')"_s,
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, KDV_ORANI, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI, OZEL_ALAN_1) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 402, 'Sigorta', 3, 100, 20, 1, 'TL', 'A')"_s,
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, KDV_ORANI, ISK_1, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 402, 'Kablo', 10, 7.5, 20, 10, 1, 'TL')"_s,
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, KDV_ORANI, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 402, 'Montaj', 1, 250, 10, 1, 'TL')"_s,
+    u"INSERT INTO TEKLIF_OPSIYON (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT) "
+    "VALUES (GEN_ID(GEN_TEKLIF_OPSIYON_ID, 1), 402, 'Yedek sigorta', 2, 40)"_s,
+    u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, ACIKLAMA) VALUES (GEN_ID(GEN_ODEME_PLANI_ID, 1), 402, 'Peşinat')"_s,
+    u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, ACIKLAMA) VALUES (GEN_ID(GEN_ODEME_PLANI_ID, 1), 402, 'Kalan')"_s,
+    u"INSERT INTO DOSYALAR (ID, TEKLIF_ID, DOSYA_YOLU, ACIKLAMA) VALUES (GEN_ID(GEN_DOSYALAR_ID, 1), 402, 'proje.pdf', 'Proje çizimi')"_s,
+    u"INSERT INTO TRESIM (ID, TEKLIF_ID, RESIM) VALUES (GEN_ID(GEN_TRESIM_ID, 1), 402, x'FFD8FFE0')"_s,
+    u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, "
+    "TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (403, 1, 0, 'T-403', '2026-03-03', 2, 'TL', 1, 'GÖNDERİLDİ', "
+    "'Ayşe Demir')"_s,
+    u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, "
+    "TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (404, 1, 0, 'T-404', '2026-03-04', 1, 'TL', 1, 'BEKLEMEDE', "
+    "'Ayşe Demir')"_s,
+    // An old revision and a row of another kind never show in the list.
+    u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TEKLIF_SON_DURUM) VALUES (405, 1, 1, 'T-405', "
+    "'BEKLEMEDE')"_s,
+    u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TEKLIF_SON_DURUM) VALUES (406, 2, 0, 'T-406', "
+    "'BEKLEMEDE')"_s,
+};
+
+QStringList listed()
+{
+    kv::Dataset *list = dm()->Tbl_Teklif_Liste;
+    QStringList out;
+    for (int r = 0; r < list->rowCount(); ++r)
+        out << list->valueAt(r, list->fieldIndex(u"EVRAK_NO"_s)).toString();
+    return out;
+}
+
+} // namespace
+
+class TestTeklifListe : public QObject
+{
+    Q_OBJECT
+
+    struct Session : kvtest::QuotationSession
+    {
+        explicit Session(const QString &user = u"yonetici"_s) : kvtest::QuotationSession(user, kListData)
+        {
+            kv::teklif::registerOpeners();
+        }
+    };
+
+    // The main window with the status tree on node n (0 = root) and the row numbered `number` focused.
+    static void focus(kv::TFrm_Ana_Form &w, int node, const QString &number = {})
+    {
+        QTreeWidget *tree = w.findChild<QTreeWidget *>(u"Teklif Durumları"_s);
+        QTreeWidgetItem *root = tree->topLevelItem(0);
+        tree->setCurrentItem(node == 0 ? root : root->child(node - 1));
+        if (!number.isEmpty())
+            QVERIFY2(dm()->Tbl_Teklif_Liste->locate(u"EVRAK_NO"_s, number), qPrintable(number));
+    }
+
+    static void click(kv::TFrm_Ana_Form &w, const QString &command) { w.action(command)->trigger(); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
+        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
+    }
+
+    void treeAndRepresentativeFilter_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("node");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all = {u"T-401"_s, u"T-402"_s, u"T-403"_s, u"T-404"_s};
+        QTest::newRow("admin, all") << u"yonetici"_s << 0 << all;
+        QTest::newRow("admin, pending") << u"yonetici"_s << 1 << QStringList{u"T-401"_s, u"T-404"_s};
+        QTest::newRow("admin, accepted") << u"yonetici"_s << 5 << QStringList{u"T-402"_s};
+        QTest::newRow("ordinary, all") << u"ayse"_s << 0 << QStringList{u"T-401"_s, u"T-403"_s, u"T-404"_s};
+        QTest::newRow("ordinary, sent") << u"ayse"_s << 3 << QStringList{u"T-403"_s};
+        QTest::newRow("ordinary, accepted") << u"ayse"_s << 5 << QStringList{};
+        QTest::newRow("no flag, all") << u"misafir"_s << 0 << all;
+    }
+    void treeAndRepresentativeFilter()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, node);
+        QFETCH(QStringList, expected);
+        Session s(user);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        QCOMPARE(listed(), (QStringList{u"T-401"_s, u"T-404"_s})); // the page opens on "Beklemedeki"
+        QCOMPARE(w.findChild<QTreeWidget *>(u"Teklif Durumları"_s)->currentItem()->text(0), u"Beklemedeki"_s);
+        focus(w, node);
+        QCOMPARE(listed(), expected);
+    }
+
+    // A user whose YONETICI is empty sees everything but may not edit or revise.
+    void userWithoutFlagIsRefusedEditing()
+    {
+        Session s(u"misafir"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 1, u"T-401"_s);
+        int opened = 0;
+        kv::ui::ModalOpener::setHook([&](QDialog *) { return ++opened, 0; });
+        click(w, u"Teklif Düzenle"_s);
+        click(w, u"Teklif Revizyon"_s);
+        QCOMPARE(opened, 0);
+        QCOMPARE(s.dialogs.texts(), (QStringList{u"Yetkiniz Yok !"_s, u"Yetkiniz Yok !"_s}));
+        click(w, u"Teklif İncele"_s);
+        QCOMPARE(opened, 1);
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt(), 6);
+    }
+
+    // "Teklif Kopyala": a new pending quotation with the same lines, options, payment plan,
+    // files and pictures, a new number and recomputed totals; "&Vazgeç" removes all of it.
+    void copyQuotation()
+    {
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 5, u"T-402"_s);
+        const QVariantList sourceLines = ownRows(
+            u"SELECT STOK_ADI, MIKTAR, BIRIM_FIYAT, TUTAR, KDV_MATRAH, SATIR_TOPLAM, OZEL_ALAN_1 FROM TEKLIF_SATIR "
+            "WHERE TEKLIF_ID = 402 ORDER BY SIRA"_s);
+        QCOMPARE(sourceLines.size(), 3);
+        const double sourceTotal = own(u"SELECT GENEL_TOPLAM FROM TEKLIF WHERE ID = 402"_s).toDouble();
+        QVERIFY(sourceTotal > 0);
+        QVariant copy;
+        const int r = kvtest::withEditor([&] { click(w, u"Teklif Kopyala"_s); },
+                                         [&](kv::TFrm_Teklif *e) {
+                                             QCOMPARE(e->mode(), kv::TFrm_Teklif::New);
+                                             copy = dm()->Tbl_Teklif->value(u"ID"_s);
+                                             QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 3);
+                                             e->kaydet();
+                                         });
+        QCOMPARE(r, int(QDialog::Accepted));
+        const QString id = copy.toString();
+        QVERIFY(copy.toLongLong() != 402);
+        QVERIFY(!s.committed(u"SELECT EVRAK_NO FROM TEKLIF WHERE ID = %1"_s.arg(id)).toString().startsWith(u"T-"_s));
+        QCOMPARE(s.committed(u"SELECT TEKLIF_SON_DURUM FROM TEKLIF WHERE ID = %1"_s.arg(id)).toString(),
+                 u"BEKLEMEDE"_s);
+        QCOMPARE(s.committed(u"SELECT TARIH FROM TEKLIF WHERE ID = %1"_s.arg(id)).toDate(), QDate::currentDate());
+        QCOMPARE(s.committed(u"SELECT ANIMSAT FROM TEKLIF WHERE ID = %1"_s.arg(id)).toString(), u"False"_s);
+        QVERIFY(s.committed(u"SELECT HATIRLATMA FROM TEKLIF WHERE ID = %1"_s.arg(id)).isNull());
+        QCOMPARE(s.committed(u"SELECT KABUL_TARIHI FROM TEKLIF WHERE ID = %1"_s.arg(id)).toDate(), QDate(2026, 3, 10));
+        QCOMPARE(s.committed(u"SELECT GECERLILIK_TARIHI FROM TEKLIF WHERE ID = %1"_s.arg(id)).toDate(),
+                 QDate::currentDate().addDays(15));
+        QCOMPARE(s.committed(u"SELECT REVIZYON FROM TEKLIF WHERE ID = %1"_s.arg(id)).toInt(), 0);
+        QCOMPARE(ownRows(u"SELECT STOK_ADI, MIKTAR, BIRIM_FIYAT, TUTAR, KDV_MATRAH, SATIR_TOPLAM, OZEL_ALAN_1 "
+                         "FROM TEKLIF_SATIR WHERE TEKLIF_ID = %1 ORDER BY SIRA"_s.arg(id)),
+                 sourceLines);
+        QCOMPARE(s.committed(u"SELECT GENEL_TOPLAM FROM TEKLIF WHERE ID = %1"_s.arg(id)).toDouble(), sourceTotal);
+        for (const QString &table : {u"TEKLIF_OPSIYON"_s, u"ODEME_PLANI"_s, u"DOSYALAR"_s, u"TRESIM"_s})
+            QCOMPARE(s.committed(u"SELECT COUNT(*) FROM %1 WHERE TEKLIF_ID = %2"_s.arg(table, id)).toInt(),
+                     s.committed(u"SELECT COUNT(*) FROM %1 WHERE TEKLIF_ID = 402"_s.arg(table)).toInt());
+        QCOMPARE(ownRows(u"SELECT ACIKLAMA FROM ODEME_PLANI WHERE TEKLIF_ID = %1 ORDER BY ID"_s.arg(id)),
+                 (QVariantList{QVariantList{u"Peşinat"_s}, QVariantList{u"Kalan"_s}}));
+        QCOMPARE(s.committed(u"SELECT CAST(RESIM AS VARCHAR(16) CHARACTER SET OCTETS) FROM TRESIM "
+                             "WHERE TEKLIF_ID = %1"_s.arg(id))
+                     .toByteArray(),
+                 QByteArray::fromHex("FFD8FFE0"));
+        // The list shows the copy among the pending ones.
+        focus(w, 1);
+        QVERIFY(dm()->Tbl_Teklif_Liste->locate(u"ID"_s, copy));
+
+        // Cancelled, a copy leaves nothing behind, and later lines are computed again.
+        focus(w, 5, u"T-402"_s);
+        const int before = own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt();
+        const int linesBefore = own(u"SELECT COUNT(*) FROM TEKLIF_SATIR"_s).toInt();
+        kvtest::withEditor([&] { click(w, u"Teklif Kopyala"_s); }, [&](kv::TFrm_Teklif *e) { e->vazgec(); });
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt(), before);
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF_SATIR"_s).toInt(), linesBefore);
+        fb::Statement line(dm()->IBDatabase, dm()->IBTransaction,
+                           u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR) "
+                           "VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 404, 2, 5, 1) RETURNING TUTAR"_s);
+        QVERIFY(line.executeSingleton());
+        QCOMPARE(line.value(0).toDouble(), 10.0);
+    }
+
+    // While this program copies a quotation with the line computations off, another
+    // connection's line on another quotation is still computed.
+    void otherUsersLinesComputedDuringACopy()
+    {
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 5, u"T-402"_s);
+        QVariant offHere, otherTotal;
+        s.dialogs.onProgress = [&](qint64 step) {
+            if (step != 5) // the lines
+                return;
+            offHere = own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_TEKLIF_SATIR_BU') FROM RDB$DATABASE"_s);
+            fb::Attachment other;
+            other.attach(kvtest::embedded(s.fixture.companyPath()));
+            fb::Transaction tr(other);
+            fb::Statement st(other, tr,
+                             u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR) "
+                             "VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 403, 4, 2.5, 1) RETURNING TUTAR"_s);
+            if (st.executeSingleton())
+                otherTotal = st.value(0);
+            tr.commit();
+        };
+        const int r = kvtest::withEditor([&] { click(w, u"Teklif Kopyala"_s); },
+                                         [](kv::TFrm_Teklif *e) { e->kaydet(); });
+        QVERIFY2(r == QDialog::Accepted, qPrintable(s.dialogs.texts().join(u" / "_s)));
+        QVERIFY(!offHere.isNull()); // the step ran while this connection had them off
+        QCOMPARE(otherTotal.toDouble(), 10.0);
+        QCOMPARE(s.committed(u"SELECT TOPLAM FROM TEKLIF WHERE ID = 403"_s).toDouble(), 10.0);
+        // And they are on again here.
+        QVERIFY(own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_TEKLIF_SATIR_BU') FROM RDB$DATABASE"_s).isNull());
+    }
+
+    // "Teklif Sil": administrators only, asked first, never an accepted one; children
+    // and a whole revision chain go with it.
+    void deleteQuotation()
+    {
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 5, u"T-402"_s);
+        s.dialogs.answers = {true};
+        click(w, u"Teklif Sil"_s);
+        QVERIFY(s.said(u"Dikkat"_s, u"Bu kaydı silmek istiyor musunuz ?"_s, kv::ui::Icon::Warning));
+        QVERIFY(s.said(u"Bilgi"_s, u"Kabul edilen teklif silinemez !"_s, kv::ui::Icon::Information));
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF WHERE ID = 402"_s).toInt(), 1);
+
+        // Accepted no longer: it goes, with its lines and side rows, at once.
+        s.sql(u"UPDATE TEKLIF SET TEKLIF_SON_DURUM = 'ONAYLANDI' WHERE ID = 402"_s);
+        focus(w, 2, u"T-402"_s);
+        s.dialogs.answers = {false};
+        click(w, u"Teklif Sil"_s);
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF WHERE ID = 402"_s).toInt(), 1);
+        s.dialogs.answers = {true};
+        click(w, u"Teklif Sil"_s);
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF WHERE ID = 402"_s).toInt(), 0);
+        for (const QString &table :
+             {u"TEKLIF_SATIR"_s, u"TEKLIF_OPSIYON"_s, u"ODEME_PLANI"_s, u"DOSYALAR"_s, u"TRESIM"_s})
+            QCOMPARE(s.committed(u"SELECT COUNT(*) FROM %1 WHERE TEKLIF_ID = 402"_s.arg(table)).toInt(), 0);
+        QVERIFY(!listed().contains(u"T-402"_s));
+
+        // A chained quotation takes its old revisions along.
+        s.sql(u"UPDATE TEKLIF SET REVIZYON_ID = 404 WHERE ID IN (404, 405)"_s);
+        focus(w, 1, u"T-404"_s);
+        s.dialogs.answers = {true};
+        click(w, u"Teklif Sil"_s);
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF WHERE ID IN (404, 405)"_s).toInt(), 0);
+
+        s.dialogs.records.clear();
+        focus(w, 0);
+        while (dm()->Tbl_Teklif_Liste->rowCount() > 0) {
+            s.dialogs.answers = {true};
+            dm()->Tbl_Teklif_Liste->first();
+            click(w, u"Teklif Sil"_s);
+        }
+        s.dialogs.records.clear();
+        click(w, u"Teklif Sil"_s);
+        QVERIFY(s.said(u"Bilgi"_s, u"Silinecek kayıt bulunumadı !"_s, kv::ui::Icon::Information));
+    }
+
+    void deleteAndStatusNeedAnAdministrator()
+    {
+        Session s(u"ayse"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 1, u"T-404"_s);
+        click(w, u"Teklif Sil"_s);
+        click(w, u"Teklif Durumunu Değiştir/Onaylandı"_s);
+        QCOMPARE(s.dialogs.texts(), (QStringList{u"Yetkiniz Yok !"_s, u"Yetkiniz Yok !"_s}));
+        QCOMPARE(s.committed(u"SELECT TEKLIF_SON_DURUM FROM TEKLIF WHERE ID = 404"_s).toString(), u"BEKLEMEDE"_s);
+    }
+
+    void statusChange()
+    {
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 1, u"T-404"_s);
+        click(w, u"Teklif Durumunu Değiştir/Gönderildi"_s);
+        QCOMPARE(s.committed(u"SELECT TEKLIF_SON_DURUM FROM TEKLIF WHERE ID = 404"_s).toString(), u"GÖNDERİLDİ"_s);
+        QCOMPARE(listed(), QStringList{u"T-401"_s}); // gone from "Beklemedeki" at once
+        focus(w, 3);
+        QCOMPARE(listed(), (QStringList{u"T-403"_s, u"T-404"_s}));
+    }
+
+    // Two revisions of 401 browsed from the editor of the current row; "Geçerli Teklife Git"
+    // comes back to it.
+    void revisionChain()
+    {
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        s.sql(u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR) "
+              "VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 401, 'İlk', 1, 10, 50)"_s);
+        QVariant first, second;
+        for (QVariant *made : {&first, &second}) {
+            focus(w, 1, u"T-401"_s);
+            const int r = kvtest::withEditor([&] { click(w, u"Teklif Revizyon"_s); },
+                                             [&](kv::TFrm_Teklif *e) {
+                                                 QCOMPARE(e->mode(), kv::TFrm_Teklif::New);
+                                                 *made = dm()->Tbl_Teklif->value(u"ID"_s);
+                                                 QCOMPARE(dm()->Tbl_Teklif->value(u"EVRAK_NO"_s).toString(), u"T-401"_s);
+                                                 e->bosSatirEkle(); // this version's own line
+                                                 e->kaydet();
+                                             });
+            QCOMPARE(r, int(QDialog::Accepted));
+        }
+        QCOMPARE(ownRows(u"SELECT ID, REVIZYON, REVIZYON_ID, REVIZYON_TARIHI FROM TEKLIF "
+                         "WHERE EVRAK_NO = 'T-401' ORDER BY ID"_s),
+                 (QVariantList{QVariantList{401, 1, 401, QDate::currentDate()},
+                               QVariantList{first, 1, 401, QDate::currentDate()},
+                               QVariantList{second, 0, 401, QVariant()}}));
+        focus(w, 1);
+        QCOMPARE(listed().count(u"T-401"_s), 1);
+        QVERIFY(dm()->Tbl_Teklif_Liste->locate(u"ID"_s, second));
+        // Each version has its own lines: 1, 2 and 3.
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF_SATIR WHERE TEKLIF_ID = %1"_s.arg(second.toString())).toInt(), 3);
+
+        kvtest::withEditor([&] { click(w, u"Teklif Düzenle"_s); },
+                           [&](kv::TFrm_Teklif *e) {
+                               QVERIFY(e->findChild<QPushButton *>(u"Teklife Ait Revizyonlar"_s)->isEnabled());
+                               auto *gecerli = e->findChild<QPushButton *>(u"Geçerli Teklife Git"_s);
+                               QVERIFY(!gecerli->isEnabled());
+                               QVariantList shown;
+                               kvtest::s_other = [&](QDialog *d) -> int {
+                                   auto *list = qobject_cast<kv::TFrm_Teklif_Revize *>(d);
+                                   if (!list)
+                                       return 0;
+                                   kv::Dataset *ds = dm()->Tbl_Teklif_Revize;
+                                   for (int r = 0; r < ds->rowCount(); ++r)
+                                       shown << ds->valueAt(r, ds->fieldIndex(u"ID"_s));
+                                   ds->first(); // the oldest
+                                   list->revizyonTeklifiIncele();
+                                   return list->result();
+                               };
+                               e->revizyonlar();
+                               QCOMPARE(shown, (QVariantList{401, first}));
+                               QCOMPARE(dm()->Tbl_Teklif->value(u"ID"_s).toInt(), 401);
+                               QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 1); // 401's own line
+                               QVERIFY(gecerli->isEnabled());
+                               e->gecerliTeklifeGit();
+                               QCOMPARE(dm()->Tbl_Teklif->value(u"ID"_s), second);
+                               QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 3);
+                               e->vazgec();
+                           });
+    }
+
+    // Cancelling the editor after "Teklif Revizyon" leaves the quotation as it was.
+    void cancelledRevisionRestoresTheRow()
+    {
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 1, u"T-401"_s);
+        const int rows = own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt();
+        kvtest::withEditor([&] { click(w, u"Teklif Revizyon"_s); }, [](kv::TFrm_Teklif *e) { e->vazgec(); });
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt(), rows);
+        QCOMPARE(ownRows(u"SELECT REVIZYON, REVIZYON_ID, REVIZYON_TARIHI FROM TEKLIF WHERE ID = 401"_s),
+                 (QVariantList{QVariantList{0, QVariant(), QVariant()}}));
+        QVERIFY(listed().contains(u"T-401"_s));
+    }
+
+    // An ordinary user may revise his pending quotations only.
+    void revisionRights()
+    {
+        Session s(u"ayse"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 3, u"T-403"_s);
+        int opened = 0;
+        kv::ui::ModalOpener::setHook([&](QDialog *) { return ++opened, 0; });
+        click(w, u"Teklif Revizyon"_s);
+        QCOMPARE(opened, 0);
+        QVERIFY(s.said(u"Uyarı"_s, u"Yetkiniz Yok !"_s, kv::ui::Icon::Warning));
+        QCOMPARE(s.committed(u"SELECT REVIZYON FROM TEKLIF WHERE ID = 403"_s).toInt(), 0);
+        focus(w, 1, u"T-404"_s);
+        click(w, u"Teklif Revizyon"_s);
+        QCOMPARE(opened, 1);
+        kv::ui::ModalOpener::setHook({});
+    }
+};
+
+QTEST_MAIN(TestTeklifListe)
+#include "test_teklif_liste.moc"
