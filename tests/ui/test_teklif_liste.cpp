@@ -261,6 +261,39 @@ private Q_SLOTS:
         QVERIFY(own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_TEKLIF_SATIR_BU') FROM RDB$DATABASE"_s).isNull());
     }
 
+    // A copy that fails part-way (the database refuses one of its lines) leaves nothing
+    // half-made, and the computations are on again.
+    void failedCopyLeavesNothing()
+    {
+        Session s;
+        s.sql(u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM, TEKLIF_KUR) "
+              "VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 402, 'Eski', 1, 'BOZUK', 1)"_s);
+        s.sql(u"ALTER TABLE TEKLIF_SATIR ADD CONSTRAINT CK_TEST_BIRIM CHECK (BIRIM IS DISTINCT FROM 'BOZUK')"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 5, u"T-402"_s);
+        const int rows = own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt();
+        const QStringList tables = {u"TEKLIF_SATIR"_s, u"TEKLIF_OPSIYON"_s, u"ODEME_PLANI"_s, u"DOSYALAR"_s,
+                                    u"TRESIM"_s};
+        QList<int> before;
+        for (const QString &t : tables)
+            before << own(u"SELECT COUNT(*) FROM %1"_s.arg(t)).toInt();
+        const int r = kvtest::withEditor([&] { click(w, u"Teklif Kopyala"_s); }, [](kv::TFrm_Teklif *e) { e->kaydet(); });
+        QCOMPARE(r, -2); // the editor never opened
+        QVERIFY(s.dialogs.last() && s.dialogs.last()->caption == u"Hata"_s);
+        QVERIFY2(s.dialogs.last()->text.contains(u"CK_TEST_BIRIM"_s), qPrintable(s.dialogs.last()->text));
+        QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt(), rows);
+        QList<int> after;
+        for (const QString &t : tables)
+            after << own(u"SELECT COUNT(*) FROM %1"_s.arg(t)).toInt();
+        QCOMPARE(after, before);
+        for (const QString &trigger :
+             {u"T_TEKLIF_BU"_s, u"T_TEKLIF_BU1"_s, u"T_TEKLIF_SATIR_BI"_s, u"T_TEKLIF_SATIR_BU"_s})
+            QVERIFY2(own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_%1') FROM RDB$DATABASE"_s.arg(trigger))
+                         .isNull(),
+                     qPrintable(trigger));
+    }
+
     // "Teklif Sil": administrators only, asked first, never an accepted one; children
     // and a whole revision chain go with it.
     void deleteQuotation()
