@@ -6,7 +6,7 @@
 #include "data/datamodul.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul_firma.h"
-#include "documents/Teklif.h"
+#include "documents/Teklif_Formu.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
 #include "ui/Confirm.h"

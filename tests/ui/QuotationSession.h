@@ -8,7 +8,7 @@
 
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
-#include "documents/Teklif.h"
+#include "documents/Teklif_Formu.h"
 #include "fb/Attachment.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"

@@ -6,7 +6,7 @@
 #include "app/Rights.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
-#include "documents/Teklif.h"
+#include "documents/Teklif_Formu.h"
 #include "documents/TeklifKomutlari.h"
 #include "app/Ana_Form.h"
 #include "masterdata/cari_kart.h"

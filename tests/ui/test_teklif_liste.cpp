@@ -4,7 +4,7 @@
 #include "QuotationSession.h"
 
 #include "app/Ana_Form.h"
-#include "documents/Teklif_Revize.h"
+#include "documents/teklif_revize.h"
 #include "documents/TeklifKomutlari.h"
 #include "ui/DataGrid.h"
 

@@ -5,7 +5,7 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "ui/DataGrid.h"
-#include "documents/Teklif.h"
+#include "documents/Teklif_Formu.h"
 #include "documents/TeklifKomutlari.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"

@@ -1,4 +1,4 @@
-#include "documents/Teklif.h"
+#include "documents/Teklif_Formu.h"
 
 #include "app/Application.h"
 #include "app/Rights.h"
@@ -7,7 +7,7 @@
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentLines.h"
-#include "documents/Teklif_Revize.h"
+#include "documents/teklif_revize.h"
 #include "fb/Error.h"
 #include "masterdata/Notlar.h"
 #include "masterdata/Stok_Kart.h"

@@ -1,4 +1,4 @@
-#include "documents/Teklif_Revize.h"
+#include "documents/teklif_revize.h"
 
 #include "app/Application.h"
 #include "data/datamodul.h"
