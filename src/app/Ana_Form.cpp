@@ -331,6 +331,12 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
 
     auto *print = new QAction(u"Listeyi Yazdır"_s, this);
     auto *printMenu = new QMenu(this);
+    // The printing windows live in kv_followup and are registered by the program.
+    for (const QString &item : {u"Yazdır"_s, u"Çıktı Tasarla"_s}) {
+        QAction *a = printMenu->addAction(item);
+        a->setObjectName(u"Listeyi Yazdır/"_s + item);
+        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
+    }
     QAction *excel = printMenu->addAction(u"Excel'e Aktar"_s);
     excel->setObjectName(u"Excel'e Aktar (Teklif)"_s);
     connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);

@@ -65,6 +65,21 @@ void DataFolderSetup::createRegistryDatabase(const QString &path, const QString 
     createFromScripts(params(path, user, password), {registrySchemaScript()});
 }
 
+void DataFolderSetup::registerStandardTemplate(const QString &companyPath, const QString &user,
+                                               const QString &password, const QString &layoutFolder)
+{
+    fb::Attachment att;
+    att.attach(params(companyPath, user, password));
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr,
+                     u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) "
+                     "VALUES (GEN_ID(GEN_SABLON_ID, 1), 'Standart Teklif', :YOL, 1, 0)"_s);
+    st.setParam(u"YOL"_s, QDir(layoutFolder).absoluteFilePath(u"Standart_Teklif.fr3"_s));
+    st.execute();
+    tr.commit();
+    att.detach();
+}
+
 DataFolderSetup::Result DataFolderSetup::run() const
 {
     auto say = [this](const QString &s) {
@@ -101,6 +116,8 @@ DataFolderSetup::Result DataFolderSetup::run() const
         say(u"Boş şirket veri tabanı oluşturuluyor: %1"_s.arg(r.templatePath));
         createCompanyDatabase(r.templatePath, dbUser, dbPassword);
         created << r.templatePath;
+        if (!layoutFolder.isEmpty())
+            registerStandardTemplate(r.templatePath, dbUser, dbPassword, layoutFolder);
 
         say(u"İlk firmanın veri tabanı kopyalanıyor: %1"_s.arg(r.companyPath));
         if (!QFile::copy(r.templatePath, r.companyPath))

@@ -21,6 +21,8 @@ struct DataFolderSetup
     QString adminFullName = QStringLiteral("Sistem Yöneticisi");
     QString adminPassword;        // required
     bool demoData = false;
+    // The program's shipped layouts: new companies get the standard quotation template.
+    QString layoutFolder;
     QDateTime now = QDateTime::currentDateTime();
     std::function<void(const QString &)> progress; // optional: one line per step
 
@@ -39,6 +41,9 @@ struct DataFolderSetup
     // "2024_14_05_33": the year and the time of day, as a new company's database name.
     static QString databaseNameFor(const QDateTime &t);
     // Creates an empty company database at path from the built-in scripts.
+    // SABLON row "Standart Teklif" for quotations, pointing at layoutFolder/Standart_Teklif.fr3.
+    static void registerStandardTemplate(const QString &companyPath, const QString &user, const QString &password,
+                                         const QString &layoutFolder);
     static void createCompanyDatabase(const QString &path, const QString &user, const QString &password);
     static void createRegistryDatabase(const QString &path, const QString &user, const QString &password);
     // Adds customer and product groups, customers, products, some rates

@@ -32,6 +32,7 @@ TEST(Setup, CreatesRegistryTemplateAndFirstCompany)
     const QString folder = tmp.file(u"veri"_s);
     kv::DataFolderSetup s = setupIn(folder);
     s.demoData = true;
+    s.layoutFolder = tmp.file(u"program/Rapor"_s);
     const kv::DataFolderSetup::Result r = s.run();
     EXPECT_EQ(r.dataYol, u"2024_14_05_33"_s);
     EXPECT_TRUE(QFile::exists(folder + u"/FIRMA.FDB"_s));
@@ -78,6 +79,13 @@ TEST(Setup, CreatesRegistryTemplateAndFirstCompany)
     EXPECT_TRUE(dm.Tbl_Lkp_Cari->isEmpty());
     dm.Tbl_Tanimlar->open();
     EXPECT_EQ(dm.Tbl_Tanimlar->rowCount(), 1);
+    // Every company made from the template starts with the standard quotation template.
+    dm.Tbl_Sablon->open();
+    ASSERT_EQ(dm.Tbl_Sablon->rowCount(), 1);
+    EXPECT_EQ(dm.Tbl_Sablon->value(u"ACIKLAMA"_s).toString(), u"Standart Teklif"_s);
+    EXPECT_EQ(dm.Tbl_Sablon->value(u"DOSYA_YOLU"_s).toString(), tmp.file(u"program/Rapor/Standart_Teklif.fr3"_s));
+    EXPECT_EQ(dm.Tbl_Sablon->value(u"ISLEM_YERI"_s).toInt(), 1);
+    EXPECT_EQ(dm.Tbl_Sablon->value(u"SORGU_GRUP"_s).toInt(), 0);
 }
 
 TEST(Setup, RefusesToOverwriteAndLeavesEverythingAsItWas)

@@ -118,6 +118,9 @@ int main(int argc, char **argv)
     try {
         s.adminPassword = generated ? kv::PasswordHash::generate() : p.value(oPass);
         s.demoData = p.isSet(oDemo);
+        // The standard quotation template of the program's shipped layouts.
+        s.layoutFolder = QDir(p.isSet(oProg) ? p.value(oProg) : QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(u"Rapor"_s);
         s.progress = [](const QString &line) { out() << line << u'\n' << Qt::flush; };
         const kv::DataFolderSetup::Result r = s.run();
 
