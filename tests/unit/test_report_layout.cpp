@@ -1,0 +1,328 @@
+// Reading and writing layout files: the fixtures' traps (a stray Windows-1252 byte,
+// CRLF, line breaks in attributes, the old PropData flavour, embedded pictures,
+// objects outside bands), missing and damaged files, edits that survive saving, and
+// the prepared report's own file and exports.
+
+#include "ReportTestSupport.h"
+#include "report/DelphiStream.h"
+#include "report/LayoutXml.h"
+
+#include <QBuffer>
+#include <QDate>
+#include <QImage>
+
+using namespace Qt::StringLiterals;
+using kv::report::Engine;
+using kv::report::Layout;
+using kv::report::ObjectKind;
+using namespace reporttest;
+
+namespace {
+
+const kv::report::ReportObject *findObject(const Layout &l, const QString &name)
+{
+    for (const auto &p : l.pages) {
+        for (const auto &b : p.bands)
+            for (const auto &o : b.objects)
+                if (o.name == name)
+                    return &o;
+        for (const auto &o : p.objects)
+            if (o.name == name)
+                return &o;
+    }
+    return nullptr;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &data)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(data);
+    return path;
+}
+
+TEST(ReportLayout, DecodesUtf8WithWindows1252Fallback)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"Padr\xc3\xa3o", u"Padrão"_s},                  // UTF-8
+        {"Padr\xe3o", u"Padrão"_s},                      // one Windows-1252 byte among UTF-8
+        {"\xc3\xa7 and \xe7", u"ç and ç"_s},             // both in one text
+        {"\x80 \x93x\x94", u"€ “x”"_s},                  // the 0x80-0x9F range is not Latin-1
+        {"\xc0\xaf", u"À¯"_s},                           // an overlong form is no UTF-8
+        {"end\xe2\x82", u"endâ‚"_s},                     // a sequence cut off at the end
+        {"\xef\xbb\xbfx", u"x"_s},                       // byte order mark
+        {"\xf0\x9f\x98\x80", QString::fromUtf8("\xf0\x9f\x98\x80")},
+        {"<?xml version=\"1.0\" encoding=\"windows-1254\"?>\xfd\xfe", u"<?xml version=\"1.0\" encoding=\"windows-1254\"?>ış"_s},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(kv::report::decodeLayoutText(c.bytes), c.text) << c.bytes.toHex().toStdString();
+}
+
+TEST(ReportLayout, StrayByteInRelDreDoesNotStopLoading)
+{
+    Engine engine;
+    QString error;
+    ASSERT_TRUE(engine.load(fr3Fixture(u"REL_DRE.fr3"_s), &error)) << error.toStdString();
+    const Layout &l = engine.layout();
+    EXPECT_EQ(l.properties.value(u"PrintOptions.Printer"_s), u"Padrão"_s);
+    ASSERT_TRUE(findObject(l, u"Memo14"_s));
+    EXPECT_EQ(findObject(l, u"Memo14"_s)->text, u"(-) COMISSÕES"_s);
+    EXPECT_TRUE(l.script.contains(u"procedure Page1OnBeforePrint(Sender: TfrxComponent);\r\nbegin"_s));
+    EXPECT_EQ(l.pages.at(0).properties.value(u"OnBeforePrint"_s), u"Page1OnBeforePrint"_s);
+}
+
+TEST(ReportLayout, ReadsWhatTheFixturesHold)
+{
+    Engine engine;
+    QString error;
+
+    // Line breaks as character references stay line breaks; the file's own CRLF does not matter.
+    ASSERT_TRUE(engine.load(fr3Fixture(u"05-DrukDoWplatomatu.fr3"_s), &error));
+    const Layout &drukuj = engine.layout();
+    ASSERT_EQ(drukuj.pages.size(), 1u);
+    EXPECT_TRUE(drukuj.pages[0].bands.empty());
+    EXPECT_EQ(drukuj.pages[0].objects.size(), 12u); // shapes and memos on the page itself
+    EXPECT_EQ(findObject(drukuj, u"Memo2"_s)->text, u"Gmina Bytów\r\nul. 1 Maja 15\r\n77-100 Bytów\r\nNIP: 842-100-06-39"_s);
+    EXPECT_FALSE(findObject(drukuj, u"Memo3"_s)->visible);
+    EXPECT_EQ(findObject(drukuj, u"Memo1"_s)->font.height, -27);
+    EXPECT_EQ(findObject(drukuj, u"Shape2"_s)->rect.top(), -2.685e-5);
+    ASSERT_TRUE(drukuj.variable(u"username"_s));
+    EXPECT_EQ(drukuj.variable(u"username"_s)->value, u"'Nancy Davolio'"_s);
+
+    ASSERT_TRUE(engine.load(fr3Fixture(u"relTeste.fr3"_s), &error));
+    EXPECT_EQ(engine.layout().properties.value(u"PrintOptions.Printer"_s), u"Padrão"_s);
+    EXPECT_EQ(findObject(engine.layout(), u"Memo4"_s)->align, kv::report::BandAlign::Width);
+    EXPECT_EQ(findObject(engine.layout(), u"Memo4"_s)->stretchMode, kv::report::StretchMode::ActualHeight);
+    EXPECT_EQ(findObject(engine.layout(), u"Memo4"_s)->property(u"Highlight.Condition"_s), u"<Line> mod 2 = 0"_s);
+
+    ASSERT_TRUE(engine.load(fr3Fixture(u"02-CustomerSales-MasterDetail.fr3"_s), &error));
+    const Layout &sales = engine.layout();
+    const kv::report::Page &page = sales.pages.at(0);
+    ASSERT_TRUE(page.band(u"customerband"_s));
+    EXPECT_EQ(page.band(u"CustomerBand"_s)->kind, kv::report::BandKind::MasterData);
+    EXPECT_EQ(page.band(u"CustomerBand"_s)->childName, u"Child1"_s);
+    EXPECT_TRUE(page.band(u"CustomerBand"_s)->startNewPage);
+    EXPECT_EQ(page.band(u"CustomerBand"_s)->property(u"Filter"_s), u"<Customers.\"COUNTRY\"> = 'Canada'"_s);
+    EXPECT_EQ(page.band(u"OrderDetilBand"_s)->kind, kv::report::BandKind::SubdetailData);
+    EXPECT_EQ(findObject(sales, u"SysMemo1"_s)->kind, ObjectKind::SysMemo);
+    EXPECT_EQ(findObject(sales, u"Memo3"_s)->displayFormat.formatStr, u"%2.2n"_s);
+    const auto *frame = &findObject(sales, u"Memo18"_s)->frame;
+    EXPECT_EQ(frame->sides, 11);
+    EXPECT_EQ(frame->style, kv::report::LineStyle::Dot);
+    EXPECT_EQ(frame->lineStyle(0), kv::report::LineStyle::Solid);
+    EXPECT_EQ(frame->lineColor(3), 4643583);
+    EXPECT_EQ(sales.dataSetNames(), (QStringList{u"Customers"_s, u"Orders"_s, u"OrderDetails"_s}));
+
+    // The old flavour: datasets and rich text inside PropData.
+    ASSERT_TRUE(engine.load(fr3Fixture(u"21.FR3"_s), &error));
+    EXPECT_TRUE(engine.layout().oldFlavour);
+    ASSERT_EQ(engine.layout().datasets.size(), 1u);
+    EXPECT_EQ(engine.layout().datasets[0].dataSet, u"ReportData.CustomersDS"_s);
+    EXPECT_EQ(engine.layout().datasets[0].dataSetName, u"Customers"_s);
+    const auto *rich = findObject(engine.layout(), u"Rich1"_s);
+    ASSERT_TRUE(rich);
+    EXPECT_EQ(rich->kind, ObjectKind::Rich);
+    EXPECT_TRUE(rich->rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rich->rtf.endsWith("}\r\n"));
+    EXPECT_TRUE(rich->rtf.contains("Dear [Customers.\"Contact\"]!"));
+
+    // An embedded picture: a PNG behind its graphic class name.
+    ASSERT_TRUE(engine.load(fr3Fixture(u"rptCliente.fr3"_s), &error));
+    const auto *picture = findObject(engine.layout(), u"Picture1"_s);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(picture->picture.startsWith("\x89PNG"));
+    const QImage img = QImage::fromData(picture->picture);
+    EXPECT_EQ(img.size(), QSize(635, 382));
+    EXPECT_EQ(picture->align, kv::report::BandAlign::Bottom);
+}
+
+TEST(ReportLayout, MissingFileGivesAnEmptyLayout)
+{
+    QTemporaryDir dir;
+    Engine engine;
+    QString error;
+    ASSERT_TRUE(engine.load(fr3Fixture(u"relTeste.fr3"_s), &error));
+    ASSERT_FALSE(engine.fileName().isEmpty());
+    error = u"önceki"_s;
+    EXPECT_TRUE(engine.load(dir.filePath(u"yok.fr3"_s), &error));
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_TRUE(engine.layout().isEmpty());
+    EXPECT_TRUE(engine.fileName().isEmpty());
+    EXPECT_EQ(engine.prepare()->pageCount(), 0);
+}
+
+TEST(ReportLayout, DamagedFilesAreRefusedWithTheirName)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        const char *name;
+        QByteArray data;
+    } cases[] = {
+        {"yarim.fr3", "<?xml version=\"1.0\"?><TfrxReport><TfrxReportPage Name=\"P\">"},
+        {"bozuk.fr3", "<TfrxReport><TfrxReportPage></TfrxReport>"},
+        {"baska.fr3", "<?xml version=\"1.0\"?><html><body/></html>"},
+        {"bos.fr3", ""},
+        {"ikili.fr3", QByteArray("\x00\x01\x02TPF0\x0bTfrxReport", 18)},
+        {"iki-kok.fr3", "<TfrxReport/><TfrxReport/>"},
+    };
+    for (const auto &c : cases) {
+        Engine engine;
+        QString error;
+        ASSERT_TRUE(engine.load(fr3Fixture(u"relTeste.fr3"_s), &error));
+        const QString path = writeFile(dir, QString::fromUtf8(c.name), c.data);
+        EXPECT_FALSE(engine.load(path, &error)) << c.name;
+        EXPECT_TRUE(error.startsWith(u"'%1' rapor şablonu okunamadı: "_s.arg(QString::fromUtf8(c.name))))
+            << error.toStdString();
+        EXPECT_GT(error.size(), QString::fromUtf8(c.name).size() + 30) << "a reason follows: " << error.toStdString();
+        EXPECT_TRUE(engine.layout().isEmpty()) << c.name;
+        EXPECT_TRUE(engine.fileName().isEmpty()) << c.name;
+        EXPECT_EQ(engine.prepare()->pageCount(), 0);
+    }
+}
+
+TEST(ReportLayout, EditsAndUnknownPartsSurviveSaving)
+{
+    QTemporaryDir dir;
+    Engine engine;
+    QString error;
+    QByteArray xml = layoutXml(
+        u"<TfrxMasterData Name=\"MD\" Top=\"10\" Height=\"30\" DataSetName=\"S\" KeepTogether=\"True\">"
+        "<TfrxMemoView Name=\"A\" Left=\"1,5\" Top=\"2\" Width=\"100\" Height=\"18\" IndexTag=\"7\" Text=\"a&#13;&#10;b &lt;c&gt; &amp; &#34;d&#34;\">"
+        "<Formats><item/><item Kind=\"fkText\"/></Formats></TfrxMemoView>"
+        "<TfrxBarCodeView Name=\"Barkod\" Left=\"0\" Top=\"0\" Width=\"80\" Height=\"20\" BarType=\"bcCodeEAN13\" Expression=\"&#60;S.&#34;KOD&#34;&#62;\"/>"
+        "</TfrxMasterData><TfrxDialogPage Name=\"Dlg\" Width=\"300\"/>"_s);
+    loadXml(engine, dir, xml);
+    auto &memoA = engine.layout().pages[0].bands[0].objects[0];
+    EXPECT_EQ(memoA.text, u"a\r\nb <c> & \"d\""_s);
+    memoA.text += u"\té"_s;
+    memoA.font.style = kv::report::Font::Bold | kv::report::Font::Italic;
+    memoA.rect.moveLeft(12.25);
+    auto &barcode = engine.layout().pages[0].bands[0].objects[1];
+    EXPECT_EQ(barcode.kind, ObjectKind::Other);
+    // A picture set in memory is stored in the file's own picture form.
+    kv::report::ReportObject picture;
+    picture.kind = ObjectKind::Picture;
+    picture.name = u"Logo"_s;
+    picture.rect = QRectF(0, 0, 40, 30);
+    QImage img(8, 6, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+    }
+    picture.picture = png;
+    engine.layout().pages[0].objects.push_back(picture);
+
+    const QString saved = dir.filePath(u"kayit.fr3"_s);
+    ASSERT_TRUE(engine.save(saved, &error)) << error.toStdString();
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray written = f.readAll();
+    EXPECT_TRUE(written.contains("Text=\"a&#13;&#10;b &lt;c&gt; &amp; &quot;d&quot;&#9;\xc3\xa9\""));
+    EXPECT_TRUE(written.contains("IndexTag=\"7\""));
+    EXPECT_TRUE(written.contains("Left=\"12,25\""));
+    EXPECT_TRUE(written.contains("<item Kind=\"fkText\"/>"));
+    EXPECT_TRUE(written.contains("<TfrxDialogPage Name=\"Dlg\" Width=\"300\"/>"));
+    EXPECT_TRUE(written.contains("KeepTogether=\"True\""));
+
+    Engine reloaded;
+    ASSERT_TRUE(reloaded.load(saved, &error)) << error.toStdString();
+    const auto *a = findObject(reloaded.layout(), u"A"_s);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->text, u"a\r\nb <c> & \"d\"\té"_s);
+    EXPECT_EQ(a->font.style, kv::report::Font::Bold | kv::report::Font::Italic);
+    EXPECT_EQ(a->rect.left(), 12.25);
+    const auto *b = findObject(reloaded.layout(), u"Barkod"_s);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->className, u"TfrxBarCodeView"_s);
+    EXPECT_EQ(b->property(u"Expression"_s), u"<S.\"KOD\">"_s);
+    const auto *logo = findObject(reloaded.layout(), u"Logo"_s);
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->picture, png);
+    EXPECT_EQ(kv::report::delphi::pictureFromPropData(logo->pictureBlob), png);
+
+    // What cannot be printed is said once, not hidden.
+    QStringList notes;
+    reloaded.bind(u"S"_s, table({u"KOD"_s}, {{u"1"_s}, {u"2"_s}}));
+    reloaded.prepare(&notes);
+    EXPECT_EQ(notes.filter(u"TfrxBarCodeView"_s).size(), 1) << notes.join(u" | "_s).toStdString();
+}
+
+TEST(ReportLayout, PropDataStreamsReadSafely)
+{
+    using namespace kv::report::delphi;
+    const QByteArray rtf = "{\\rtf1 merhaba}";
+    EXPECT_EQ(richTextFromPropData(richTextToPropData(rtf)), rtf);
+    const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE0", 4) + QByteArray(20, 'j');
+    EXPECT_EQ(pictureFromPropData(pictureToPropData(jpeg)), jpeg);
+    // Cut short, lying about lengths, or nested without end: nothing comes out, nothing breaks.
+    const QByteArray good = richTextToPropData(rtf);
+    for (qsizetype n = 0; n < good.size(); ++n)
+        EXPECT_TRUE(richTextFromPropData(good.left(n)).isEmpty()) << n;
+    EXPECT_FALSE(readProperties(QByteArray("\x04" "Data\x0a\xff\xff\xff\x7f", 10)));
+    EXPECT_FALSE(readProperties(QByteArray(4, '\x01').prepend("\x01X")));
+    EXPECT_FALSE(readProperties(QByteArray("\x01X") + QByteArray(100000, '\x01')));
+}
+
+TEST(ReportPrepared, SavesLoadsAndExports)
+{
+    Engine engine;
+    QString error;
+    ASSERT_TRUE(engine.load(fr3Fixture(u"02-CustomerSales-MasterDetail.fr3"_s), &error));
+    engine.bind(u"Customers"_s, table({u"CUSTOMERID"_s, u"COMPANYNAME"_s, u"CITY"_s, u"COUNTRY"_s},
+                                      {{u"A"_s, u"Anka"_s, u"Ankara"_s, u"Canada"_s},
+                                       {u"B"_s, u"Bursa Ltd"_s, u"Bursa"_s, u"Canada"_s}}));
+    auto report = engine.prepare();
+    ASSERT_EQ(report->pageCount(), 2);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"hazir.kvr"_s);
+    ASSERT_TRUE(report->save(file, &error)) << error.toStdString();
+    auto loaded = kv::report::PreparedReport::load(file, &error);
+    ASSERT_TRUE(loaded) << error.toStdString();
+    ASSERT_EQ(loaded->pageCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(loaded->pageText(i), report->pageText(i));
+        EXPECT_EQ(loaded->pageSizeMm(i), report->pageSizeMm(i));
+        EXPECT_EQ(loaded->renderPage(i, 40), report->renderPage(i, 40)) << "page " << i;
+    }
+
+    const QString garbage = writeFile(dir, u"cop.kvr"_s, "not a prepared report at all");
+    EXPECT_FALSE(kv::report::PreparedReport::load(garbage, &error));
+    EXPECT_TRUE(error.startsWith(u"'cop.kvr' hazır rapor dosyası okunamadı"_s)) << error.toStdString();
+    QByteArray truncated;
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        truncated = f.readAll();
+    }
+    EXPECT_FALSE(kv::report::PreparedReport::load(writeFile(dir, u"yarim.kvr"_s, truncated.left(truncated.size() / 2)), &error));
+
+    // Images: one per page, at the resolution asked.
+    ASSERT_TRUE(report->exportImages(dir.filePath(u"sayfa-%1.png"_s), "PNG", 50, &error)) << error.toStdString();
+    const QImage first(dir.filePath(u"sayfa-1.png"_s));
+    EXPECT_EQ(first.size(), QSize(413, 585)); // A4 at 50 dpi
+    EXPECT_FALSE(QImage(dir.filePath(u"sayfa-2.png"_s)).isNull());
+    EXPECT_NE(first.pixel(first.width() / 2, 38), qRgb(255, 255, 255)) << "the customer box is filled";
+    ASSERT_TRUE(report->exportImages(dir.filePath(u"tek.jpg"_s), "JPG", 30, &error));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"tek.jpg"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"tek-2.jpg"_s)));
+
+    EXPECT_FALSE(report->exportPdf(dir.filePath(u"yok/klasor/x.pdf"_s), &error));
+    EXPECT_TRUE(error.startsWith(u"'x.pdf' PDF dosyası yazılamadı"_s)) << error.toStdString();
+    const QString pdf = dir.filePath(u"r.pdf"_s);
+    ASSERT_TRUE(report->exportPdf(pdf, &error));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(u"Anka (A), Location: Ankara / Canada"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Bursa Ltd (B)"_s));
+}
+
+} // namespace
