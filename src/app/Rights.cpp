@@ -45,4 +45,20 @@ QString Rights::fullName() { return flag("ADI_SOYADI"); }
 
 namespace kv {
 QString Rights::yonetici() { return flag("YONETICI"); }
+
+QStringList Rights::userNames()
+{
+    QStringList names{QString()};
+    Dataset *users = Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() ? Frm_DataModule_Firma->Tbl_Lkp_Kullanici
+                                                                                 : nullptr;
+    if (!users)
+        return names;
+    if (!users->isActive())
+        users->open();
+    const int c = users->fieldIndex(u"ADI_SOYADI"_s);
+    for (int r = 0; c >= 0 && r < users->rowCount(); ++r)
+        if (const QString n = users->valueAt(r, c).toString(); !n.isEmpty() && !names.contains(n))
+            names << n;
+    return names;
+}
 } // namespace kv

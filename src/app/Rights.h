@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace kv {
 
@@ -26,6 +27,8 @@ public:
     static bool canDelete(); // SIL
     static QString fullName(); // ADI_SOYADI: the user's identity in the company data
     static QString yonetici(); // YONETICI as stored
+    // The users' full names for the representative and approver lists, an empty choice first.
+    static QStringList userNames();
 
     // The user list whose current row is the signed-in user (tests may point it elsewhere).
     static Dataset *currentUser();

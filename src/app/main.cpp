@@ -4,6 +4,7 @@
 #include "app/WindowOpeners.h"
 #include "app/giris.h"
 #include "documents/TeklifKomutlari.h"
+#include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kur.h"
 #include "masterdata/cari_kart.h"
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
     kv::WindowOpeners::set(u"Stok Paket"_s, &kv::TFrm_Stok_Paket::open);
     kv::cari::registerOpeners();
     kv::teklif::registerOpeners();
+    kv::yazdir::registerOpeners();
     bool signedIn = false;
     {
         kv::TFrm_Giris giris;

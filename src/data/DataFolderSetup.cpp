@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <cmath>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -275,7 +276,11 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
     for (int i = 0; i < products; ++i) {
         const int k = i % items.size();
         const QString cur = currencies[rnd.bounded(currencies.size())];
-        const double list = std::round((10.0 + rnd.bounded(2000)) * 100.0 + rnd.bounded(100)) / 100.0;
+        // A believable list price for the item (TL), within ±20 %, in the product's currency.
+        static const double itemPrice[] = {18, 35, 85, 110, 190, 1450, 900, 1650, 750, 18000};
+        const double tl = itemPrice[k] * (0.8 + rnd.bounded(41) / 100.0);
+        const double perUnit = cur == u"USD"_s ? 42.10 : cur == u"EUR"_s ? 49.05 : 1.0;
+        const double list = std::max(0.01, std::round(tl / perUnit * 100.0) / 100.0);
         stok.setParam(u"KOD"_s, u"STK-%1"_s.arg(i + 1, 5, 10, QLatin1Char('0')));
         stok.setParam(u"AD"_s, QString(items[k] + u" " + brands[i % brands.size()] + u" " + QString::number(i / items.size() + 1)));
         // Each item in its own group: cables, switches, fuses, LED, floodlights, fitting, service.

@@ -89,6 +89,17 @@ QVariant cloneHeader(Dataset *h)
     return id;
 }
 
+// The header on the quotation a copy or revision starts from.
+Dataset *openSource(const QVariant &source)
+{
+    openHeader(source, {});
+    openSettingsAndUsers();
+    Dataset *h = dm()->Tbl_Teklif;
+    if (h->isEmpty())
+        throw fb::Error(u"Teklif bulunamadı; başka bir kullanıcı silmiş olabilir."_s);
+    return h;
+}
+
 const QStringList kHeaderTriggers = {u"T_TEKLIF_BU"_s, u"T_TEKLIF_BU1"_s};
 
 // When an opening fails before the editor is shown, what it wrote goes away.
@@ -344,11 +355,7 @@ void teklifKopyala(QWidget *parent)
     }
     const QVariant source = row->value(u"ID"_s);
     const bool ok = Application::guarded([&] {
-        openHeader(source, {});
-        openSettingsAndUsers();
-        Dataset *h = dm()->Tbl_Teklif;
-        if (h->isEmpty())
-            throw fb::Error(u"Teklif bulunamadı; başka bir kullanıcı silmiş olabilir."_s);
+        Dataset *h = openSource(source);
         const QVariant suresi = h->value(u"GECERLILIK_SURESI"_s);
         QVariant copy;
         {
@@ -390,11 +397,7 @@ void teklifRevizyon(QWidget *parent)
         return;
     const QVariant source = row->value(u"ID"_s);
     const bool ok = Application::guarded([&] {
-        openHeader(source, {});
-        openSettingsAndUsers();
-        Dataset *h = dm()->Tbl_Teklif;
-        if (h->isEmpty())
-            throw fb::Error(u"Teklif bulunamadı; başka bir kullanıcı silmiş olabilir."_s);
+        Dataset *h = openSource(source);
         QVariant current;
         QVariant chain;
         {

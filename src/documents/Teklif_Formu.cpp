@@ -8,6 +8,8 @@
 #include "data/datamodul_firma.h"
 #include "documents/DocumentLines.h"
 #include "documents/teklif_revize.h"
+#include "followup/Sablon.h"
+#include "followup/Yazdir.h"
 #include "fb/Error.h"
 #include "masterdata/Notlar.h"
 #include "masterdata/Stok_Kart.h"
@@ -299,18 +301,8 @@ QWidget *TFrm_Teklif::buildHeader()
     label(u"Müşteri İlgili :"_s, 2, 0);
     g->addWidget(ilgili, 2, 1);
 
-    QStringList names{QString()};
-    Application::guarded([&] {
-        Dataset *users = Frm_DataModule_Firma ? Frm_DataModule_Firma->Tbl_Lkp_Kullanici : nullptr;
-        if (!users || !Frm_DataModule_Firma->isConnected())
-            return;
-        if (!users->isActive())
-            users->open();
-        const int c = users->fieldIndex(u"ADI_SOYADI"_s);
-        for (int r = 0; c >= 0 && r < users->rowCount(); ++r)
-            if (const QString n = users->valueAt(r, c).toString(); !n.isEmpty() && !names.contains(n))
-                names << n;
-    });
+    QStringList names;
+    Application::guarded([&] { names = Rights::userNames(); });
     auto *temsilci = new QComboBox(panel);
     m_binder->bindCombo(qobject_cast<QComboBox *>(named(temsilci, u"SATIS_TEMSILCISI"_s)), u"SATIS_TEMSILCISI"_s,
                         names);
@@ -946,6 +938,24 @@ void TFrm_Teklif::refreshQuotationList()
 
 // ---- saving ----
 
+bool TFrm_Teklif::prepareAdd()
+{
+    if (!prepareCommand())
+        return false;
+    if (m_lines->requireCustomer(this))
+        return true;
+    focusCustomer();
+    return false;
+}
+
+bool TFrm_Teklif::requireLines()
+{
+    if (m_lines->hasLines())
+        return true;
+    ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Kayıt bulunamadı !"_s, ui::Icon::Warning);
+    return false;
+}
+
 bool TFrm_Teklif::prepareCommand()
 {
     if (m_mode == View)
@@ -1260,7 +1270,20 @@ void TFrm_Teklif::ayarlar()
     Application::guarded([&] { applyStyles(); });
 }
 
-void TFrm_Teklif::yazdir() { ui::notYetAvailable(this, u"Teklif Yazdır"_s); }
+void TFrm_Teklif::yazdir()
+{
+    m_binder->commit();
+    {
+        TFrm_Sablon templates(yazdir::Teklif,
+                              m_mode == New    ? TFrm_Sablon::NewDocument
+                              : m_mode == View ? TFrm_Sablon::ViewDocument
+                                               : TFrm_Sablon::EditDocument,
+                              this);
+        ui::ModalOpener::exec(&templates);
+    }
+    // A number check may have given the quotation a new number.
+    m_binder->refresh();
+}
 
 void TFrm_Teklif::revizyonlar()
 {
@@ -1292,12 +1315,8 @@ void TFrm_Teklif::gecerliTeklifeGit()
 
 void TFrm_Teklif::urunEkle()
 {
-    if (!prepareCommand())
+    if (!prepareAdd())
         return;
-    if (!m_lines->requireCustomer(this)) {
-        focusCustomer();
-        return;
-    }
     urunSecici();
 }
 
@@ -1319,24 +1338,16 @@ void TFrm_Teklif::urunSecici()
 
 void TFrm_Teklif::bosSatirEkle()
 {
-    if (!prepareCommand())
+    if (!prepareAdd())
         return;
-    if (!m_lines->requireCustomer(this)) {
-        focusCustomer();
-        return;
-    }
     Application::guarded([&] { m_lines->addEmptyLine(); });
     focusLineCode();
 }
 
 void TFrm_Teklif::stokPaketEkle()
 {
-    if (!prepareCommand())
+    if (!prepareAdd())
         return;
-    if (!m_lines->requireCustomer(this)) {
-        focusCustomer();
-        return;
-    }
     Application::guarded([&] {
         if (m_ds->isEditing())
             m_ds->post();
@@ -1396,19 +1407,15 @@ void TFrm_Teklif::urunKartBilgisi()
 
 void TFrm_Teklif::urunFiyatAnalizi()
 {
-    if (!m_lines->hasLines()) {
-        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Kayıt bulunamadı !"_s, ui::Icon::Warning);
+    if (!requireLines())
         return;
-    }
     ui::notYetAvailable(this, u"Ürün Fiyat Analizi"_s);
 }
 
 void TFrm_Teklif::digerDovizUrun()
 {
-    if (!m_lines->hasLines()) {
-        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Kayıt bulunamadı !"_s, ui::Icon::Warning);
+    if (!requireLines())
         return;
-    }
     ui::notYetAvailable(this, u"Diğer Döviz Cinsinden Ürün/Hizmet Fiyat Bilgisi"_s);
 }
 

@@ -110,6 +110,8 @@ private:
     void focusCustomer();
     void focusLineCode();
     bool prepareCommand(); // hands over pending editor input; false in view mode
+    bool prepareAdd();     // prepareCommand, and a customer chosen
+    bool requireLines();   // "Kayıt bulunamadı !" without lines
     void refreshQuotationList();
     void close(int result);
 

@@ -119,18 +119,8 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(QWidget *parent)
     form->addRow(u"Notlar"_s, m_notlar);
 
     // The column stores the name itself, not a user id; Delete clears it.
-    QStringList names{QString()};
-    Application::guarded([&] {
-        Dataset *users = Frm_DataModule_Firma ? Frm_DataModule_Firma->Tbl_Lkp_Kullanici : nullptr;
-        if (!users || !users->attachment())
-            return;
-        if (!users->isActive())
-            users->open();
-        const int c = users->fieldIndex(u"ADI_SOYADI"_s);
-        for (int r = 0; c >= 0 && r < users->rowCount(); ++r)
-            if (const QString n = users->valueAt(r, c).toString(); !n.isEmpty() && !names.contains(n))
-                names << n;
-    });
+    QStringList names;
+    Application::guarded([&] { names = Rights::userNames(); });
     m_temsilci = new QComboBox(this);
     m_temsilci->setObjectName(u"MUSTERI_TEMSILCISI"_s);
     m_temsilci->installEventFilter(this);

@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 #include "data/PasswordHash.h"
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
 #include "data/ProgramFolder.h"
 #include "fb/Attachment.h"
 #include "fb/Statement.h"
@@ -45,6 +47,43 @@ AppFixture::AppFixture()
 }
 
 AppFixture::~AppFixture() { kv::ProgramFolder::setOverride(QString()); }
+
+void AppFixture::companySql(const QStringList &statements) const
+{
+    fb::Attachment att;
+    att.attach(embedded(companyPath()));
+    fb::Transaction tr(att);
+    for (const QString &s : statements)
+        fb::executeImmediate(tr, s);
+    tr.commit();
+}
+
+QVariant AppFixture::committed(const QString &sql) const
+{
+    fb::Attachment att;
+    att.attach(embedded(companyPath()));
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, sql);
+    st.open();
+    return st.fetch() ? st.value(0) : QVariant();
+}
+
+void AppFixture::signIn(const QString &user) const
+{
+    kv::DbSettings db;
+    db.dataFolder = dataFolder();
+    kv::Frm_DataModule_Firma->connectTo(db);
+    kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+    if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
+        qFatal("no such user");
+    kv::Frm_DataModule->connectTo(db, dataYol());
+}
+
+void AppFixture::signOut() const
+{
+    kv::Frm_DataModule->disconnect();
+    kv::Frm_DataModule_Firma->disconnect();
+}
 
 QString AppFixture::programFolder() const { return m_dir.filePath(u"program"_s); }
 QString AppFixture::dataFolder() const { return m_dir.filePath(u"veri"_s); }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -25,6 +27,15 @@ public:
     QString dataYol() const { return QStringLiteral("2024_10_00_00"); }
     // Runs one statement on the registry (embedded, committed).
     void registrySql(const QString &sql) const;
+    // Runs statements on the company database in one transaction (embedded, committed).
+    void companySql(const QStringList &statements) const;
+    // The first value of a statement on the company database through a connection of
+    // its own: what other users see.
+    QVariant committed(const QString &sql) const;
+    // Connects the program's registry and main modules, the signed-in user being `user`;
+    // signOut() disconnects them.
+    void signIn(const QString &user) const;
+    void signOut() const;
 
 private:
     QTemporaryDir m_dir;

@@ -48,27 +48,13 @@ struct QuotationSession
             "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (401, 1, 0, 'T-401', '2026-03-02', 1, "
             "'EUR', 50, 'BEKLEMEDE', 'Ayşe Demir')"_s,
         };
-        {
-            fb::Attachment att;
-            att.attach(kvtest::embedded(fixture.companyPath()));
-            fb::Transaction tr(att);
-            for (const QString &s : sql + extraSql)
-                fb::executeImmediate(tr, s);
-            tr.commit();
-        }
-        kv::DbSettings db;
-        db.dataFolder = fixture.dataFolder();
-        kv::Frm_DataModule_Firma->connectTo(db);
-        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-        if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
-            qFatal("no such user");
-        kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+        fixture.companySql(sql + extraSql);
+        fixture.signIn(user);
     }
     ~QuotationSession()
     {
         kv::ui::ModalOpener::setHook({});
-        kv::Frm_DataModule->disconnect();
-        kv::Frm_DataModule_Firma->disconnect();
+        fixture.signOut();
     }
     // A statement of this program's connection, committed.
     void sql(const QString &statement)
@@ -78,15 +64,7 @@ struct QuotationSession
         kv::Frm_DataModule->IBTransaction.commitRetaining();
     }
     // What another connection sees.
-    QVariant committed(const QString &sql) const
-    {
-        fb::Attachment att;
-        att.attach(kvtest::embedded(fixture.companyPath()));
-        fb::Transaction tr(att);
-        fb::Statement st(att, tr, sql);
-        st.open();
-        return st.fetch() ? st.value(0) : QVariant();
-    }
+    QVariant committed(const QString &sql) const { return fixture.committed(sql); }
     bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
     {
         for (const auto &r : dialogs.records)

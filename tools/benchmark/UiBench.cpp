@@ -178,6 +178,8 @@ qint64 scalar(kv::TFrm_DataModule &dm, const QString &sql)
     return st.fetch() ? st.value(0).toLongLong() : 0;
 }
 
+} // namespace
+
 // A quotation of the generated data with `lines` lines of real products, committed.
 qint64 makeQuotation(kv::TFrm_DataModule &dm, int lines)
 {
@@ -203,6 +205,8 @@ qint64 makeQuotation(kv::TFrm_DataModule &dm, int lines)
     dm.IBTransaction.commit();
     return id;
 }
+
+namespace {
 
 double openEditorMs(qint64 id)
 {

@@ -3,6 +3,10 @@
 #include <QString>
 #include <vector>
 
+namespace kv {
+class TFrm_DataModule;
+}
+
 namespace bench {
 
 struct UiFigures
@@ -31,6 +35,9 @@ struct EditorFigures
     double openMs = 0;        // editor opened, shown and painted on the quotation with `lines` lines
     double emptyOpenMs = 0;   // the same on a quotation without lines
 };
+
+// A committed quotation of `lines` lines of the generated products (through the computations).
+qint64 makeQuotation(kv::TFrm_DataModule &dm, int lines);
 
 // The quotation editor opened for editing on a quotation of `lines` lines (added to
 // the database and committed once, through the computations).

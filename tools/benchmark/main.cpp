@@ -8,6 +8,7 @@
 #include "Generator.h"
 #include "ListBench.h"
 #include "PostBench.h"
+#include "ReportBench.h"
 
 #include "data/datamodul.h"
 #include "fb/Error.h"
@@ -427,6 +428,21 @@ int main(int argc, char **argv)
             report << u"  açılış + çizim (open + paint) %1 ms (hedef/target ≤ 300 ms) %2; bütçe (budget) 1,5 × ham getirme (raw fetch) %3 ms + satırsız teklif (quotation without lines) %4 ms = %5 ms %6"_s
                           .arg(num(ed.openMs, 1), verdict(ed.openMs <= 300.0), num(ed.rawFetchMs, 1),
                                num(ed.emptyOpenMs, 1), num(budget, 1), verdict(ed.openMs <= budget));
+        }
+
+        // A long quotation printed with the standard template.
+        say(u"== Rapor ölçülüyor (measuring a report)"_s);
+        {
+            const QString layout = QCoreApplication::applicationDirPath() + u"/Rapor/Standart_Teklif.fr3"_s;
+            const bench::ReportFigures rp = bench::measureReport(dbPath, folder, layout, 300, rounds);
+            report << QString();
+            report << u"Standart teklif şablonu (standard quotation template), %1 satır (lines), %2 sayfa (pages), %3 turun medyanı:"_s
+                          .arg(rp.lines)
+                          .arg(rp.pages)
+                          .arg(rounds);
+            report << u"  hazırlama (prepare) %1 ms + PDF %2 ms = %3 ms (hedef/target ≤ 1.000 ms) %4; %5 sayfa/saniye (pages per second)"_s
+                          .arg(num(rp.prepareMs, 1), num(rp.pdfMs, 1), num(rp.totalMs, 1), verdict(rp.totalMs <= 1000.0),
+                               num(rp.pagesPerSecond, 1));
         }
 
         // 5. One line post through the server.

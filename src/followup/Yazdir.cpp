@@ -1,0 +1,205 @@
+#include "followup/Yazdir.h"
+
+#include "app/Ana_Form.h"
+#include "app/Application.h"
+#include "app/Rights.h"
+#include "app/WindowOpeners.h"
+#include "data/ProgramFolder.h"
+#include "data/datamodul.h"
+#include "fb/Error.h"
+#include "report/DataSource.h"
+#include "report/Engine.h"
+#include "report/PreparedReport.h"
+#include "report/preview/PreviewWindow.h"
+#include "ui/Confirm.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/GridProxyModel.h"
+#include "words/AmountInWords.h"
+
+#include <QDir>
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::yazdir {
+
+namespace {
+
+TFrm_DataModule *dm() { return Frm_DataModule; }
+
+// What the templates call Yazi_Doviz: the quotation header's total in words, also
+// while an order is printed.
+std::optional<QVariant> variable(const QString &name)
+{
+    if (name.compare(u"Yazi_Doviz"_s, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    Dataset *h = Frm_DataModule ? Frm_DataModule->Tbl_Teklif : nullptr;
+    if (!h || !h->isActive() || h->currentRow() < 0)
+        return QVariant(QString());
+    return QVariant(amountInWords(h->value(u"GENEL_TOPLAM"_s).toDouble()));
+}
+
+void requeryIfOpen(Dataset *ds)
+{
+    if (ds->isActive())
+        ds->requery();
+}
+
+bool load(const QString &path)
+{
+    QString error;
+    if (engine().load(path, &error))
+        return true;
+    ui::Dialogs::instance().message(nullptr, u"Hata"_s, error, ui::Icon::Error);
+    return false;
+}
+
+} // namespace
+
+report::Engine &engine()
+{
+    static report::Engine *e = [] {
+        auto *created = new report::Engine;
+        created->setVariableResolver(&variable);
+        return created;
+    }();
+    return *e;
+}
+
+QStringList sorguGrupTexts()
+{
+    return {u"Standart"_s, u"Ürün Grubu"_s, u"Para Birimi"_s, u"Marka"_s, u"Model"_s};
+}
+
+QString preparedLinesSql(int sorguGrup)
+{
+    QString sql = dm()->Tbl_Rapor->selectSql();
+    const int order = sql.lastIndexOf(u" WHERE TS.TEKLIF_ID"_s);
+    if (order >= 0)
+        sql.truncate(order);
+    sql += u" WHERE TS.TEKLIF_ID = :ID"_s;
+    switch (sorguGrup) {
+    case 0:
+        return sql + u" ORDER BY TS.SIRA"_s;
+    case 1:
+        return sql + u" ORDER BY G.PR_NAME, TS.SIRA"_s;
+    case 2:
+        return sql + u" ORDER BY TS.PARA_BIRIMI, TS.SIRA"_s;
+    case 3:
+        return sql + u" ORDER BY S.MARKA, TS.SIRA"_s;
+    case 4:
+        return sql + u" ORDER BY S.MODEL, TS.SIRA"_s;
+    default:
+        return sql; // in the order the database returns them
+    }
+}
+
+QString layoutFolder() { return ProgramFolder::path() + u"/Rapor"_s; }
+
+bool numberCheckQuotation()
+{
+    Dataset *h = dm()->Tbl_Teklif;
+    if (h->isEditing())
+        h->post();
+    Dataset *tmp = dm()->Tbl_Temp; // the secondary transaction: only committed documents
+    tmp->close();
+    tmp->setSelectSql(u"select evrak_no from teklif where evrak_no=:p1"_s);
+    tmp->setParam(u"p1"_s, h->value(u"EVRAK_NO"_s));
+    tmp->open();
+    const bool taken = !tmp->isEmpty();
+    tmp->close();
+    if (!taken)
+        return false;
+    // The counter as saved by whoever took the number.
+    if (dm()->Tbl_Tanimlar->isActive())
+        dm()->Tbl_Tanimlar->requery();
+    h->edit();
+    h->setValue(u"EVRAK_NO"_s, dm()->Teklif_No());
+    h->post();
+    h->edit();
+    return true;
+}
+
+void prepareQuotation(int sorguGrup, bool viewing)
+{
+    Dataset *h = dm()->Tbl_Teklif;
+    Dataset *lines = dm()->Tbl_Teklif_Satir;
+    if (!viewing) {
+        // A pending change of the line is printed, not lost.
+        if (lines->isActive() && lines->currentRow() >= 0) {
+            lines->edit();
+            lines->post();
+        }
+        if (h->isEditing())
+            h->post();
+    }
+    h->refreshRow();
+    for (Dataset *d : {lines, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani})
+        requeryIfOpen(d);
+
+    Dataset *prepared = dm()->Tbl_Rapor;
+    prepared->close();
+    prepared->setSelectSql(preparedLinesSql(sorguGrup));
+    prepared->setParam(u"ID"_s, h->value(u"ID"_s));
+    prepared->open();
+
+    report::Engine &e = engine();
+    e.bind(u"Fr_Kase"_s, Rights::currentUser());
+    e.bind(u"Fr_TU"_s, h);
+    e.bind(u"Fr_TA"_s, prepared);
+    e.bind(u"Fr_TR"_s, dm()->Tbl_TResim);
+    e.bind(u"Fr_TN"_s, dm()->Tbl_Tanimlar);
+    e.bind(u"Fr_TO"_s, dm()->Tbl_Teklif_Opsiyon);
+    e.bind(u"FR_OP"_s, dm()->Tbl_Odeme_Plani);
+}
+
+void preview(QWidget *parent, const QString &layoutPath)
+{
+    if (!load(layoutPath))
+        return;
+    QStringList notes;
+    std::unique_ptr<report::PreparedReport> prepared;
+    if (!Application::guarded([&] { prepared = engine().prepare(&notes); }))
+        return;
+    report::PreviewWindow w(std::move(prepared), notes, parent);
+    ui::ModalOpener::exec(&w);
+}
+
+void design(QWidget *parent, const QString &layoutPath)
+{
+    if (!load(layoutPath))
+        return;
+    ui::notYetAvailable(parent, u"Çıktı Tasarla"_s);
+}
+
+void listeyiYazdir(QWidget *parent, bool designing)
+{
+    Dataset *list = dm()->Tbl_Teklif_Liste;
+    // The rows the page shows, after its filter, in the query's order.
+    QList<int> rows;
+    if (Frm_Ana_Form)
+        if (ui::DataGrid *g = Frm_Ana_Form->grid(TFrm_Ana_Form::PageTeklif)) {
+            ui::GridProxyModel *p = g->proxyModel();
+            for (int r = 0; r < p->rowCount(); ++r) {
+                const QVariant s = p->index(r, 0).data(ui::SourceRowRole);
+                if (s.isValid() && s.toInt() >= 0)
+                    rows << s.toInt();
+            }
+            std::sort(rows.begin(), rows.end());
+        }
+    engine().bind(u"Fr_TU"_s, std::make_shared<report::DatasetSource>(list, rows));
+    const QString path = layoutFolder() + u"/Teklif_Listesi.fr3"_s;
+    if (designing)
+        design(parent, path);
+    else
+        preview(parent, path);
+}
+
+void registerOpeners()
+{
+    WindowOpeners::set(u"Listeyi Yazdır/Yazdır"_s, [](QWidget *parent) { listeyiYazdir(parent, false); });
+    WindowOpeners::set(u"Listeyi Yazdır/Çıktı Tasarla"_s, [](QWidget *parent) { listeyiYazdir(parent, true); });
+}
+
+} // namespace kv::yazdir

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace kv {
+
+class Dataset;
+
+namespace report {
+class Engine;
+}
+
+// Printing with report layouts: the program's one engine, the named datasets it binds,
+// and the document preparations the print commands share.
+namespace yazdir {
+
+// Document kinds of the templates (SABLON.ISLEM_YERI).
+enum Belge
+{
+    Teklif = 1,
+    Siparis = 2
+};
+
+// The engine of the running program, with its bindings; it answers Yazi_Doviz.
+report::Engine &engine();
+
+// The texts of SORGU_GRUP 0..4, in the drop-down's order.
+QStringList sorguGrupTexts();
+// The prepared lines statement of a quotation (TEKLIF_SATIR) in the order of sorguGrup.
+QString preparedLinesSql(int sorguGrup);
+
+// The folder of the shipped layouts: "Rapor" beside the program.
+QString layoutFolder();
+
+// A new quotation whose number another saved quotation took meanwhile gets the next
+// number (seen on a transaction of its own: only what others committed counts).
+// True when it renumbered.
+bool numberCheckQuotation();
+// Stores the pending line (unless viewing), re-reads the quotation and its side rows,
+// prepares the lines in sorguGrup's order and binds every dataset of a quotation print.
+void prepareQuotation(int sorguGrup, bool viewing);
+
+// Loads the layout (a missing file gives an empty report) and shows the preview.
+void preview(QWidget *parent, const QString &layoutPath);
+// The layout designer on the loaded layout.
+void design(QWidget *parent, const QString &layoutPath);
+
+// "Listeyi Yazdır" of the quotation page: the list's shown rows as Fr_TU.
+void listeyiYazdir(QWidget *parent, bool design);
+
+// Registers "Listeyi Yazdır/Yazdır" and "Listeyi Yazdır/Çıktı Tasarla".
+void registerOpeners();
+
+} // namespace yazdir
+} // namespace kv

@@ -1,0 +1,340 @@
+// Printing quotations through report templates on a real company database: the
+// template window and its record window, the line orders, the number check and the
+// named datasets the layouts read.
+
+#include "QuotationSession.h"
+
+#include "documents/TeklifKomutlari.h"
+#include "followup/Sablon.h"
+#include "followup/Sablon_Kayit.h"
+#include "followup/Yazdir.h"
+#include "report/Engine.h"
+#include "report/PreparedReport.h"
+#include "report/preview/PreviewWindow.h"
+#include "ui/DataGrid.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+kv::TFrm_DataModule *dm() { return kv::Frm_DataModule; }
+
+// Quotation 401 (EUR, customer 1) gets five lines whose groups, currencies, brands and
+// models sort differently from their SIRA; products 301..305 carry brand and model.
+const QStringList kPrintData = {
+    u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (2, -1, 'Aydınlatma')"_s,
+    u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (3, -1, 'Bağlantı')"_s,
+    u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_ADI, MARKA, MODEL) VALUES (301, 3, 'Ürün A', 'Zeta', 'M2')"_s,
+    u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_ADI, MARKA, MODEL) VALUES (302, 2, 'Ürün B', 'Beta', 'M3')"_s,
+    u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_ADI, MARKA, MODEL) VALUES (303, 3, 'Ürün C', 'Alfa', 'M1')"_s,
+    u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_ADI, MARKA, MODEL) VALUES (304, 2, 'Ürün D', 'Beta', 'M1')"_s,
+    u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_ADI, MARKA, MODEL) VALUES (305, 1, 'Ürün E', 'Alfa', 'M4')"_s,
+};
+
+void addLines()
+{
+    // (product, line currency) in SIRA order A B C D E.
+    const QList<QPair<int, QString>> lines = {
+        {301, u"USD"_s}, {302, u"EUR"_s}, {303, u"TL"_s}, {304, u"USD"_s}, {305, u"EUR"_s}};
+    for (const auto &[product, currency] : lines) {
+        fb::Statement st(dm()->IBDatabase, dm()->IBTransaction,
+                         u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_KART_ID, MIKTAR, TEKLIF_KUR, "
+                         "TEKLIF_PARA_BIRIMI, TARIH) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 401, :S, 1, 50, 'EUR', "
+                         "'2026-03-02')"_s);
+        st.setParam(u"S"_s, product);
+        st.execute();
+        fb::Statement cur(dm()->IBDatabase, dm()->IBTransaction,
+                          u"UPDATE TEKLIF_SATIR SET PARA_BIRIMI = :P WHERE TEKLIF_ID = 401 AND STOK_KART_ID = :S"_s);
+        cur.setParam(u"P"_s, currency);
+        cur.setParam(u"S"_s, product);
+        cur.execute();
+    }
+    dm()->IBTransaction.commitRetaining();
+}
+
+// A layout that prints the quotation number, then one line per prepared line.
+QString writeLinesLayout(const QString &folder)
+{
+    const QString path = folder + u"/satirlar.fr3"_s;
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.0">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">
+    <TfrxReportTitle Name="ReportTitle1" Left="0" Top="0" Width="718" Height="30">
+      <TfrxMemoView Name="No" Left="0" Top="0" Width="400" Height="20" Text="Teklif No: [Fr_TU.&#34;EVRAK_NO&#34;] / [YAZI_DOVIZ]"/>
+    </TfrxReportTitle>
+    <TfrxMasterData Name="MasterData1" Left="0" Top="40" Width="718" Height="20" DataSetName="Fr_TA">
+      <TfrxMemoView Name="Ad" Left="0" Top="0" Width="400" Height="20" Text="Satır [Fr_TA.&#34;STOK_ADI&#34;]"/>
+    </TfrxMasterData>
+  </TfrxReportPage>
+</TfrxReport>
+)");
+    return path;
+}
+
+QString pdfText(const kv::report::PreparedReport &r, const QString &folder)
+{
+    const QString pdf = folder + u"/cikti.pdf"_s;
+    QString error;
+    if (!r.exportPdf(pdf, &error))
+        return u"PDF yazılamadı: "_s + error;
+    QProcess p;
+    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The order of "Satır Ürün X" texts in the printed text.
+QString lineOrder(const QString &text)
+{
+    QString out;
+    for (const QString &l : text.split(u'\n'))
+        if (const int i = l.indexOf(u"Satır Ürün "_s); i >= 0)
+            out += l.mid(i + 11, 1);
+    return out;
+}
+
+} // namespace
+
+class TestSablon : public QObject
+{
+    Q_OBJECT
+
+    struct Session : kvtest::QuotationSession
+    {
+        QTemporaryDir folder;
+        Session() : kvtest::QuotationSession(u"yonetici"_s, kPrintData) {}
+    };
+
+    // Opens the template window as the quotation editor does, on quotation 401.
+    static void openQuotation(bool view = false)
+    {
+        kv::teklif::openHeader(401, {});
+        kv::teklif::openDetails();
+        Q_UNUSED(view);
+    }
+
+    static kv::Dataset *templates() { return dm()->Tbl_Sablon; }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
+        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
+    }
+
+    // Adding, copying and deleting templates; "Vazgeç" leaves nothing; the record window
+    // refuses an empty name, then an empty path; each kind sees only its own templates.
+    void templateCommands()
+    {
+        Session s;
+        openQuotation();
+        kv::TFrm_Sablon w(kv::yazdir::Teklif, kv::TFrm_Sablon::EditDocument);
+        QCOMPARE(templates()->rowCount(), 0);
+
+        // "Şablon Ekle" then "Vazgeç": no row.
+        kv::ui::ModalOpener::setHook([](QDialog *d) {
+            auto *r = qobject_cast<kv::TFrm_Sablon_Kayit *>(d);
+            r->vazgec();
+            return 0;
+        });
+        w.sablonEkle();
+        QCOMPARE(templates()->rowCount(), 0);
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SABLON"_s).toInt(), 0);
+
+        // Name and path are required, in this order; then it is stored.
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            auto *r = qobject_cast<kv::TFrm_Sablon_Kayit *>(d);
+            r->kaydet();
+            const bool nameFirst = s.dialogs.last()->text == u"Şablon adı girişi boş bırakılamaz !"_s;
+            r->nameEdit()->setText(u"Gruplu"_s);
+            r->nameEdit()->setModified(true);
+            Q_EMIT r->nameEdit()->editingFinished();
+            r->kaydet();
+            const bool pathNext = s.dialogs.last()->text == u"Dosya yolu boş bırakılamaz !"_s;
+            // Cancelling the file dialog keeps what is there.
+            s.dialogs.answers = {QString()};
+            r->gozat();
+            s.dialogs.answers = {u"/tmp/gruplu.fr3"_s};
+            r->gozat();
+            r->orderBox()->setCurrentIndex(1);
+            Q_EMIT r->orderBox()->activated(1);
+            r->kaydet();
+            return nameFirst && pathNext ? 1 : 0;
+        });
+        w.sablonEkle();
+        QCOMPARE(s.committed(u"SELECT ACIKLAMA || '|' || DOSYA_YOLU || '|' || ISLEM_YERI || '|' || SORGU_GRUP "
+                             "FROM SABLON"_s)
+                     .toString(),
+                 u"Gruplu|/tmp/gruplu.fr3|1|1"_s);
+        QCOMPARE(w.grid()->cellText(0, u"SORGU_GRUP"_s), u"Ürün Grubu"_s);
+        QCOMPARE(w.pathLabel()->text(), u"/tmp/gruplu.fr3"_s);
+
+        // "Kopyala" then "Vazgeç" changes nothing; then "Kopyala" and "Kaydet" adds one.
+        kv::ui::ModalOpener::setHook([](QDialog *d) {
+            qobject_cast<kv::TFrm_Sablon_Kayit *>(d)->vazgec();
+            return 0;
+        });
+        w.kopyala();
+        QCOMPARE(templates()->rowCount(), 1);
+        kv::ui::ModalOpener::setHook([](QDialog *d) {
+            qobject_cast<kv::TFrm_Sablon_Kayit *>(d)->kaydet();
+            return 1;
+        });
+        w.kopyala();
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SABLON WHERE ACIKLAMA = 'Gruplu' AND SORGU_GRUP = 1"_s).toInt(), 2);
+        kv::ui::ModalOpener::setHook({});
+
+        // Deleting: asked first, committed at once; an empty list says so.
+        s.dialogs.answers = {false};
+        w.sablonSil();
+        QCOMPARE(templates()->rowCount(), 2);
+        s.dialogs.answers = {true, true};
+        w.sablonSil();
+        w.sablonSil();
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SABLON"_s).toInt(), 0);
+        s.dialogs.records.clear();
+        w.sablonSil();
+        QVERIFY(s.said(u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s, kv::ui::Icon::Warning));
+        w.reject();
+
+        // An order template is not offered for quotations, and "Şablon Ekle" of the order
+        // window makes order templates.
+        s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) "
+              "VALUES (GEN_ID(GEN_SABLON_ID, 1), 'Sipariş', '/tmp/s.fr3', 2, 0)"_s);
+        kv::TFrm_Sablon quotations(kv::yazdir::Teklif, kv::TFrm_Sablon::EditDocument);
+        QCOMPARE(templates()->rowCount(), 0);
+        quotations.reject();
+        kv::TFrm_Sablon orders(kv::yazdir::Siparis, kv::TFrm_Sablon::EditDocument);
+        QCOMPARE(templates()->rowCount(), 1);
+        QCOMPARE(kv::TFrm_Sablon::belgeTuru(), 2);
+        kv::ui::ModalOpener::setHook([](QDialog *d) {
+            auto *r = qobject_cast<kv::TFrm_Sablon_Kayit *>(d);
+            r->nameEdit()->setText(u"Sipariş 2"_s);
+            r->nameEdit()->setModified(true);
+            Q_EMIT r->nameEdit()->editingFinished();
+            r->pathEdit()->setText(u"/tmp/s2.fr3"_s);
+            r->pathEdit()->setModified(true);
+            Q_EMIT r->pathEdit()->editingFinished();
+            r->kaydet();
+            return 1;
+        });
+        orders.sablonEkle();
+        kv::ui::ModalOpener::setHook({});
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SABLON WHERE ISLEM_YERI = 2"_s).toInt(), 2);
+        orders.reject();
+        QCOMPARE(kv::TFrm_Sablon::belgeTuru(), 0);
+    }
+
+    // Each SORGU_GRUP orders the printed lines its way; equal keys keep SIRA order; a
+    // value outside 0..4 leaves the database's order. The title shows Yazi_Doviz.
+    void linesInTheTemplatesOrder_data()
+    {
+        QTest::addColumn<int>("order");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("Standart") << 0 << u"ABCDE"_s;
+        QTest::newRow("Ürün Grubu") << 1 << u"BDACE"_s;  // Aydınlatma, Bağlantı, Genel
+        QTest::newRow("Para Birimi") << 2 << u"BECAD"_s; // EUR, TL, USD
+        QTest::newRow("Marka") << 3 << u"CEBDA"_s;       // Alfa, Beta, Zeta
+        QTest::newRow("Model") << 4 << u"CDABE"_s;       // M1, M2, M3, M4
+    }
+    void linesInTheTemplatesOrder()
+    {
+        QFETCH(int, order);
+        QFETCH(QString, expected);
+        Session s;
+        addLines();
+        s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) VALUES "
+              "(GEN_ID(GEN_SABLON_ID, 1), 'Deneme', '%1', 1, %2)"_s.arg(writeLinesLayout(s.folder.path()))
+                  .arg(order));
+        openQuotation();
+        kv::TFrm_Sablon w(kv::yazdir::Teklif, kv::TFrm_Sablon::EditDocument);
+        QString text;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+                text = pdfText(*p->report(), s.folder.path());
+            return 1;
+        });
+        w.yazdir();
+        kv::ui::ModalOpener::setHook({});
+        QCOMPARE(lineOrder(text), expected);
+        QVERIFY2(text.contains(u"Teklif No: T-401"_s), qPrintable(text));
+        // The variable is answered whatever its case in the layout.
+        QVERIFY2(text.contains(u"/ zero %00"_s), qPrintable(text));
+        w.reject();
+    }
+
+    // A new quotation whose number someone saved meanwhile is renumbered before printing,
+    // silently, inside the editor's transaction.
+    void numberCheckBeforePrinting()
+    {
+        Session s;
+        s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) VALUES "
+              "(GEN_ID(GEN_SABLON_ID, 1), 'Deneme', '%1', 1, 0)"_s.arg(writeLinesLayout(s.folder.path())));
+        QString printed, kept;
+        const int r = kvtest::withEditor([] { kv::teklif::teklifEkle(nullptr, 1); },
+                                         [&](kv::TFrm_Teklif *e) {
+                                             const QString proposed = dm()->Tbl_Teklif->value(u"EVRAK_NO"_s).toString();
+                                             // Another user saves a quotation under the same number.
+                                             fb::Attachment other;
+                                             other.attach(kvtest::embedded(s.fixture.companyPath()));
+                                             fb::Transaction tr(other);
+                                             fb::executeImmediate(tr, u"INSERT INTO TEKLIF (ID, EVRAK_NO) VALUES "
+                                                                      "(9001, '%1')"_s.arg(proposed));
+                                             // ... and its program advances the counter, as a save does.
+                                             fb::executeImmediate(tr, u"UPDATE TANIMLAR SET TEKLIF_NO = '%1'"_s.arg(
+                                                                          dm()->teklifNumbering().pending()));
+                                             tr.commit();
+                                             kvtest::s_other = [&](QDialog *d) -> int {
+                                                 if (auto *w = qobject_cast<kv::TFrm_Sablon *>(d)) {
+                                                     w->yazdir();
+                                                     return 0;
+                                                 }
+                                                 if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+                                                     printed = pdfText(*p->report(), s.folder.path());
+                                                 return 1;
+                                             };
+                                             e->yazdir();
+                                             kept = dm()->Tbl_Teklif->value(u"EVRAK_NO"_s).toString();
+                                             QVERIFY(kept != proposed);
+                                             QVERIFY2(printed.contains(u"Teklif No: "_s + kept), qPrintable(printed));
+                                             QVERIFY(s.dialogs.texts().isEmpty()); // no message
+                                             e->kaydet();
+                                         });
+        QCOMPARE(r, int(QDialog::Accepted));
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = '%1'"_s.arg(kept)).toInt(), 1);
+    }
+
+    // A template whose file is gone prints an empty report, without a message.
+    void missingLayoutPrintsNothing()
+    {
+        Session s;
+        s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) VALUES "
+              "(GEN_ID(GEN_SABLON_ID, 1), 'Kayıp', '/yok/boyle/bir/dosya.fr3', 1, 0)"_s);
+        openQuotation();
+        kv::TFrm_Sablon w(kv::yazdir::Teklif, kv::TFrm_Sablon::EditDocument);
+        int pages = -1;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+                pages = p->report()->pageCount();
+            return 1;
+        });
+        w.yazdir();
+        kv::ui::ModalOpener::setHook({});
+        QVERIFY(pages <= 1);
+        QVERIFY(s.dialogs.texts().isEmpty());
+        QVERIFY(kv::yazdir::engine().fileName().isEmpty());
+        w.reject();
+    }
+};
+
+QTEST_MAIN(TestSablon)
+#include "test_sablon.moc"
