@@ -3,6 +3,7 @@
 #include "data/DisplayStyles.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -39,8 +40,17 @@ QString fixed(double v, int decimals, bool group)
     const QString frac = point < 0 ? QString() : s.mid(point + 1);
     if (group)
         intPart = groupThousands(intPart);
-    const bool negative = v < 0 && s.contains(QRegularExpression(u"[1-9]"_s));
+    const bool negative =
+        v < 0 && std::any_of(s.begin(), s.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     return (negative ? u"-"_s : QString()) + intPart + (frac.isEmpty() ? QString() : Decimal + frac);
+}
+
+// Whole part of a double held within qint64 (a cast of a larger value is undefined).
+qint64 wholePart(double d)
+{
+    if (!std::isfinite(d))
+        return 0;
+    return qint64(qBound(-9.2e18, std::trunc(d), 9.2e18));
 }
 
 QString general(double v, int precision)
@@ -207,7 +217,7 @@ QString formatString(const QString &format, const QVariantList &args)
             qint64 v = 0;
             if (j < format.size() && format.at(j) == u'*') {
                 ++j;
-                *n = next < args.size() ? int(toNumber(args.at(next++))) : 0;
+                *n = next < args.size() ? int(qBound(qint64(0), wholePart(toNumber(args.at(next++))), qint64(1000))) : 0;
                 return true;
             }
             while (j < format.size() && format.at(j).isDigit()) {
@@ -247,7 +257,7 @@ QString formatString(const QString &format, const QVariantList &args)
         switch (type.unicode()) {
         case u'd':
         case u'u': {
-            const qint64 n = qint64(d < 0 ? std::ceil(d) : std::floor(d));
+            const qint64 n = wholePart(d);
             piece = QString::number(type == u'u' ? qAbs(n) : n);
             if (precision > 0) {
                 const bool neg = piece.startsWith(u'-');
@@ -257,7 +267,8 @@ QString formatString(const QString &format, const QVariantList &args)
             break;
         }
         case u'x':
-            piece = QString::number(qint64(d), 16).toUpper();
+        case u'p':
+            piece = QString::number(quint64(wholePart(d)), 16).toUpper();
             if (precision > 0)
                 piece = piece.rightJustified(precision, u'0');
             break;
@@ -277,9 +288,6 @@ QString formatString(const QString &format, const QVariantList &args)
             break;
         case u'g':
             piece = general(d, precision);
-            break;
-        case u'p':
-            piece = QString::number(quintptr(d), 16).toUpper();
             break;
         case u's':
             piece = valueText(arg);

@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -78,6 +80,32 @@ QString decodeUtf8Lenient(const QByteArray &data)
     return out;
 }
 
+// Characters XML cannot hold carry nothing a layout needs; the XML reader lets
+// some of them through, so they go before it reads.
+QString withoutInvalidCharacters(QString text)
+{
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        bool keep = (u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r') && u != 0xFFFE && u != 0xFFFF;
+        if (c.isHighSurrogate()) {
+            keep = i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+            if (keep) {
+                text[out++] = c;
+                text[out++] = text.at(++i);
+                continue;
+            }
+        } else if (c.isLowSurrogate()) {
+            keep = false;
+        }
+        if (keep)
+            text[out++] = c;
+    }
+    text.truncate(out);
+    return text;
+}
+
 QString declaredEncoding(const QByteArray &data)
 {
     const QByteArray head = data.left(256);
@@ -109,6 +137,8 @@ QString reasonText(const QXmlStreamReader &xml)
 bool parseTree(const QString &text, XmlElement *root, QString *reason)
 {
     QXmlStreamReader xml(text);
+    // Prefixed names stay as written, so that what is written back reads the same.
+    xml.setNamespaceProcessing(false);
     std::vector<XmlElement *> stack;
     bool haveRoot = false;
     while (!xml.atEnd()) {
@@ -128,7 +158,7 @@ bool parseTree(const QString &text, XmlElement *root, QString *reason)
                 stack.back()->children.emplace_back();
                 el = &stack.back()->children.back();
             }
-            el->name = xml.name().toString();
+            el->name = xml.qualifiedName().toString();
             for (const QXmlStreamAttribute &a : xml.attributes())
                 el->attributes.set(a.qualifiedName().toString(), a.value().toString());
             stack.push_back(el);
@@ -163,8 +193,8 @@ int intValue(const QString &v, int fallback)
     bool ok = false;
     const qlonglong n = v.trimmed().toLongLong(&ok);
     if (!ok)
-        return int(parseNumber(v, fallback));
-    return int(n); // colours are written as signed 32-bit values
+        return parseInt(v, fallback);
+    return int(n); // colours are written as signed 32-bit values; larger ones wrap like them
 }
 
 template <typename E> struct EnumName
@@ -376,9 +406,9 @@ void readOldPropData(Layout &layout, const QString &hex)
         for (auto it = attr.globalMatch(s); it.hasNext();) {
             const auto m = it.next();
             if (m.captured(1) == u"DataSet"_s)
-                ref.dataSet = m.captured(2);
+                ref.dataSet = withoutInvalidCharacters(m.captured(2));
             else if (m.captured(1) == u"DataSetName"_s)
-                ref.dataSetName = m.captured(2);
+                ref.dataSetName = withoutInvalidCharacters(m.captured(2));
         }
         if (!ref.dataSetName.isEmpty())
             addDataset(layout, ref);
@@ -389,11 +419,14 @@ void readOldPropData(Layout &layout, const QString &hex)
         for (auto it = attr.globalMatch(s); it.hasNext();) {
             const auto m = it.next();
             if (m.captured(1) == u"Name"_s)
-                v.name = m.captured(2);
+                v.name = withoutInvalidCharacters(m.captured(2));
             else if (m.captured(1) == u"Value"_s)
-                v.value = m.captured(2), v.hasValue = true;
+                v.value = withoutInvalidCharacters(m.captured(2)), v.hasValue = true;
         }
-        if (!v.name.isEmpty() && !layout.variable(v.name))
+        const bool known = std::any_of(layout.variables.begin(), layout.variables.end(), [&](const Variable &x) {
+            return x.name.compare(v.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!v.name.isEmpty() && !known)
             layout.variables.push_back(v);
     }
 }
@@ -496,12 +529,13 @@ XmlElement objectElement(const ReportObject &o)
     setIf(a, u"Align"_s, enumText(BandAligns, o.align), o.align != BandAlign::None);
     setIf(a, u"GapX"_s, numberText(o.gapX), o.gapX != 2);
     setIf(a, u"GapY"_s, numberText(o.gapY), o.gapY != 1);
-    if (!o.picture.isEmpty()) {
+    // A picture or rich text we could not read stays in the file as it came.
+    if (!o.picture.isEmpty() || !o.pictureBlob.isEmpty()) {
         const QByteArray blob =
             delphi::pictureFromPropData(o.pictureBlob) == o.picture ? o.pictureBlob : delphi::pictureToPropData(o.picture);
         a.set(u"Picture.PropData"_s, QString::fromLatin1(blob.toHex().toUpper()));
     }
-    if (o.kind == ObjectKind::Rich && !o.rtf.isEmpty()) {
+    if (o.kind == ObjectKind::Rich && (!o.rtf.isEmpty() || !o.rtfBlob.isEmpty())) {
         const QByteArray blob =
             delphi::richTextFromPropData(o.rtfBlob) == o.rtf ? o.rtfBlob : delphi::richTextToPropData(o.rtf);
         a.set(u"PropData"_s, QString::fromLatin1(blob.toHex().toUpper()));
@@ -633,8 +667,13 @@ void writeElement(QString &out, const XmlElement &el, int indent)
 
 bool isXmlName(const QString &name)
 {
-    static const QRegularExpression re(uR"re(^[A-Za-z_][A-Za-z0-9_.\-]*$)re"_s);
-    return re.match(name).hasMatch();
+    if (name.isEmpty() || name.at(0).isDigit() || name.at(0) == u'-' || name.at(0) == u'.')
+        return false;
+    for (QChar c : name)
+        if (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\'' || c == u'=' ||
+            c == u'/' || c == u'?' || c == u'!' || c.unicode() < 0x20 || c.isSurrogate())
+            return false;
+    return true;
 }
 
 // Element and attribute names come from files we read, so they are names already;
@@ -666,6 +705,12 @@ double parseNumber(const QString &text, double fallback)
     bool ok = false;
     const double v = t.toDouble(&ok);
     return ok && std::isfinite(v) ? v : fallback;
+}
+
+int parseInt(const QString &text, int fallback)
+{
+    const double d = parseNumber(text, fallback);
+    return int(qBound(-2147483648.0, std::trunc(d), 2147483647.0));
 }
 
 QString numberText(double value)
@@ -700,7 +745,7 @@ bool readLayout(const QByteArray &data, Layout *layout, QString *reason)
     layout->clear();
     QString why;
     XmlElement root;
-    if (!parseTree(decodeLayoutText(data), &root, &why) || !buildLayout(root, layout, &why)) {
+    if (!parseTree(withoutInvalidCharacters(decodeLayoutText(data)), &root, &why) || !buildLayout(root, layout, &why)) {
         layout->clear();
         if (reason)
             *reason = why;
@@ -742,10 +787,6 @@ QByteArray writeLayout(const Layout &layout)
     root.name = u"TfrxReport"_s;
     PropertyList &a = root.attributes;
     appendAll(a, layout.properties);
-    if (!a.contains(u"Version"_s))
-        a.set(u"Version"_s, u"6.4.1"_s);
-    if (!a.contains(u"ScriptLanguage"_s))
-        a.set(u"ScriptLanguage"_s, u"PascalScript"_s);
     a.set(u"ScriptText.Text"_s, layout.script);
     if (!layout.datasets.empty()) {
         XmlElement list;

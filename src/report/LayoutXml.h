@@ -28,6 +28,7 @@ bool saveLayoutFile(const Layout &layout, const QString &path, QString *error);
 
 // Numbers as the files write them: a decimal comma, sometimes a point or an exponent.
 double parseNumber(const QString &text, double fallback = 0);
+int parseInt(const QString &text, int fallback = 0); // whole part, held within int
 QString numberText(double value);
 
 } // namespace kv::report

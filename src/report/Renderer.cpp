@@ -737,7 +737,7 @@ Renderer::ObjOut Renderer::prepareObject(const ReportObject &o)
             if (propertyTrue(o.properties, u"Highlight.ApplyFont"_s, true)) {
                 const auto take = [&](const QString &name, int fallback) {
                     const QString v = o.property(name);
-                    return v.isEmpty() ? fallback : int(parseNumber(v, fallback));
+                    return v.isEmpty() ? fallback : parseInt(v, fallback);
                 };
                 b.font.color = take(u"Highlight.Font.Color"_s, b.font.color);
                 b.font.style = take(u"Highlight.Font.Style"_s, b.font.style) & 15;
@@ -747,7 +747,7 @@ Renderer::ObjOut Renderer::prepareObject(const ReportObject &o)
             if (propertyTrue(o.properties, u"Highlight.ApplyFill"_s, true)) {
                 const QString fill = o.property(u"Highlight.Fill.BackColor"_s, o.property(u"Highlight.Color"_s));
                 if (!fill.isEmpty())
-                    x.fill = toRgba(int(parseNumber(fill, ColorNone)));
+                    x.fill = toRgba(parseInt(fill, ColorNone));
             }
         }
         if (propertyTrue(o.properties, u"AutoWidth"_s, false)) {
