@@ -768,8 +768,16 @@ Renderer::ObjOut Renderer::prepareObject(const ReportObject &o)
         doc->documentLayout()->setPaintDevice(layoutDevice());
         doc->setDocumentMargin(0);
         QString warning;
-        if (!o.rtf.isEmpty())
+        if (!o.rtf.isEmpty()) {
             kv::readRtf(o.rtf, doc.get(), &warning);
+        } else if (!o.dataField.isEmpty()) {
+            // Rich text from a field: a text column holds RTF already decoded.
+            const QVariant v = field(o.dataSetName, o.dataField);
+            if (v.typeId() == QMetaType::QByteArray)
+                kv::readRtf(v.toByteArray(), doc.get(), &warning);
+            else if (!v.isNull())
+                kv::readRtf(v.toString(), doc.get(), &warning);
+        }
         // Placeholders in the rich text are filled in place, keeping their formatting.
         const QString raw = doc->toRawText();
         struct Hit

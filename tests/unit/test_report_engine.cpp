@@ -6,6 +6,7 @@
 #include "report/Expression.h"
 #include "report/Formatting.h"
 #include "report/PreparedPage.h"
+#include "data/Dataset.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -108,7 +109,7 @@ TEST(ReportEngine, UnboundDatasetPrintsNothingAndRestoresRows)
     EXPECT_EQ(customers->currentRow(), 2);
 
     // Unbinding the master: its bands print nothing, the notes say why.
-    engine.bind(u"musteri"_s, std::shared_ptr<kv::report::DataSource>());
+    engine.bind(u"musteri"_s, nullptr);
     EXPECT_EQ(engine.boundNames(), QStringList{u"Teklif"_s});
     QStringList notes;
     const auto report = engine.prepare(&notes);
@@ -410,6 +411,44 @@ TEST(ReportEngine, DisplayFormatsUseTurkishSeparators)
     engine.bind(u"S"_s, table({u"TUTAR"_s, u"TARIH"_s, u"ADI"_s, u"SIFIR"_s},
                               {{-1234567.891, QDate(2024, 3, 5), u"Kalem"_s, 0.0}}));
     EXPECT_EQ(engine.prepare()->pageText(0), u"-1.234.567,89 TL\n-1.234.567,9\n05 Mart 2024\nKalem/"_s);
+}
+
+TEST(ReportEngine, RichTextFromAFieldHasItsPlaceholdersFilled)
+{
+    QTemporaryDir dir;
+    Engine engine;
+    loadXml(engine, dir,
+            layoutXml(band(u"TfrxMasterData"_s, u"MD"_s, 0, 40, u"DataSetName=\"Musteri\" Stretched=\"True\""_s,
+                           u"<TfrxRichView Name=\"R\" Left=\"0\" Top=\"0\" Width=\"400\" Height=\"20\" "
+                           "StretchMode=\"smActualHeight\" DataField=\"UST_BILGI\" DataSetName=\"Musteri\"/>"_s)));
+    engine.bind(u"Musteri"_s,
+                table({u"AD"_s, u"UST_BILGI"_s},
+                      {{u"Selin"_s, u"{\\rtf1\\ansi\\ansicpg1254 Say\\'fdn {\\b [Musteri.\"AD\"]}, teklifimiz ektedir.\\par}"_s},
+                       {u"Bora"_s, QVariant()}}));
+    QStringList notes;
+    auto report = engine.prepare(&notes);
+    EXPECT_EQ(report->pageText(0), u"Sayın Selin, teklifimiz ektedir."_s);
+    EXPECT_TRUE(notes.isEmpty()) << notes.join(u" | "_s).toStdString();
+}
+
+TEST(ReportEngine, ClosedOrDeletedDatasetGivesNoRows)
+{
+    Engine engine;
+    auto dataset = std::make_unique<kv::Dataset>(u"Tbl_Teklif"_s);
+    engine.bind(u"Teklif"_s, dataset.get());
+    const auto source = std::dynamic_pointer_cast<kv::report::DatasetSource>(engine.source(u"teklif"_s));
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->dataset(), dataset.get());
+    EXPECT_EQ(source->rowCount(), 0);
+    EXPECT_EQ(source->currentRow(), -1);
+    EXPECT_FALSE(source->value(u"ID"_s).isValid());
+    dataset.reset();
+    EXPECT_EQ(source->dataset(), nullptr);
+    EXPECT_EQ(source->rowCount(), 0);
+    source->setCurrentRow(0);
+    EXPECT_TRUE(source->fieldNames().isEmpty());
+    engine.bind(u"Teklif"_s, static_cast<kv::Dataset *>(nullptr));
+    EXPECT_TRUE(engine.boundNames().isEmpty());
 }
 
 } // namespace
