@@ -79,17 +79,20 @@ TableSource::TableSource(const QStringList &fields, const QList<QVariantList> &r
 void TableSource::setFields(const QStringList &fields)
 {
     m_fields = fields;
+    m_stale = true;
 }
 
 void TableSource::setRows(const QList<QVariantList> &rows)
 {
     m_rows = rows;
     m_current = 0;
+    m_stale = true;
 }
 
 void TableSource::addRow(const QVariantList &row)
 {
     m_rows.append(row);
+    m_stale = true;
 }
 
 void TableSource::setMaster(std::shared_ptr<DataSource> master, const QString &masterField,
@@ -100,6 +103,7 @@ void TableSource::setMaster(std::shared_ptr<DataSource> master, const QString &m
     m_detailField = detailField;
     m_current = 0;
     m_masterKey = QVariant();
+    m_stale = true;
 }
 
 int TableSource::fieldIndex(const QString &field) const
@@ -110,29 +114,39 @@ int TableSource::fieldIndex(const QString &field) const
     return -1;
 }
 
-QList<int> TableSource::visibleRows() const
+void TableSource::refresh() const
 {
-    QList<int> rows;
     const auto master = m_master.lock();
     const int col = fieldIndex(m_detailField);
     if (!master || col < 0) {
-        for (int i = 0; i < m_rows.size(); ++i)
-            rows << i;
-        return rows;
+        m_filtered = false;
+        m_stale = false;
+        return;
     }
     const QVariant key = master->currentRow() >= 0 ? master->value(m_masterField) : QVariant();
-    if (key != m_masterKey) {
-        m_masterKey = key;
+    const bool moved = key != m_masterKey || key.typeId() != m_masterKey.typeId();
+    if (!moved && !m_stale && m_filtered)
+        return;
+    if (moved)
         m_current = 0;
-    }
+    m_masterKey = key;
+    m_filtered = true;
+    m_stale = false;
+    m_visible.clear();
     if (key.isNull())
-        return rows;
+        return;
+    const QString wanted = key.toString();
     for (int i = 0; i < m_rows.size(); ++i) {
         const QVariantList &r = m_rows.at(i);
-        if (col < r.size() && !r.at(col).isNull() && r.at(col).toString() == key.toString())
-            rows << i;
+        if (col < r.size() && !r.at(col).isNull() && r.at(col).toString() == wanted)
+            m_visible << i;
     }
-    return rows;
+}
+
+int TableSource::visibleCount() const
+{
+    refresh();
+    return int(m_filtered ? m_visible.size() : m_rows.size());
 }
 
 QStringList TableSource::fieldNames() const
@@ -142,28 +156,28 @@ QStringList TableSource::fieldNames() const
 
 int TableSource::rowCount() const
 {
-    return int(visibleRows().size());
+    return visibleCount();
 }
 
 void TableSource::setCurrentRow(int row)
 {
-    if (row >= -1 && row < rowCount())
+    if (row >= -1 && row < visibleCount())
         m_current = row;
 }
 
 int TableSource::currentRow() const
 {
-    const int count = rowCount();
+    const int count = visibleCount(); // first: a new master key resets the current row
     return m_current < count ? m_current : -1;
 }
 
 QVariant TableSource::value(const QString &field) const
 {
-    const QList<int> rows = visibleRows(); // first: a new master key resets the current row
+    const int count = visibleCount();
     const int col = fieldIndex(field);
-    if (m_current < 0 || m_current >= rows.size() || col < 0)
+    if (m_current < 0 || m_current >= count || col < 0)
         return {};
-    const QVariantList &r = m_rows.at(rows.at(m_current));
+    const QVariantList &r = m_rows.at(m_filtered ? m_visible.at(m_current) : m_current);
     return col < r.size() ? r.at(col) : QVariant();
 }
 

@@ -79,7 +79,9 @@ public:
 
 private:
     int fieldIndex(const QString &field) const;
-    QList<int> visibleRows() const;
+    // Follows the master: the rows of its current key, re-read when the key changes.
+    void refresh() const;
+    int visibleCount() const;
 
     QStringList m_fields;
     QList<QVariantList> m_rows;
@@ -87,6 +89,9 @@ private:
     // a detail goes back to its first row when its master moves to another key.
     mutable int m_current = 0;
     mutable QVariant m_masterKey;
+    mutable QList<int> m_visible; // source rows of the master's key
+    mutable bool m_filtered = false;
+    mutable bool m_stale = true;
     std::weak_ptr<DataSource> m_master;
     QString m_masterField;
     QString m_detailField;

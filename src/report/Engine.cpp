@@ -123,6 +123,12 @@ std::unique_ptr<PreparedReport> Engine::prepare(QStringList *notes)
                 if (source->currentRow() != row)
                     source->setCurrentRow(row);
     };
+    // Also when a source throws (a database error reading a blob) half-way.
+    struct RestoreOnExit
+    {
+        const decltype(restore) &fn;
+        ~RestoreOnExit() { fn(); }
+    } restoreOnExit{restore};
 
     Renderer renderer(m_layout, m_sources, m_resolver, found);
     std::vector<PreparedPageData> pages = renderer.run(0);
@@ -131,7 +137,6 @@ std::unique_ptr<PreparedReport> Engine::prepare(QStringList *notes)
         const int total = int(pages.size());
         pages = renderer.run(total);
     }
-    restore();
     if (notes)
         *notes = found.list();
     return std::make_unique<PreparedReport>(std::move(pages));

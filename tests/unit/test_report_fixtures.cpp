@@ -158,6 +158,12 @@ std::vector<FixtureCase> cases()
     };
 }
 
+// Names the case in test listings instead of a byte dump.
+void PrintTo(const FixtureCase &c, std::ostream *os)
+{
+    *os << c.file.toStdString();
+}
+
 class Fr3Fixture : public ::testing::TestWithParam<FixtureCase>
 {
 };
