@@ -155,13 +155,13 @@ def standard_quotation():
 
     cols = [('Sıra', 10, 'haCenter'), ('Kodu', 24, 'haLeft'), ('Ürün / Hizmet', 58, 'haLeft'), ('Miktar', 16, 'haRight'),
             ('Birim', 13, 'haCenter'), ('Birim Fiyat', 22, 'haRight'), ('İsk. %', 12, 'haRight'),
-            ('KDV %', 11, 'haRight'), ('Tutar', 24, 'haRight')]
+            ('KDV%', 11, 'haRight'), ('Tutar', 24, 'haRight')]
     h = L.band('TfrxHeader', 8, 118)
     x = 0
     for cap, w, al in cols:
         L.memo(h, x, 0, w, 8, cap, size=8, bold=True, color=WHITE, fill=ACCENT, align=al)
         x += w
-    d = L.band('TfrxMasterData', 7, 130, 'Fr_TA', {'Stretched': 'True'})
+    d = L.band('TfrxMasterData', 7, 130, 'Fr_TA')
     values = ['[Line#]', field('Fr_TA', 'STOK_KODU'), field('Fr_TA', 'STOK_ADI'), field('Fr_TA', 'MIKTAR'),
               field('Fr_TA', 'BIRIM'), field('Fr_TA', 'BIRIM_FIYAT'),
               '[IIF(<Fr_TA."ISK_1"> + <Fr_TA."ISK_2"> + <Fr_TA."ISK_3"> = 0, \'\', '
@@ -171,7 +171,7 @@ def standard_quotation():
     fmts = [None, None, None, 'qty', None, 'money', None, 'int', 'money']
     x = 0
     for (cap, w, al), v, fm in zip(cols, values, fmts):
-        L.memo(d, x, 0, w, 7, v, size=8, align=al, fmt=fm, frame=8, stretch=(cap == 'Ürün / Hizmet'))
+        L.memo(d, x, 0, w, 7, v, size=8, align=al, fmt=fm, frame=8)
         x += w
 
     f = L.band('TfrxFooter', 40, 140)
@@ -186,7 +186,7 @@ def standard_quotation():
            bold=True, align='haRight', color=WHITE)
     L.memo(f, 0, 3, W - 86, 18, 'Yalnız: [Yazi_Doviz]', size=8, italic=True, color=DARK, valign='vaTop')
 
-    s = L.band('TfrxReportSummary', 92, 190)
+    s = L.band('TfrxReportSummary', 72, 190)
     terms = [('Ödeme Şekli', 'ODEME'), ('Teslim Süresi', 'TESLIM_SURESI'), ('Teslim Yeri', 'TESLIM_YERI'),
              ('Teslim Şekli', 'TESLIM_SEKLI'), ('Opsiyon', 'OPSIYON')]
     L.memo(s, 0, 2, 100, 7, 'TEKLİF ŞARTLARI', size=9, bold=True, color=ACCENT)
@@ -195,9 +195,9 @@ def standard_quotation():
         y = 10 + i * 6
         L.memo(s, 0, y, 32, 6, cap, size=8, bold=True, color=DARK)
         L.memo(s, 32, y, 78, 6, field('Fr_TU', fld), size=8)
-    L.memo(s, 0, 42, 110, 6, 'Banka Bilgileri', size=8, bold=True, color=DARK)
-    L.memo(s, 0, 48, 110, 16, field('Fr_TU', 'BANKA_BILGILERI'), size=8, valign='vaTop', stretch=True)
-    L.rich(s, 0, 66, W, 10, 'Fr_TU', 'ALT_YAZI')
+    L.memo(s, 0, 41, 110, 5, 'Banka Bilgileri', size=8, bold=True, color=DARK)
+    L.memo(s, 0, 46, 110, 12, field('Fr_TU', 'BANKA_BILGILERI'), size=8, valign='vaTop', stretch=True)
+    L.rich(s, 0, 60, W, 10, 'Fr_TU', 'ALT_YAZI')
     # the representative's stamp and signature
     L.memo(s, W - 62, 2, 62, 6, 'Saygılarımızla,', size=8, align='haCenter')
     L.picture(s, W - 56, 9, 50, 26, 'Fr_Kase', 'KASE')
