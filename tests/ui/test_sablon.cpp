@@ -4,7 +4,9 @@
 
 #include "QuotationSession.h"
 
+#include "app/Ana_Form.h"
 #include "documents/TeklifKomutlari.h"
+#include "data/ProgramFolder.h"
 #include "followup/Sablon.h"
 #include "followup/Sablon_Kayit.h"
 #include "followup/Yazdir.h"
@@ -13,7 +15,9 @@
 #include "report/preview/PreviewWindow.h"
 #include "ui/DataGrid.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -311,6 +315,72 @@ private Q_SLOTS:
                                          });
         QCOMPARE(r, int(QDialog::Accepted));
         QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = '%1'"_s.arg(kept)).toInt(), 1);
+    }
+
+    // The standard template of the program prints the quotation, its lines, totals, the
+    // total in words and the representative; every shipped layout loads.
+    void shippedLayouts()
+    {
+        Session s;
+        addLines();
+        s.sql(u"UPDATE TEKLIF_SATIR SET BIRIM_FIYAT = 100, KDV_ORANI = 20 WHERE TEKLIF_ID = 401"_s);
+        const QString folder = kvtest::sourceDir() + u"/Rapor"_s;
+        for (const QString &name : {u"Standart_Teklif.fr3"_s, u"Teklif_Listesi.fr3"_s, u"Sozlesme.fr3"_s,
+                                    u"Randevu.fr3"_s, u"Gorev.fr3"_s, u"Cagri.fr3"_s}) {
+            QString error;
+            QVERIFY2(kv::yazdir::engine().load(folder + u'/' + name, &error), qPrintable(error));
+            QVERIFY2(!kv::yazdir::engine().fileName().isEmpty(), qPrintable(name));
+        }
+        s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) VALUES "
+              "(GEN_ID(GEN_SABLON_ID, 1), 'Standart', '%1/Standart_Teklif.fr3', 1, 0)"_s.arg(folder));
+        openQuotation();
+        kv::TFrm_Sablon w(kv::yazdir::Teklif, kv::TFrm_Sablon::ViewDocument);
+        QString text;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+                text = pdfText(*p->report(), s.folder.path());
+            return 1;
+        });
+        w.yazdir();
+        kv::ui::ModalOpener::setHook({});
+        w.reject();
+        for (const QString &expected :
+             {u"FİYAT TEKLİFİ"_s, u"Işık Elektrik"_s, u"T-401"_s, u"02.03.2026"_s, u"Ürün C"_s, u"600,00"_s,
+              u"six hundred %00"_s, u"Sistem Yöneticisi"_s, u"Sayfa 1 / "_s})
+            QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
+    }
+
+    // "Listeyi Yazdır": the quotations the page shows, after its filter, in the query's order.
+    void quotationListPrint()
+    {
+        Session s;
+        s.sql(u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, TEKLIF_SON_DURUM) "
+              "VALUES (402, 1, 0, 'T-402', '2026-03-01', 2, 'BEKLEMEDE')"_s);
+        s.sql(u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, TEKLIF_SON_DURUM) "
+              "VALUES (403, 1, 0, 'T-403', '2026-03-05', 2, 'BEKLEMEDE')"_s);
+        QDir().mkpath(kv::ProgramFolder::path() + u"/Rapor"_s);
+        QFile::copy(kvtest::sourceDir() + u"/Rapor/Teklif_Listesi.fr3"_s,
+                    kv::ProgramFolder::path() + u"/Rapor/Teklif_Listesi.fr3"_s);
+        kv::yazdir::registerOpeners();
+        kv::TFrm_Ana_Form main;
+        main.show();
+        kv::ui::DataGrid *grid = main.grid(kv::TFrm_Ana_Form::PageTeklif);
+        grid->setFilterText(u"UNVANI"_s, u"Çınar"_s);
+        grid->applyFiltersNow();
+        grid->sortBy(u"EVRAK_NO"_s, Qt::DescendingOrder);
+        QString text;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+                text = pdfText(*p->report(), s.folder.path());
+            return 1;
+        });
+        main.action(u"Listeyi Yazdır/Yazdır"_s)->trigger();
+        kv::ui::ModalOpener::setHook({});
+        QVERIFY2(!text.contains(u"T-401"_s), qPrintable(text)); // filtered out
+        const qsizetype a = text.indexOf(u"T-402"_s), b = text.indexOf(u"T-403"_s);
+        QVERIFY2(a >= 0 && b > a, qPrintable(text)); // the query's order, not the grid's sort
+        QVERIFY2(text.contains(u"Teklif sayısı: 2"_s), qPrintable(text));
+        main.close();
     }
 
     // A template whose file is gone prints an empty report, without a message.
