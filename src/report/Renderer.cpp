@@ -246,8 +246,10 @@ void Renderer::buildPlans()
     }
 }
 
-const Band *Renderer::defaultAggregateBand(const PagePlan &plan, const Band *band) const
+const Band *Renderer::defaultAggregateBand(const PagePlan &plan, const Band *band, int depth) const
 {
+    if (!band || depth > 8) // objects on the page itself, or a loop of child bands
+        return plan.masters.empty() ? nullptr : plan.masters.front()->band;
     if (isDataBand(band))
         return band;
     if (const DataBandInfo *info = plan.related.value(band))
@@ -255,7 +257,7 @@ const Band *Renderer::defaultAggregateBand(const PagePlan &plan, const Band *ban
     // A child band counts for the band it follows.
     for (const Band &b : plan.page->bands)
         if (!b.childName.isEmpty() && b.childName.compare(band->name, Qt::CaseInsensitive) == 0 && &b != band)
-            return defaultAggregateBand(plan, &b);
+            return defaultAggregateBand(plan, &b, depth + 1);
     return plan.masters.empty() ? nullptr : plan.masters.front()->band;
 }
 
@@ -537,8 +539,7 @@ void Renderer::runDataBand(const DataBandInfo &info)
         }
         m_line = ++line;
         m_lineAll = ++m_lineAllByBand[band];
-        accumulate(band);
-        printBand(band);
+        printBand(band, 0, true);
         for (const DataBandInfo *detail : info.details) {
             runDataBand(*detail);
             m_line = line;
@@ -637,7 +638,7 @@ void Renderer::newPage()
     startPage(false);
 }
 
-void Renderer::printBand(const Band *band, int childDepth)
+void Renderer::printBand(const Band *band, int childDepth, bool countsRow)
 {
     if (!band || !band->visible || m_stopped)
         return;
@@ -647,11 +648,29 @@ void Renderer::printBand(const Band *band, int childDepth)
         newPage();
     if (m_stopped)
         return;
+    // A data row counts in the totals before it is laid out (a total in the band
+    // itself runs on), but after the page it leaves has had its footer.
+    std::vector<std::pair<const AggregateCall *, std::optional<Accumulator>>> before;
+    if (countsRow) {
+        for (const AggregateCall *call : m_aggregatesByTarget.value(band)) {
+            const auto it = m_acc->constFind(call);
+            before.emplace_back(call, it == m_acc->constEnd() ? std::nullopt : std::optional<Accumulator>(*it));
+        }
+        accumulate(band);
+    }
     BandOut out = layoutBand(*band);
     if (!m_inPageStart && m_pageHasContent && m_y + out.height > m_bodyBottom + 0.01) {
+        for (const auto &[call, acc] : before) {
+            if (acc)
+                m_acc->insert(call, *acc);
+            else
+                m_acc->remove(call);
+        }
         newPage();
         if (m_stopped)
             return;
+        if (countsRow)
+            accumulate(band);
         out = layoutBand(*band); // page numbers may have changed
     }
     placeAt(out, m_plan->page->leftMargin * UnitsPerMm + band->left, m_y);

@@ -60,7 +60,7 @@ private:
     void buildPlans();
     void registerExpressions(PagePlan &plan);
     const Expression &expression(const void *owner, const QString &text);
-    const Band *defaultAggregateBand(const PagePlan &plan, const Band *band) const;
+    const Band *defaultAggregateBand(const PagePlan &plan, const Band *band, int depth = 0) const;
 
     void runTemplate(const PagePlan &plan);
     void runDataBand(const DataBandInfo &info);
@@ -68,7 +68,8 @@ private:
     void startPage(bool first);
     void finishPage(bool last);
     void newPage();
-    void printBand(const Band *band, int childDepth = 0);
+    // countsRow: a data band's row, added to the totals that run over the band.
+    void printBand(const Band *band, int childDepth = 0, bool countsRow = false);
     void placeAt(const BandOut &out, double x, double y);
     BandOut layoutBand(const Band &band);
     ObjOut prepareObject(const ReportObject &o);

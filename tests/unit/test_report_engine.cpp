@@ -132,7 +132,10 @@ TEST(ReportEngine, PagesBreakAndCountThemselves)
             layoutXml(band(u"TfrxPageHeader"_s, u"PH"_s, 0, 20, {}, memo(u"H"_s, 0, u"Sayfa [Page#] / [TotalPages#]"_s)) +
                       band(u"TfrxMasterData"_s, u"MD"_s, 40, 100, u"DataSetName=\"Satir\""_s,
                            memo(u"R"_s, 0, u"Satır [Satir.\"N\"]"_s)) +
-                      band(u"TfrxPageFooter"_s, u"PF"_s, 200, 20, {}, memo(u"F"_s, 0, u"Alt [Page]"_s))));
+                      band(u"TfrxPageFooter"_s, u"PF"_s, 200, 20, {},
+                           memo(u"F"_s, 0, u"Alt [Page] ([SUM(<Satir.\"N\">)])"_s)) +
+                      // On the page itself, outside bands: counts the rows before the page.
+                      u"<TfrxMemoView Name=\"P\" Left=\"600\" Top=\"0\" Width=\"100\" Height=\"18\" Text=\"[COUNT()]\"/>"_s));
     QList<QVariantList> rows;
     for (int i = 1; i <= 25; ++i)
         rows.append(QVariantList{i});
@@ -140,10 +143,14 @@ TEST(ReportEngine, PagesBreakAndCountThemselves)
     auto report = engine.prepare();
     ASSERT_EQ(report->pageCount(), 3);
     for (int page = 0; page < 3; ++page) {
-        QStringList expected{u"Sayfa %1 / 3"_s.arg(page + 1)};
-        for (int r = page * 10 + 1; r <= qMin(25, page * 10 + 10); ++r)
+        QStringList expected{u"Sayfa %1 / 3\t%2"_s.arg(page + 1).arg(page * 10)};
+        int pageTotal = 0;
+        for (int r = page * 10 + 1; r <= qMin(25, page * 10 + 10); ++r) {
             expected << u"Satır %1"_s.arg(r);
-        expected << u"Alt %1"_s.arg(page + 1);
+            pageTotal += r;
+        }
+        // The footer's total runs over the page's rows only.
+        expected << u"Alt %1 (%2)"_s.arg(page + 1).arg(pageTotal);
         EXPECT_EQ(report->pageText(page), expected.join(u'\n'));
         EXPECT_EQ(report->pageSizeMm(page), QSizeF(210, 297));
     }
