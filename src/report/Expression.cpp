@@ -133,6 +133,8 @@ private:
         return n;
     }
 
+    // Comparisons bind tighter than and/or, unlike Pascal: "<a> = 1 and <b> = 2"
+    // means what layout authors mean by it.
     NodePtr expression()
     {
         DepthGuard g(*this);

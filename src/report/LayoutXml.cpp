@@ -183,11 +183,6 @@ bool isTrue(const QString &v)
     return v.compare(u"True"_s, Qt::CaseInsensitive) == 0;
 }
 
-QString boolText(bool b)
-{
-    return b ? u"True"_s : u"False"_s;
-}
-
 int intValue(const QString &v, int fallback)
 {
     bool ok = false;

@@ -261,6 +261,8 @@ TEST(ReportExpression, EvaluatesWhatLayoutsWrite)
         {"not (1 > 2) and ('a' < 'b')", "True"},
         {"<Line> mod 2 = 0", "True"},
         {"(<Line> = 4) or (1 / 0 = 1)", "True"},
+        {"<Line> = 4 and 'a' = 'a'", "True"},
+        {"6 and 3", "2"},
         {"5 <> 5", "False"},
         {"'10' = 10", "True"},
         {"Max(3, 8)", "8"},
