@@ -12,7 +12,7 @@ KV_PACKAGES=(
   libgtest-dev libsodium-dev
   libxlsxwriter-dev libquazip1-qt6-dev qtkeychain-qt6-dev libqt6svg6
   libreoffice-writer-nogui clang
-  poppler-utils fonts-liberation2
+  poppler-utils fonts-liberation2 qt6-image-formats-plugins
 )
 
 kv_as_root() {
