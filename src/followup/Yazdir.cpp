@@ -10,6 +10,7 @@
 #include "report/DataSource.h"
 #include "report/Engine.h"
 #include "report/PreparedReport.h"
+#include "report/designer/Designer.h"
 #include "report/preview/PreviewWindow.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
@@ -170,7 +171,9 @@ void design(QWidget *parent, const QString &layoutPath)
 {
     if (!load(layoutPath))
         return;
-    ui::notYetAvailable(parent, u"Çıktı Tasarla"_s);
+    report::Designer d(engine(), {u"Yazi_Doviz"_s}, parent);
+    d.setSuggestedPath(layoutPath);
+    ui::ModalOpener::exec(&d);
 }
 
 void listeyiYazdir(QWidget *parent, bool designing)
