@@ -208,9 +208,14 @@ QPointF PageCanvas::moveDelta() const
 {
     QPointF d = m_currentSheet - m_pressSheet;
     if (const ReportObject *o = m_doc->object(m_grabbed)) {
-        // The grabbed object lands on the grid; the others keep their distance to it.
-        const QRectF r = o->rect.normalized();
-        d = QPointF(snap(r.left() + d.x()) - r.left(), snap(r.top() + d.y()) - r.top());
+        // The grabbed object lands on the grid of the band it goes to; the others keep
+        // their distance to it.
+        const int target = m_doc->bandAt(m_currentSheet);
+        const QPointF from = m_doc->bandOrigin(m_grabbed.band);
+        const QPointF to = target >= 0 ? m_doc->bandOrigin(target) : from;
+        const QPointF start = o->rect.normalized().topLeft() + from - to;
+        const QPointF end = start + d;
+        d += QPointF(snap(end.x()) - end.x(), snap(end.y()) - end.y());
     }
     return d;
 }
