@@ -3,6 +3,7 @@
 // saving a layout that has no file; the data tree; closing with changes; bands,
 // page settings and preview; the shipped quotation template and the program's opener.
 
+#include "data/Dataset.h"
 #include "followup/Yazdir.h"
 #include "report/DataSource.h"
 #include "report/Engine.h"
@@ -16,13 +17,17 @@
 #include "report/designer/PropertyPanel.h"
 #include "report/preview/PreviewWindow.h"
 #include "ui/Dialogs.h"
+#include "ui/RichTextEditor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFontDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMap>
 #include <QMimeData>
@@ -374,6 +379,152 @@ private Q_SLOTS:
         QVERIFY(!doc->isModified());
     }
 
+    // The panel's fields each change the selected memo at once, as one step to undo:
+    // sizes shown in centimetres, the font dialog, colours, frame, alignment, the data
+    // field the text follows, the name (refused when taken); pictures from a file (a
+    // file that is no picture is refused) and the rich text editor.
+    void propertyPanelEdits()
+    {
+        QTemporaryDir dir;
+        kv::ui::ScopedScriptedDialogs dialogs;
+        Engine engine;
+        engine.bind(u"Satis"_s, salesData());
+        QString error;
+        QVERIFY(engine.load(writeLayout(dir.path()), &error));
+        Designer d(engine);
+        showAtFullSize(d);
+        DesignDocument *doc = d.document();
+        PropertyPanel *panel = d.propertyPanel();
+        doc->selectBand(1);
+        d.insertField(u"Satis"_s, u"TUTAR"_s);
+        const ObjectRef memo{1, 1};
+        const auto obj = [&] { return *doc->object(memo); };
+        QUndoStack *undo = d.undoStack();
+        int steps = undo->count();
+        const auto oneStep = [&] {
+            const bool ok = undo->count() == steps + 1;
+            steps = undo->count();
+            return ok;
+        };
+
+        d.setUnit(DisplayUnit::Centimetre);
+        QCOMPARE(panel->leftBox()->value(), 5.0);
+        QCOMPARE(panel->widthBox()->value(), 2.5);
+        panel->leftBox()->setValue(7.5);
+        QVERIFY(near(obj().rect.left(), 7.5 * UnitsPerCm));
+        QVERIFY(oneStep());
+        panel->heightBox()->setValue(1);
+        QVERIFY(near(obj().rect.height(), UnitsPerCm));
+        QVERIFY(oneStep());
+
+        kv::ui::ModalOpener::setHook([](QDialog *w) {
+            if (auto *f = qobject_cast<QFontDialog *>(w)) {
+                QFont font(u"DejaVu Serif"_s, 14);
+                font.setItalic(true);
+                f->setCurrentFont(font);
+                return int(QDialog::Accepted);
+            }
+            if (auto *c = qobject_cast<QColorDialog *>(w)) {
+                c->setCurrentColor(QColor(255, 0, 0));
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        });
+        panel->chooseFont();
+        QCOMPARE(obj().font.name, u"DejaVu Serif"_s);
+        QCOMPARE(obj().font.height, -19);
+        QCOMPARE(obj().font.style, int(Font::Italic));
+        QVERIFY(oneStep());
+        QCOMPARE(panel->fontSizeBox()->value(), 14);
+        QVERIFY(panel->italicBox()->isChecked());
+        panel->chooseFillColor();
+        QCOMPARE(toRgba(obj().fillColor), 0xFFFF0000u);
+        QVERIFY(oneStep());
+        panel->chooseFontColor();
+        QCOMPARE(toRgba(obj().font.color), 0xFFFF0000u);
+        QVERIFY(oneStep());
+        panel->clearFill();
+        QCOMPARE(obj().fillColor, ColorNone);
+        QVERIFY(oneStep());
+        // A cancelled colour dialog changes nothing.
+        kv::ui::ModalOpener::setHook([](QDialog *) { return int(QDialog::Rejected); });
+        panel->chooseFrameColor();
+        QCOMPARE(undo->count(), steps);
+
+        panel->frameSideBox(3)->click();
+        panel->frameSideBox(0)->click();
+        QCOMPARE(obj().frame.sides, Frame::Bottom | Frame::Left);
+        panel->frameWidthBox()->setValue(2);
+        QCOMPARE(obj().frame.width, 2.0);
+        panel->hAlignBox()->setCurrentIndex(1);
+        Q_EMIT panel->hAlignBox()->activated(1);
+        QCOMPARE(obj().hAlign, HAlign::Right);
+        panel->wordWrapBox()->click();
+        QVERIFY(!obj().wordWrap);
+        panel->stretchBox()->setCurrentIndex(1);
+        Q_EMIT panel->stretchBox()->activated(1);
+        QCOMPARE(obj().stretchMode, StretchMode::ActualHeight);
+        QCOMPARE(undo->count(), steps + 6);
+        steps = undo->count();
+
+        // The text follows the field while it shows the field.
+        panel->dataFieldBox()->setCurrentText(u"AD"_s);
+        Q_EMIT panel->dataFieldBox()->activated(panel->dataFieldBox()->currentIndex());
+        QCOMPARE(obj().dataField, u"AD"_s);
+        QCOMPARE(obj().text, u"[Satis.\"AD\"]"_s);
+
+        panel->nameEdit()->setText(u"Ad"_s);
+        Q_EMIT panel->nameEdit()->editingFinished();
+        QCOMPARE(dialogs.last()->caption, u"Uyarı"_s);
+        QVERIFY(obj().name != u"Ad"_s);
+        QCOMPARE(panel->nameEdit()->text(), obj().name);
+        panel->nameEdit()->setText(u"Tutar"_s);
+        Q_EMIT panel->nameEdit()->editingFinished();
+        QCOMPARE(obj().name, u"Tutar"_s);
+
+        // Pictures.
+        d.addPicture();
+        const ObjectRef picture{1, 2};
+        QCOMPARE(doc->selectedObjects(), QList<ObjectRef>{picture});
+        QImage image(8, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QString png = dir.path() + u"/logo.png"_s;
+        QVERIFY(image.save(png));
+        const QString notPicture = dir.path() + u"/not.png"_s;
+        QFile bad(notPicture);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("not a picture");
+        bad.close();
+        dialogs.answers = {notPicture};
+        panel->loadPicture();
+        QCOMPARE(dialogs.last()->caption, u"Hata"_s);
+        QVERIFY(doc->object(picture)->picture.isEmpty());
+        dialogs.answers = {png};
+        panel->loadPicture();
+        QCOMPARE(QImage::fromData(doc->object(picture)->picture).size(), QSize(8, 4));
+
+        // Rich text through its editor, printed.
+        d.addRichText();
+        const ObjectRef rich{1, 3};
+        kv::ui::ModalOpener::setHook([](QDialog *w) {
+            auto *editor = w->findChild<kv::ui::RichTextEditor *>();
+            if (!editor)
+                return int(QDialog::Rejected);
+            editor->textEdit()->setPlainText(u"Teşekkürler"_s);
+            return int(QDialog::Accepted);
+        });
+        panel->editRichText();
+        QVERIFY(!doc->object(rich)->rtf.isEmpty());
+        QVERIFY(d.save());
+        Engine fresh;
+        fresh.bind(u"Satis"_s, salesData());
+        QVERIFY(fresh.load(engine.fileName(), &error));
+        const QString printed = fresh.prepare()->pageText(0);
+        QVERIFY2(printed.contains(u"Teşekkürler"_s), qPrintable(printed));
+        QVERIFY2(printed.contains(u"Kalem"_s), qPrintable(printed));
+        QCOMPARE(QImage::fromData(named(fresh.layout(), doc->object(picture)->name)->picture).size(), QSize(8, 4));
+    }
+
     // A layout without a file asks where to save; cancelling writes nothing; the answer
     // is where it goes. "Farklı Kaydet" always asks; a folder that cannot be written
     // gives the error message and keeps the changes.
@@ -627,6 +778,28 @@ private Q_SLOTS:
         const QPointF edge = d.canvas()->toWidget(QPointF(slot.area.center().x(), slot.area.bottom())) + QPointF(0, 1);
         drag(d.canvas(), edge, edge + QPointF(0, 38));
         QVERIFY2(near(doc->band(1)->height, 16 * Mm), qPrintable(QString::number(doc->band(1)->height / Mm)));
+
+        // The memo dragged up into the title band belongs to it there.
+        const QPointF from = centreOf(d, {1, 0});
+        const QPointF to = inBand(d, 0, {from.x() - d.canvas()->toWidget(doc->bandOrigin(0)).x(), 5.3 * Mm});
+        drag(d.canvas(), from, to);
+        QCOMPARE(int(doc->band(0)->objects.size()), 2);
+        QVERIFY(doc->band(1)->objects.empty());
+        QCOMPARE(doc->selectedObjects(), (QList<ObjectRef>{ObjectRef{0, 1}}));
+        QCOMPARE(doc->band(0)->objects[1].name, u"Ad"_s);
+        QVERIFY(near(doc->band(0)->objects[1].rect.top(), 3 * Mm)); // 2.8 mm snapped
+        d.undo();
+        QCOMPARE(doc->band(1)->objects[0].name, u"Ad"_s);
+
+        // The band's dataset through the panel.
+        doc->selectBand(1);
+        QComboBox *bandData = d.propertyPanel()->bandDataSetBox();
+        QVERIFY(bandData->findText(u"Satis"_s) >= 0);
+        bandData->setCurrentIndex(0);
+        Q_EMIT bandData->activated(0);
+        QVERIFY(doc->band(1)->dataSetName.isEmpty());
+        d.undo();
+        QCOMPARE(doc->band(1)->dataSetName, u"Satis"_s);
 
         // Deleting the band takes its memo; undo brings both.
         const Layout beforeDelete = engine.layout();
