@@ -275,6 +275,29 @@ void Designer::build()
     deleteAct->setShortcut(QKeySequence::Delete);
     selectAllAct->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
 
+    // Right click: the object or band under the pointer, then what can be done to it.
+    m_canvas->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_canvas, &QWidget::customContextMenuRequested, this,
+            [this, deleteAct, deleteBandAct, bandMenu, alignMenu, memoAct, pictureAct, lineAct, shapeAct,
+             richAct](const QPoint &pos) {
+                const QPointF at = m_canvas->toSheet(pos);
+                const ObjectRef hit = m_doc->objectAt(at, 3 / m_canvas->zoom());
+                if (hit.index >= 0) {
+                    if (!m_doc->selectedObjects().contains(hit))
+                        m_doc->select({hit});
+                } else {
+                    m_doc->selectBand(m_doc->bandAt(at));
+                }
+                QMenu menu(this);
+                menu.addActions({deleteAct, deleteBandAct});
+                menu.addSeparator();
+                menu.addMenu(alignMenu);
+                menu.addMenu(bandMenu);
+                menu.addSeparator();
+                menu.addActions({memoAct, pictureAct, lineAct, shapeAct, richAct});
+                menu.exec(m_canvas->mapToGlobal(pos));
+            });
+
     auto *status = new QWidget(this);
     auto *sl = new QHBoxLayout(status);
     sl->setContentsMargins(4, 0, 4, 0);
