@@ -1122,21 +1122,31 @@ void TFrm_Teklif::onLineChanged()
     const auto value = [&](const QString &f) { return any ? lines->value(f) : QVariant(); };
     const NumberStyle &money = dm()->styles.money;
     const QString fields[3] = {u"ALIS_FIYAT"_s, u"LISTE_FIYAT"_s, u"SATIS_FIYAT"_s};
-    QString last[3];
-    if (any && !lines->isEditing()) {
+    // The last price is asked again only when the focused line's product or customer
+    // changes, not after every cell edit of the same line.
+    const QString key = any ? u"%1/%2/%3"_s.arg(value(u"ID"_s).toString(), value(u"STOK_KART_ID"_s).toString(),
+                                                  value(u"CARI_KART_ID"_s).toString())
+                            : QString();
+    if (any && !lines->isEditing() && key != m_lastPriceKey) {
+        m_lastPriceKey = key;
+        m_lastPrice = QStringList(3);
         Application::guarded([&] {
             dm()->Son_Fiyat(Rights::yonetici(), Rights::fullName());
             Dataset *p = dm()->Tbl_Teklif_Urun_Fiyat;
             if (p->isActive() && !p->isEmpty()) {
                 p->first();
-                last[0] = p->value(u"TARIH"_s).toDate().toString(u"dd.MM.yyyy"_s);
-                last[1] = dm()->styles.quantity.display(p->value(u"MIKTAR"_s).toDouble()) + u' ' +
-                          text(p->value(u"BIRIM"_s));
-                last[2] = money.display(p->value(u"BIRIM_FIYAT"_s).toDouble()) + u' ' +
-                          text(p->value(u"TEKLIF_PARA_BIRIMI"_s));
+                m_lastPrice[0] = p->value(u"TARIH"_s).toDate().toString(u"dd.MM.yyyy"_s);
+                m_lastPrice[1] = dm()->styles.quantity.display(p->value(u"MIKTAR"_s).toDouble()) + u' ' +
+                                 text(p->value(u"BIRIM"_s));
+                m_lastPrice[2] = money.display(p->value(u"BIRIM_FIYAT"_s).toDouble()) + u' ' +
+                                 text(p->value(u"TEKLIF_PARA_BIRIMI"_s));
             }
         });
+    } else if (!any) {
+        m_lastPriceKey.clear();
+        m_lastPrice = {};
     }
+    const QStringList &last = m_lastPrice;
     for (InfoBox *b : std::as_const(m_infoBoxes)) {
         b->name->setText(text(value(u"STOK_ADI"_s)));
         for (int i = 0; i < 3; ++i) {
@@ -1144,9 +1154,9 @@ void TFrm_Teklif::onLineChanged()
             b->prices[i]->setText(v.isNull() ? QString()
                                              : money.display(v.toDouble()) + u' ' + text(value(fields[i] + u"_DOVIZ"_s)));
         }
-        b->lastDate->setText(last[0]);
-        b->lastQuantity->setText(last[1].trimmed());
-        b->lastPrice->setText(last[2].trimmed());
+        b->lastDate->setText(last.value(0));
+        b->lastQuantity->setText(last.value(1).trimmed());
+        b->lastPrice->setText(last.value(2).trimmed());
     }
 }
 

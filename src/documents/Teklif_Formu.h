@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
 
@@ -140,6 +141,8 @@ private:
     QString m_numberAtShowing;
     QVariant m_idAtShowing;
     QVariant m_customerBefore;
+    QString m_lastPriceKey;  // line/product/customer of the last-price lookup shown
+    QStringList m_lastPrice; // date, quantity, price
     bool m_shown = false;
     bool m_closing = false;
     bool m_customerHasNotes = false;

@@ -449,7 +449,14 @@ private Q_SLOTS:
     // A product from the selector: the database fills the line; the info box shows prices.
     void productFromTheSelector()
     {
-        Session s;
+        // An earlier quotation to the same customer quoted the product: its price shows.
+        Session s(u"yonetici"_s,
+                  {u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
+                   "UYGULANAN_KUR) VALUES (400, 1, 0, 'T-400', '2026-02-01', 1, 'EUR', 50)"_s,
+                   u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, TEKLIF_KUR, "
+                   "TEKLIF_PARA_BIRIMI) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 400, '2026-02-01', 1, 201, 4, 50, "
+                   "'EUR')"_s,
+                   u"UPDATE TEKLIF_SATIR SET BIRIM_FIYAT = 77 WHERE TEKLIF_ID = 400"_s});
         editExisting([&](kv::TFrm_Teklif *e) {
             kvtest::s_other = [&](QDialog *d) -> int {
                 auto *sel = qobject_cast<kv::TFrm_Stok_Sec *>(d);
@@ -467,7 +474,10 @@ private Q_SLOTS:
             // 100 USD at 40 into EUR at 50, less the customer's 2 %.
             QCOMPARE(qRound64(lines->value(u"BIRIM_FIYAT"_s).toDouble() * 100), 8000);
             QCOMPARE(qRound64(header(u"TOPLAM"_s).toDouble() * 100), 8000);
-            QVERIFY(e->findChild<QLabel *>() != nullptr);
+            const QStringList last = e->lastPriceTexts();
+            QCOMPARE(last.value(0), u"01.02.2026"_s);
+            QVERIFY2(last.value(1).startsWith(u"4"_s) && last.value(1).endsWith(u"mt"_s), qPrintable(last.value(1)));
+            QVERIFY2(last.value(2).startsWith(u"77,"_s) && last.value(2).endsWith(u"EUR"_s), qPrintable(last.value(2)));
             e->kaydet();
         });
         QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s).toInt(), 1);
