@@ -168,12 +168,6 @@ void DocumentLines::postHeader()
     m_header->postAgain();
 }
 
-void DocumentLines::postHeaderKeepEditing()
-{
-    postHeader();
-    m_header->edit();
-}
-
 void DocumentLines::forEachLine(const std::function<void()> &change)
 {
     if (m_lines->isEditing())

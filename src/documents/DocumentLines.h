@@ -58,8 +58,6 @@ public:
     };
     void headerInputChanged(HeaderInput input);
 
-    // Edit, post and edit again: the database derives dependent values on the post.
-    void postHeaderKeepEditing();
 
 private:
     void postHeader();

@@ -1039,24 +1039,20 @@ void TFrm_Teklif::onFieldEdited(const QString &f)
         } else if (f == u"TARIH"_s) {
             m_lines->dateChanged();
         } else if (f == u"ANIMSAT"_s) {
-            m_lines->postHeaderKeepEditing();
             const bool on = m_ds->value(u"ANIMSAT"_s).toString() == u"True"_s;
             m_ds->setValue(u"HATIRLATMA"_s, on ? QVariant(QDate::currentDate()) : QVariant());
-            m_lines->postHeaderKeepEditing();
         } else if (f == u"DIP_ISKONTO_ORANI"_s || f == u"DIP_ISKONTO"_s) {
             m_lines->headerInputChanged(DocumentLines::HeaderInput::Discount);
         } else if (f == u"YUVARLA"_s) {
             m_lines->headerInputChanged(DocumentLines::HeaderInput::Rounding);
         } else if (f == u"M_NAKLIYE"_s || f == u"M_GENEL_GIDER"_s || f == u"M_ISCILIK"_s) {
             m_lines->headerInputChanged(DocumentLines::HeaderInput::CostExtras);
-        } else {
-            // Posted at once, so the totals that line posts bring back are never held up
-            // by an open header edit.
-            m_lines->postHeaderKeepEditing();
         }
     });
     if (m_ds->isEditing() && m_ds->isActive()) {
-        // Leave the header in browse state so later line posts re-read its totals.
+        // Every other edit is posted (and re-read, with what the database derives from it)
+        // at once, so the totals that line posts bring back are never held up by an open
+        // header edit.
         Application::guarded([&] { m_ds->post(); });
     }
     updateReminderDate();

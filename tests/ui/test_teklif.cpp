@@ -20,6 +20,7 @@
 #include "ui/FieldBinder.h"
 #include "ui/GridProxyModel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QRandomGenerator>
@@ -411,6 +412,28 @@ private Q_SLOTS:
             e->vazgec();
         });
         QCOMPARE(s.committed(u"SELECT UYGULANAN_KUR FROM TEKLIF WHERE ID = 401"_s).toDouble(), 50.0);
+    }
+
+    // "Teklifi Hatırlat" dates the reminder today and enables it; unticked, both go away.
+    void reminderFollowsTheBox()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            auto *box = qobject_cast<QCheckBox *>(e->field(u"ANIMSAT"_s));
+            QWidget *date = e->field(u"HATIRLATMA"_s);
+            QVERIFY(box && date);
+            QVERIFY(!date->isEnabled());
+            box->click();
+            QCOMPARE(own(u"SELECT ANIMSAT FROM TEKLIF WHERE ID = 401"_s).toString(), u"True"_s);
+            QCOMPARE(own(u"SELECT HATIRLATMA FROM TEKLIF WHERE ID = 401"_s).toDate(), QDate::currentDate());
+            QVERIFY(date->isEnabled());
+            QVERIFY(!dm()->Tbl_Teklif->isEditing()); // posted at once
+            box->click();
+            QCOMPARE(own(u"SELECT ANIMSAT FROM TEKLIF WHERE ID = 401"_s).toString(), u"False"_s);
+            QVERIFY(own(u"SELECT HATIRLATMA FROM TEKLIF WHERE ID = 401"_s).isNull());
+            QVERIFY(!date->isEnabled());
+            e->vazgec();
+        });
     }
 
     // The document discount and rounding spread as one ISK_4 over the lines (worked example).
