@@ -246,9 +246,7 @@ bool TFrm_Tanimlar::kaydet()
 {
     const bool ok = Application::guarded([&] {
         commitEditors();
-        m_ds->post();
-        m_ds->transaction()->commitRetaining();
-        m_ds->requery();
+        m_ds->saveAndReread();
     });
     if (ok)
         accept();
@@ -258,9 +256,7 @@ bool TFrm_Tanimlar::kaydet()
 void TFrm_Tanimlar::vazgec()
 {
     Application::guarded([&] {
-        m_ds->cancel();
-        m_ds->transaction()->rollbackRetaining();
-        m_ds->requery();
+        m_ds->discardAndReread();
     });
     reject();
 }

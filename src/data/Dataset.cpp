@@ -568,6 +568,26 @@ void Dataset::post()
         m_master->refreshRow();
 }
 
+void Dataset::saveAndReread()
+{
+    requireConnection();
+    if (isEditing())
+        post();
+    m_tr->commitRetaining();
+    if (isActive())
+        requery();
+}
+
+void Dataset::discardAndReread()
+{
+    requireConnection();
+    if (isEditing())
+        cancel();
+    m_tr->rollbackRetaining();
+    if (isActive())
+        requery();
+}
+
 void Dataset::postAgain()
 {
     if (!isEditing())

@@ -122,6 +122,12 @@ public:
     void postAgain();
     void cancel();
     void remove();
+    // "Kaydet" of a window working in this dataset's own transaction: posts a pending
+    // edit, commits (retaining) and re-reads the rows.
+    void saveAndReread();
+    // "Vazgeç" of such a window: drops a pending edit, rolls back (retaining) what the
+    // transaction wrote and re-reads the rows.
+    void discardAndReread();
 
 Q_SIGNALS:
     void opened();

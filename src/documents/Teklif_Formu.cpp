@@ -938,6 +938,15 @@ void TFrm_Teklif::refreshQuotationList()
 
 // ---- saving ----
 
+void TFrm_Teklif::postPendingHeader()
+{
+    // A window that writes lines reads the header's values; they must be stored first.
+    Application::guarded([&] {
+        if (m_ds->isEditing())
+            m_ds->post();
+    });
+}
+
 bool TFrm_Teklif::prepareAdd()
 {
     if (!prepareCommand())
@@ -1296,10 +1305,7 @@ void TFrm_Teklif::revizyonlar()
     if (!m_revizyonlar->isEnabled() || m_ds->currentRow() < 0)
         return;
     m_binder->commit();
-    Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->post();
-    });
+    postPendingHeader();
     {
         TFrm_Teklif_Revize list(m_ds->value(u"REVIZYON_ID"_s), this);
         ui::ModalOpener::exec(&list);
@@ -1330,10 +1336,7 @@ void TFrm_Teklif::urunSecici()
 {
     if (!prepareCommand())
         return;
-    Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->post();
-    });
+    postPendingHeader();
     TFrm_Stok_Sec::setTarget(TFrm_Stok_Sec::TeklifSatir, mapToGlobal(QPoint(0, 0)));
     {
         TFrm_Stok_Sec selector(this);
@@ -1354,10 +1357,7 @@ void TFrm_Teklif::stokPaketEkle()
 {
     if (!prepareAdd())
         return;
-    Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->post();
-    });
+    postPendingHeader();
     {
         TFrm_Stok_Paket packages(this, TFrm_Stok_Paket::QuotationLines);
         ui::ModalOpener::exec(&packages);

@@ -113,6 +113,7 @@ private:
     bool prepareCommand(); // hands over pending editor input; false in view mode
     bool prepareAdd();     // prepareCommand, and a customer chosen
     bool requireLines();   // "Kayıt bulunamadı !" without lines
+    void postPendingHeader();
     void refreshQuotationList();
     void close(int result);
 

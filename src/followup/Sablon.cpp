@@ -187,8 +187,7 @@ void TFrm_Sablon::sablonSil()
     // The layout file itself stays where it is.
     Application::guarded([] {
         sablon()->remove();
-        Frm_DataModule->Tr_Sablon.commitRetaining();
-        sablon()->requery();
+        sablon()->saveAndReread();
     });
     updatePath();
 }

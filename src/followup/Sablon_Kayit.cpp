@@ -123,10 +123,7 @@ void TFrm_Sablon_Kayit::kaydet()
         return;
     }
     const bool ok = Application::guarded([&] {
-        if (sablon()->isEditing())
-            sablon()->post();
-        Frm_DataModule->Tr_Sablon.commitRetaining();
-        sablon()->requery();
+        sablon()->saveAndReread();
     });
     if (ok)
         accept();
@@ -135,11 +132,8 @@ void TFrm_Sablon_Kayit::kaydet()
 void TFrm_Sablon_Kayit::vazgec()
 {
     Application::guarded([&] {
-        if (sablon()->isEditing())
-            sablon()->cancel();
         // Also takes away a row that "Şablon Ekle" stored a moment ago.
-        Frm_DataModule->Tr_Sablon.rollbackRetaining();
-        sablon()->requery();
+        sablon()->discardAndReread();
     });
     QDialog::reject();
 }

@@ -171,10 +171,7 @@ void TFrm_Cari_Grup::grupSil()
 void TFrm_Cari_Grup::kaydet()
 {
     const bool ok = Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->post();
-        Frm_DataModule->IBTransaction1.commitRetaining();
-        m_ds->requery();
+        m_ds->saveAndReread();
         // The main window's tree and the customer list show the saved groups.
         Dataset *tree = Frm_DataModule->Tbl_Cari_Grup_Liste;
         Dataset *list = Frm_DataModule->Tbl_Cari_Liste;

@@ -153,11 +153,7 @@ void TFrm_Doviz::internettenGuncelle()
 void TFrm_Doviz::kaydet()
 {
     const bool ok = Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->post();
-        Frm_DataModule->Tr_Kart.commitRetaining();
-        m_ds->close();
-        m_ds->open();
+        m_ds->saveAndReread();
     });
     if (ok)
         QDialog::accept();
@@ -166,11 +162,7 @@ void TFrm_Doviz::kaydet()
 void TFrm_Doviz::vazgec()
 {
     Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->cancel();
-        Frm_DataModule->Tr_Kart.rollbackRetaining();
-        m_ds->close();
-        m_ds->open();
+        m_ds->discardAndReread();
     });
     QDialog::reject();
 }

@@ -318,11 +318,7 @@ void TFrm_Kur::dovizTanimla()
 void TFrm_Kur::kaydet()
 {
     const bool ok = Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->post();
-        Frm_DataModule->Tr_Liste.commitRetaining();
-        m_ds->close();
-        m_ds->open();
+        m_ds->saveAndReread();
     });
     if (ok)
         QDialog::accept();
@@ -331,11 +327,7 @@ void TFrm_Kur::kaydet()
 void TFrm_Kur::vazgec()
 {
     Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->cancel();
-        Frm_DataModule->Tr_Liste.rollbackRetaining();
-        m_ds->close();
-        m_ds->open();
+        m_ds->discardAndReread();
     });
     QDialog::reject();
 }

@@ -162,10 +162,7 @@ void TFrm_Stok_Grup::kaydet()
 {
     const bool ok = Application::guarded([&] {
         m_binder->commit();
-        if (m_ds->isEditing())
-            m_ds->post();
-        Frm_DataModule->IBTransaction1.commitRetaining();
-        m_ds->requery();
+        m_ds->saveAndReread();
         m_tree->reload();
         // The product page's tree reads its groups in another transaction.
         Dataset *pageTree = Frm_DataModule->Tbl_Stok_Grup_Liste;
@@ -183,10 +180,7 @@ void TFrm_Stok_Grup::kaydet()
 void TFrm_Stok_Grup::vazgec()
 {
     Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->cancel();
-        Frm_DataModule->IBTransaction1.rollbackRetaining();
-        m_ds->requery();
+        m_ds->discardAndReread();
         m_tree->reload();
     });
     m_closing = true;

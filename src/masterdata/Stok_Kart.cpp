@@ -339,10 +339,7 @@ bool TFrm_Stok_Kart::kaydet()
 void TFrm_Stok_Kart::vazgec()
 {
     Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->cancel();
-        Frm_DataModule->Tr_Kart.rollbackRetaining();
-        m_ds->requery();
+        m_ds->discardAndReread();
     });
     m_closing = true;
     QDialog::reject();

@@ -272,11 +272,7 @@ void TFrm_Cari_Kart::kaydet()
 void TFrm_Cari_Kart::vazgec()
 {
     Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->cancel();
-        Frm_DataModule->Tr_Kart.rollbackRetaining();
-        if (m_ds->isActive())
-            m_ds->requery();
+        m_ds->discardAndReread();
     });
     QDialog::reject();
 }
