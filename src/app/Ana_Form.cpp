@@ -117,6 +117,8 @@ TFrm_Ana_Form::TFrm_Ana_Form(QWidget *parent) : QMainWindow(parent)
 {
     Frm_Ana_Form = this;
     setObjectName(u"TFrm_Ana_Form"_s);
+    if (Frm_DataModule)
+        connect(Frm_DataModule, &TFrm_DataModule::reconnected, this, &TFrm_Ana_Form::reopenAfterReconnect);
     setWindowTitle(u"Kavrin Velvora 1.0.9.1"_s);
     // Caps Lock is left as the user has it: X11 offers no portable way to press it for him.
     m_startupWarnings = TFrm_Uyari::startupSetting();
@@ -580,18 +582,31 @@ void TFrm_Ana_Form::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    openSession(true);
+    showPage(PageTeklif);
+}
+
+void TFrm_Ana_Form::openSession(bool first)
+{
     Application::guarded([&] {
         TFrm_DataModule *dm = Frm_DataModule;
         dm->Tbl_Tanimlar->open();
         dm->Para_Ondalik();
         dm->Miktar_Ondalik();
         dm->IBTransaction1.start();
-        if (!ui::Keyboard::shiftHeld())
+        if (first && !ui::Keyboard::shiftHeld())
             restoreLayouts();
         // The customer and product lists live while their page is shown.
         dm->Tbl_Siparis_Liste->open();
     });
-    showPage(PageTeklif);
+}
+
+void TFrm_Ana_Form::reopenAfterReconnect()
+{
+    // The lists closed with the lost connection; show them again from the new one.
+    openSession(false);
+    if (m_pageEntered)
+        enterPage(m_pages->currentIndex());
 }
 
 void TFrm_Ana_Form::applyQuotationFilter(const QString &status)

@@ -67,6 +67,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void openSession(bool first);
+    void reopenAfterReconnect();
     void buildToolbar();
     QWidget *buildQuotationPage();
     QWidget *buildCustomerPage();

@@ -2,6 +2,7 @@
 
 #include "fb/Error.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,10 +24,8 @@ bool Application::guarded(const std::function<void()> &f)
     try {
         f();
         return true;
-    } catch (const fb::Error &e) {
-        showError(e.message());
     } catch (const std::exception &e) {
-        showError(QString::fromLocal8Bit(e.what()));
+        ui::showError(activeWindow(), e);
     }
     return false;
 }
@@ -35,10 +34,8 @@ bool Application::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const fb::Error &e) {
-        showError(e.message());
     } catch (const std::exception &e) {
-        showError(QString::fromLocal8Bit(e.what()));
+        ui::showError(activeWindow(), e);
     }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "data/datamodul_rapor.h"
 #include "fb/Error.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,8 +105,10 @@ void TFrm_Giris::prepare()
         m_company->addItems(Frm_DataModule_Firma->companyCodes());
     } catch (const fb::Error &e) {
         // No sign-in is possible; the database's own words say why.
-        ui::Dialogs::instance().message(this, u"Hata"_s,
-                                        u"Firma kayıt veri tabanı açılamadı.\n\n"_s + e.message(), ui::Icon::Error);
+        ui::Dialogs::instance().detailedMessage(
+            this, u"Hata"_s,
+            u"Firma kayıt veri tabanı açılamadı: %1\n\n%2"_s.arg(settings.databasePath(u"FIRMA.FDB"_s), e.message()),
+            e.details(), ui::Icon::Error);
     }
     const RememberedSignIn r = RememberedSignIn::load();
     m_remember->setChecked(r.remember);
@@ -121,15 +124,17 @@ void TFrm_Giris::prepare()
 
 bool TFrm_Giris::openCompany(const QString &dataYol)
 {
+    DbSettings settings = DbSettings::load();
+    settings.dataFolder = m_dataFolder;
     try {
-        DbSettings settings = DbSettings::load();
-        settings.dataFolder = m_dataFolder;
         Frm_DataModule->connectTo(settings, dataYol);
         return true;
     } catch (const fb::Error &e) {
         Frm_DataModule->disconnect();
-        ui::Dialogs::instance().message(this, u"Hata"_s,
-                                        u"Firma veri tabanı açılamadı.\n\n"_s + e.message(), ui::Icon::Error);
+        ui::Dialogs::instance().detailedMessage(
+            this, u"Hata"_s,
+            u"Firma veri tabanı açılamadı: %1\n\n%2"_s.arg(settings.databasePath(dataYol + u".FDB"_s), e.message()),
+            e.details(), ui::Icon::Error);
         return false;
     }
 }
@@ -148,7 +153,7 @@ void TFrm_Giris::ok()
         companies->close();
         companies->open();
     } catch (const fb::Error &e) {
-        ui::Dialogs::instance().message(this, u"Hata"_s, e.message(), ui::Icon::Error);
+        ui::showError(this, e);
         return;
     }
     const QString code = m_company->currentText();
@@ -175,7 +180,7 @@ void TFrm_Giris::ok()
             reg->IBTransaction.commitRetaining();
         } catch (const fb::Error &e) {
             users->cancel();
-            ui::Dialogs::instance().message(this, u"Hata"_s, e.message(), ui::Icon::Error);
+            ui::showError(this, e);
             return;
         }
     }

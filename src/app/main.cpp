@@ -1,6 +1,7 @@
 // Program entry: the sign-in window, then the main window's event loop.
 
 #include "app/Application.h"
+#include "app/ConnectionRecovery.h"
 #include "app/WindowOpeners.h"
 #include "app/giris.h"
 #include "documents/TeklifKomutlari.h"
@@ -21,6 +22,7 @@ int main(int argc, char **argv)
     kv::Application app(argc, argv);
     kv::ui::applyTurkishRegionalFormats(app);
     kv::ui::installQtTurkishTranslations(app);
+    kv::ConnectionRecovery::install();
     kv::WindowOpeners::set(u"Döviz"_s, [](QWidget *parent) {
         kv::TFrm_Doviz w(parent);
         kv::ui::ModalOpener::exec(&w);

@@ -1,5 +1,6 @@
 #include "data/Dataset.h"
 
+#include "data/FieldLabels.h"
 #include "fb/Attachment.h"
 #include "fb/Blob.h"
 #include "fb/RowCodec.h"
@@ -9,6 +10,23 @@
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+namespace {
+// Firebird's type numbers and character set of the columns we measure.
+constexpr unsigned SqlVarying = 448;
+constexpr unsigned SqlText = 452;
+constexpr unsigned kUtf8 = 4;
+
+// Equal values need no write; numbers of different C++ types compare by value.
+bool sameCell(const QVariant &a, const QVariant &b)
+{
+    const bool an = !a.isValid() || a.isNull();
+    const bool bn = !b.isValid() || b.isNull();
+    if (an || bn)
+        return an == bn;
+    return a == b;
+}
+} // namespace
 
 Dataset::Dataset(const QString &name, QObject *parent) : QObject(parent), m_name(name)
 {
@@ -75,6 +93,8 @@ void Dataset::setParam(const QString &name, const QVariant &value) { m_params.in
 
 void Dataset::requireConnection() const
 {
+    if (m_att && m_att->wasLost() && !m_att->isAttached())
+        throw fb::Error(fb::Error::Kind::ConnectionLost, fb::Error::sentence(fb::Error::Kind::ConnectionLost));
     if (!m_att || !m_tr || !m_att->isAttached())
         throw fb::Error(u"%1: veri tabanı bağlantısı açık değil."_s.arg(m_name));
 }
@@ -144,6 +164,8 @@ void Dataset::loadFields(const fb::Statement &st)
         f.textBlob = f.blob && c.subType == 1;
         f.sqlType = c.type;
         f.scale = c.scale;
+        if (c.type == SqlVarying || c.type == SqlText)
+            f.maxChars = static_cast<int>(c.charSet == kUtf8 ? c.length / 4 : c.length);
         f.writable = !m_updateTable.isEmpty() && f.relation == m_updateTable && stored.contains(f.origin)
                      && f.name == f.origin;
         if (!m_fieldIndex.contains(f.name))
@@ -321,13 +343,18 @@ void Dataset::refreshRow()
         Q_EMIT rowChanged(m_current);
     } else {
         // The row is gone (deleted by someone else, or no longer matches the select).
-        const int r = m_current;
-        Q_EMIT aboutToRemoveRows(r, r);
-        m_rows.erase(m_rows.begin() + r);
-        m_current = m_rows.empty() ? -1 : qMin(r, rowCount() - 1);
-        Q_EMIT rowsRemoved(r, r);
-        notifyCurrentChanged();
+        dropCurrentRow();
     }
+}
+
+void Dataset::dropCurrentRow()
+{
+    const int r = m_current;
+    Q_EMIT aboutToRemoveRows(r, r);
+    m_rows.erase(m_rows.begin() + r);
+    m_current = m_rows.empty() ? -1 : qMin(r, rowCount() - 1);
+    Q_EMIT rowsRemoved(r, r);
+    notifyCurrentChanged();
 }
 
 bool Dataset::setCurrentRow(int row)
@@ -488,57 +515,165 @@ void Dataset::edit()
     if (m_current < 0)
         throw fb::Error(u"%1: düzenlenecek kayıt yok."_s.arg(m_name));
     m_buffer = fb::rowcodec::decode(m_rows[static_cast<size_t>(m_current)], fieldCount());
+    m_original = m_buffer;
     m_modified.assign(static_cast<size_t>(fieldCount()), false);
     const int k = fieldIndex(m_keyField);
     m_editKey = k >= 0 ? m_buffer.at(k) : QVariant();
     setState(State::Edit);
 }
 
+void Dataset::checkLengths(const std::vector<int> &cols) const
+{
+    for (const int i : cols) {
+        const Field &f = m_fields[static_cast<size_t>(i)];
+        const QVariant &v = m_buffer.at(i);
+        if (f.maxChars <= 0 || v.isNull() || v.typeId() != QMetaType::QString)
+            continue;
+        // The column's limit is in characters; a Turkish letter is one, whatever its bytes.
+        const QString text = v.toString();
+        if (text.toUcs4().size() > f.maxChars)
+            throw fb::Error(fb::Error::Kind::TextTooLong, u"'%1' en çok %2 karakter olabilir; girilen metin %3 karakter."_s
+                                                              .arg(FieldLabels::of(m_updateTable, f.origin))
+                                                              .arg(f.maxChars)
+                                                              .arg(text.toUcs4().size()));
+    }
+}
+
+fb::Error Dataset::described(const fb::Error &e) const
+{
+    // The server names a missing value by table and column; users know the column's caption.
+    if (e.kind() == fb::Error::Kind::RequiredValue && e.names().size() >= 2)
+        return e.withMessage(u"'%1' boş bırakılamaz."_s.arg(FieldLabels::of(e.names().at(0), e.names().at(1))));
+    return e;
+}
+
 void Dataset::executeInsert()
 {
     QStringList cols, params;
-    for (const Field &f : m_fields) {
+    std::vector<int> written;
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field &f = m_fields[static_cast<size_t>(i)];
         if (!f.writable)
             continue;
         cols << f.name;
         params << u":"_s + f.name;
+        written.push_back(i);
     }
     if (cols.isEmpty())
         throw fb::Error(u"%1: yazılabilir alan yok."_s.arg(m_name));
+    checkLengths(written);
     const QString sql =
         u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_updateTable, cols.join(u", "_s), params.join(u", "_s));
     fb::Statement &st = cachedStatement(sql);
     st.clearParams();
-    for (int i = 0; i < fieldCount(); ++i)
-        if (m_fields[static_cast<size_t>(i)].writable)
-            st.setParam(m_fields[static_cast<size_t>(i)].name, m_buffer.at(i));
-    st.execute();
+    for (const int i : written)
+        st.setParam(m_fields[static_cast<size_t>(i)].name, m_buffer.at(i));
+    try {
+        st.execute();
+    } catch (const fb::Error &e) {
+        throw described(e);
+    }
 }
 
-void Dataset::executeUpdate()
+bool Dataset::isChanged(int col) const
 {
-    QStringList sets;
-    for (int i = 0; i < fieldCount(); ++i) {
+    const size_t c = static_cast<size_t>(col);
+    if (!m_fields[c].writable || !m_modified[c])
+        return false;
+    const QVariant &now = m_buffer.at(col);
+    const QVariant &before = m_original.at(col);
+    if (m_fields[c].blob) {
+        if (now.typeId() == qMetaTypeId<fb::BlobId>())
+            return false; // never replaced in the buffer
+        return !sameCell(resolveBlob(before), now);
+    }
+    return !sameCell(before, now);
+}
+
+bool Dataset::executeUpdate(bool force)
+{
+    std::vector<int> changed;
+    for (int i = 0; i < fieldCount(); ++i)
+        if (isChanged(i))
+            changed.push_back(i);
+    if (changed.empty() && !force)
+        return false;
+    checkLengths(changed);
+
+    // Only what this edit changed is written, and only while those columns still hold
+    // what this copy read: another user's edit of other columns survives, an edit of
+    // the same ones is refused instead of overwritten.
+    // A column that already holds the new value (this user's own triggers put it there,
+    // say) is no conflict either.
+    QStringList sets, checks;
+    for (const int i : changed) {
         const Field &f = m_fields[static_cast<size_t>(i)];
-        // Unchanged blobs are left alone: no need to send them back.
-        if (!f.writable || (f.blob && !m_modified[static_cast<size_t>(i)]))
-            continue;
         sets << u"%1 = :%1"_s.arg(f.name);
+        if (f.name == m_keyField)
+            continue;
+        checks << (f.blob ? u" AND %1 IS NOT DISTINCT FROM :OLD_%1"_s
+                          : u" AND (%1 IS NOT DISTINCT FROM :OLD_%1 OR %1 IS NOT DISTINCT FROM :%1)"_s)
+                      .arg(f.name);
     }
     if (sets.isEmpty())
-        return;
-    const QString sql =
-        u"UPDATE %1 SET %2 WHERE %3 = :OLD_%3"_s.arg(m_updateTable, sets.join(u", "_s), m_keyField);
+        sets << u"%1 = %1"_s.arg(m_keyField); // fires the update computations, changes nothing
+    const QString sql = u"UPDATE %1 SET %2 WHERE %3 = :OLD_%3%4 RETURNING %3"_s.arg(
+        m_updateTable, sets.join(u", "_s), m_keyField, checks.join(QString()));
     fb::Statement &st = cachedStatement(sql);
     st.clearParams();
-    for (int i = 0; i < fieldCount(); ++i) {
+    for (const int i : changed) {
         const Field &f = m_fields[static_cast<size_t>(i)];
-        if (!f.writable || (f.blob && !m_modified[static_cast<size_t>(i)]))
-            continue;
         st.setParam(f.name, m_buffer.at(i));
+        if (f.name != m_keyField)
+            st.setParam(u"OLD_"_s + f.name, f.blob ? resolveBlob(m_original.at(i)) : m_original.at(i));
     }
     st.setParam(u"OLD_"_s + m_keyField, m_editKey);
-    st.execute();
+    try {
+        st.execute();
+    } catch (const fb::Error &e) {
+        throw described(e);
+    }
+    // RETURNING yields NULL when the WHERE matched no row: changed or deleted meanwhile.
+    if (st.value(0).isNull())
+        refuseUpdate(changed);
+    return true;
+}
+
+void Dataset::rowVanished(fb::Error::Kind kind, const QString &message)
+{
+    m_buffer.clear();
+    m_original.clear();
+    m_modified.clear();
+    setState(State::Browse);
+    if (kind == fb::Error::Kind::RowDeleted && m_current >= 0)
+        dropCurrentRow();
+    else if (m_current >= 0) {
+        Q_EMIT rowChanged(m_current);
+    }
+    throw fb::Error(kind, message);
+}
+
+void Dataset::refuseUpdate(const std::vector<int> &changed)
+{
+    const std::optional<QByteArray> now = readRowByKey(m_editKey);
+    if (!now)
+        rowVanished(fb::Error::Kind::RowDeleted, fb::Error::sentence(fb::Error::Kind::RowDeleted));
+    const Row stored = fb::rowcodec::decode(*now, fieldCount());
+    QStringList labels;
+    for (const int i : changed) {
+        const Field &f = m_fields[static_cast<size_t>(i)];
+        const bool differs = f.blob ? !sameCell(resolveBlob(stored.at(i)), resolveBlob(m_original.at(i)))
+                                    : !sameCell(stored.at(i), m_original.at(i));
+        if (differs)
+            labels << FieldLabels::of(m_updateTable, f.origin);
+    }
+    m_rows[static_cast<size_t>(m_current)] = *now;
+    QString message = fb::Error::sentence(fb::Error::Kind::RowChanged);
+    if (!labels.isEmpty()) {
+        message.chop(1);
+        message += u": "_s + labels.join(u", "_s) + u'.';
+    }
+    rowVanished(fb::Error::Kind::RowChanged, message);
 }
 
 void Dataset::post()
@@ -547,10 +682,11 @@ void Dataset::post()
         return;
     requireWritable();
     const bool inserting = m_state == State::Insert;
+    const bool force = std::exchange(m_forceWrite, false);
     if (inserting)
         executeInsert();
-    else if (std::find(m_modified.begin(), m_modified.end(), true) != m_modified.end())
-        executeUpdate();
+    else
+        executeUpdate(force);
 
     const int k = fieldIndex(m_keyField);
     const QVariant key = k >= 0 ? m_buffer.at(k) : QVariant();
@@ -559,6 +695,7 @@ void Dataset::post()
         row = readRowByKey(key);
     m_rows[static_cast<size_t>(m_current)] = row ? *row : fb::rowcodec::encode(m_buffer);
     m_buffer.clear();
+    m_original.clear();
     m_modified.clear();
     m_insertRow = -1;
     setState(State::Browse);
@@ -592,15 +729,13 @@ void Dataset::postAgain()
 {
     if (!isEditing())
         edit();
-    if (m_state == State::Edit) {
-        const int k = fieldIndex(m_keyField);
-        for (int i = 0; i < fieldCount(); ++i)
-            if (m_fields[static_cast<size_t>(i)].writable && !m_fields[static_cast<size_t>(i)].blob) {
-                m_modified[static_cast<size_t>(k >= 0 && m_fields[static_cast<size_t>(k)].writable ? k : i)] = true;
-                break;
-            }
+    m_forceWrite = m_state == State::Edit;
+    try {
+        post();
+    } catch (...) {
+        m_forceWrite = false;
+        throw;
     }
-    post();
 }
 
 void Dataset::cancel()
@@ -621,6 +756,7 @@ void Dataset::cancel()
         return;
     }
     m_buffer.clear();
+    m_original.clear();
     m_modified.clear();
     setState(State::Browse);
     Q_EMIT rowChanged(m_current);
@@ -638,16 +774,18 @@ void Dataset::remove()
     if (m_current < 0)
         throw fb::Error(u"%1: silinecek kayıt yok."_s.arg(m_name));
     const QVariant key = keyValue();
-    fb::Statement &st = cachedStatement(u"DELETE FROM %1 WHERE %2 = :OLD_%2"_s.arg(m_updateTable, m_keyField));
+    fb::Statement &st =
+        cachedStatement(u"DELETE FROM %1 WHERE %2 = :OLD_%2 RETURNING %2"_s.arg(m_updateTable, m_keyField));
     st.clearParams();
     st.setParam(u"OLD_"_s + m_keyField, key);
-    st.execute();
-    const int r = m_current;
-    Q_EMIT aboutToRemoveRows(r, r);
-    m_rows.erase(m_rows.begin() + r);
-    m_current = m_rows.empty() ? -1 : qMin(r, rowCount() - 1);
-    Q_EMIT rowsRemoved(r, r);
-    notifyCurrentChanged();
+    try {
+        st.execute();
+    } catch (const fb::Error &e) {
+        throw described(e);
+    }
+    if (st.value(0).isNull())
+        rowVanished(fb::Error::Kind::RowDeleted, fb::Error::sentence(fb::Error::Kind::RowDeleted));
+    dropCurrentRow();
     if (m_refreshMasterAfterPost && m_master && m_master->isActive())
         m_master->refreshRow();
 }

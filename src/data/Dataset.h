@@ -40,6 +40,7 @@ public:
         bool writable = false; // stored column of the update table
         unsigned sqlType = 0;
         int scale = 0;
+        int maxChars = 0; // text columns: the most characters the column holds
     };
 
     explicit Dataset(const QString &name, QObject *parent = nullptr);
@@ -120,6 +121,10 @@ public:
     // Writes the current row back even when nothing changed, so that the database's
     // update computations run on it; the row is re-read as after any post.
     void postAgain();
+    // A post writes only the columns whose value this edit changed, and only while
+    // nobody else changed those columns since this copy read the row; otherwise it
+    // fails with Kind::RowChanged (the row re-read, the edit dropped) or, when the
+    // row is gone, Kind::RowDeleted (the row leaves the list).
     void cancel();
     void remove();
     // "Kaydet" of a window working in this dataset's own transaction: posts a pending
@@ -160,8 +165,14 @@ private:
     std::optional<QByteArray> readRowByKey(const QVariant &key);
     void startNewRow(int position);
     void executeInsert();
-    void executeUpdate();
+    bool isChanged(int col) const;
+    bool executeUpdate(bool force);
+    [[noreturn]] void refuseUpdate(const std::vector<int> &changed);
+    [[noreturn]] void rowVanished(fb::Error::Kind kind, const QString &message);
+    void checkLengths(const std::vector<int> &cols) const;
+    fb::Error described(const fb::Error &e) const;
     void notifyCurrentChanged();
+    void dropCurrentRow(); // takes the current row out of the list (not the database)
 
     QString m_name;
     fb::Attachment *m_att = nullptr;
@@ -186,6 +197,8 @@ private:
     mutable QHash<quint64, QVariant> m_blobCache; // blob values read so far, by blob id
     int m_current = -1;
     Row m_buffer;                 // edit buffer while editing
+    Row m_original;               // the row as read, while editing an existing row
+    bool m_forceWrite = false;    // postAgain(): write even when nothing changed
     std::vector<bool> m_modified; // per field while editing
     QVariant m_editKey;           // key of the row being edited (its old value)
     int m_insertRow = -1;         // where the new row sits while inserting

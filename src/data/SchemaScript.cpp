@@ -92,7 +92,7 @@ void runSqlScript(fb::Transaction &tr, const QString &script)
             fb::executeImmediate(tr, stmt);
             tr.commitRetaining();
         } catch (const fb::Error &e) {
-            throw fb::Error(e.message() + u"\n\n"_s + stmt.left(400), e.gdsCode(), e.sqlCode());
+            throw e.withMessage(e.message() + u"\n\n"_s + stmt.left(400));
         }
     }
 }

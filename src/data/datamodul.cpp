@@ -343,6 +343,29 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     IBDatabase.attach(params);
 }
 
+void TFrm_DataModule::abandonConnection()
+{
+    // Statements and cursors go before the attachment that made them: the client
+    // library must not see them outlive it. On a broken connection their closing
+    // fails at once and they are simply released.
+    for (Dataset *d : m_datasets)
+        d->releaseStatements();
+    Tbl_Tmp->setSql({});
+    Tbl_Tmp1->setSql({});
+    for (fb::Transaction *t : transactions())
+        t->abandon();
+    IBDatabase.abandon();
+}
+
+void TFrm_DataModule::reconnect()
+{
+    const fb::ConnectionParams params = IBDatabase.params();
+    if (IBDatabase.isAttached() || !IBDatabase.wasLost())
+        abandonConnection();
+    IBDatabase.attach(params);
+    Q_EMIT reconnected();
+}
+
 void TFrm_DataModule::disconnect()
 {
     for (Dataset *d : m_datasets)

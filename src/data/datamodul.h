@@ -115,6 +115,11 @@ public:
     void connectToPath(const fb::ConnectionParams &params);
     // Closes every dataset, rolls back what no window saved and detaches.
     void disconnect();
+    // After the connection broke: lets go of every statement, transaction and dataset
+    // tied to it without asking the server (their unsaved work is gone with the
+    // server's transactions), then connects again with the same settings. Throws
+    // when the server cannot be reached yet; a later call tries again.
+    void reconnect();
     bool isConnected() const { return IBDatabase.isAttached(); }
 
     // Runs the program's "Alter trigger X inactive/active" statements: for this
@@ -150,7 +155,12 @@ public:
     QList<fb::Transaction *> transactions();
     Dataset *dataset(const QString &name) const;
 
+Q_SIGNALS:
+    // The old connection's datasets are closed and a new connection is open.
+    void reconnected();
+
 private:
+    void abandonConnection();
     Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
                   const QString &generator = {}, const QString &key = QStringLiteral("ID"));
     QList<Dataset *> m_datasets;

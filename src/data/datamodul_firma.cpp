@@ -11,7 +11,7 @@ TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
       Tbl_Kullanicilar(new Dataset(u"Tbl_Kullanicilar"_s, this)),
       Tbl_Firma_Tanim(new Dataset(u"Tbl_Firma_Tanim"_s, this)),
       Tbl_Kullanici(new Dataset(u"Tbl_Kullanici"_s, this)),
-      Tbl_Lkp_Kullanici(new Dataset(u"Tbl_Lkp_Kullanici"_s, this))
+      Tbl_Lkp_Kullanici(new Dataset(u"Tbl_Lkp_Kullanici"_s, this)), Tbl_Kase(new Dataset(u"Tbl_Kase"_s, this))
 {
     setObjectName(u"TFrm_DataModule_Firma"_s);
     struct Def
@@ -27,6 +27,10 @@ TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
         {Tbl_Firma_Tanim, u"SELECT * FROM FIRMA_TANIM"_s, u"FIRMA_TANIM"_s, u"GEN_FIRMA_TANIM_ID"_s},
         {Tbl_Kullanici, u"select * from kullanici"_s, u"KULLANICI"_s, u"GEN_KULLANICI_ID"_s},
         {Tbl_Lkp_Kullanici, u"select * from kullanici"_s, {}, {}},
+        {Tbl_Kase,
+         u"SELECT ID, KULLANICI_ADI, ADI_SOYADI, GOREVI, DAHILI_NO, GSM_NO, TEL, FAKS, EPOSTA, KASE, TEKLIF_NO, "
+         "YONETICI, EKLE, DEGISTIR, SIL, INCELE FROM KULLANICI WHERE ID = :ID"_s,
+         {}, {}},
     };
     for (const Def &d : defs) {
         d.ds->setConnection(&IBDatabase, &IBTransaction);
@@ -48,7 +52,7 @@ TFrm_DataModule_Firma::~TFrm_DataModule_Firma()
 
 QList<Dataset *> TFrm_DataModule_Firma::datasets() const
 {
-    return {Tbl_Firmalar, Tbl_Kullanicilar, Tbl_Firma_Tanim, Tbl_Kullanici, Tbl_Lkp_Kullanici};
+    return {Tbl_Firmalar, Tbl_Kullanicilar, Tbl_Firma_Tanim, Tbl_Kullanici, Tbl_Lkp_Kullanici, Tbl_Kase};
 }
 
 void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
@@ -72,6 +76,40 @@ void TFrm_DataModule_Firma::disconnect()
     // Work not saved by its window is not kept.
     IBTransaction.rollback();
     IBDatabase.detach();
+}
+
+void TFrm_DataModule_Firma::reconnect()
+{
+    const QList<Dataset *> all = datasets();
+    if (IBDatabase.isAttached()) {
+        // The signed-in user's row carries the rights: note it before the datasets close,
+        // and keep the note through attempts that fail.
+        m_restore.clear();
+        for (Dataset *ds : all)
+            m_restore << (!ds->isActive()                                      ? QVariant()
+                          : ds->currentRow() >= 0 && ds->hasField(u"ID"_s) ? ds->value(u"ID"_s)
+                                                                            : QVariant(0));
+        // Statements before the attachment that made them, as in the main module.
+        for (Dataset *ds : all)
+            ds->releaseStatements();
+        IBTransaction.abandon();
+        IBDatabase.abandon();
+    }
+    IBDatabase.attach(IBDatabase.params());
+    for (qsizetype i = 0; i < all.size() && i < m_restore.size(); ++i) {
+        if (!m_restore[i].isValid())
+            continue;
+        all[i]->open();
+        all[i]->locate(u"ID"_s, m_restore[i]);
+    }
+    m_restore.clear();
+}
+
+void TFrm_DataModule_Firma::openStamp(const QVariant &userId)
+{
+    Tbl_Kase->close();
+    Tbl_Kase->setParam(u"ID"_s, userId.isValid() ? userId : QVariant(-1));
+    Tbl_Kase->open();
 }
 
 QStringList TFrm_DataModule_Firma::companyCodes()

@@ -26,15 +26,27 @@ public:
     Dataset *Tbl_Firma_Tanim;
     Dataset *Tbl_Kullanici;
     Dataset *Tbl_Lkp_Kullanici;
+    // The signed-in user for printed documents (name, title, stamp): one row, and no
+    // password column, so no layout can print another user's details or any hash.
+    Dataset *Tbl_Kase;
 
     // Closes the registry, then opens <data folder>/FIRMA.FDB with the settings' credentials.
     void connectTo(const DbSettings &settings);
     void disconnect();
+    // As the main module's reconnect(): the registry after a lost connection. The
+    // company and user rows that were current are current again.
+    void reconnect();
     bool isConnected() const { return IBDatabase.isAttached(); }
     QList<Dataset *> datasets() const;
 
     // FIRMA_KODU of every company, in the order the database returns them.
     QStringList companyCodes();
+
+    // Opens Tbl_Kase on the user with this ID (none: no row).
+    void openStamp(const QVariant &userId);
+
+private:
+    QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
 };
 
 extern TFrm_DataModule_Firma *Frm_DataModule_Firma;

@@ -10,6 +10,10 @@ using namespace Qt::StringLiterals;
 
 namespace fb {
 
+namespace {
+constexpr int kConnectTimeoutSeconds = 15;
+}
+
 Attachment::~Attachment()
 {
     if (m_att) {
@@ -30,6 +34,8 @@ QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, 
         Firebird::IXpbBuilder *dpb = Client::util()->getXpbBuilder(st, Firebird::IXpbBuilder::DPB, nullptr, 0);
         dpb->insertInt(st, isc_dpb_sql_dialect, 3);
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
+        // A server that does not answer at all is given up on after this long.
+        dpb->insertInt(st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
         if (!params.user.isEmpty())
             dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
         if (!params.password.isEmpty())
@@ -57,11 +63,19 @@ void Attachment::open(const ConnectionParams &params, bool create, int pageSize)
     const QByteArray name = params.database.toUtf8();
     const auto *dpbBytes = reinterpret_cast<const unsigned char *>(dpb.constData());
     const auto dpbLength = static_cast<unsigned>(dpb.size());
-    m_att = call([&](Firebird::ThrowStatusWrapper *st) {
-        return create ? Client::provider()->createDatabase(st, name.constData(), dpbLength, dpbBytes)
-                      : Client::provider()->attachDatabase(st, name.constData(), dpbLength, dpbBytes);
-    });
+    try {
+        m_att = call([&](Firebird::ThrowStatusWrapper *st) {
+            return create ? Client::provider()->createDatabase(st, name.constData(), dpbLength, dpbBytes)
+                          : Client::provider()->attachDatabase(st, name.constData(), dpbLength, dpbBytes);
+        });
+    } catch (const Error &e) {
+        // A network failure while connecting means no connection was made, not a lost one.
+        if (e.isConnectionLost())
+            throw e.as(Error::Kind::ConnectFailed);
+        throw;
+    }
     m_params = params;
+    m_lost = false;
     m_storedColumns.clear();
 }
 
@@ -73,6 +87,27 @@ void Attachment::detach()
     call([&](Firebird::ThrowStatusWrapper *st) { att->detach(st); });
     // detach() releases the interface on success.
     m_att = nullptr;
+    m_storedColumns.clear();
+}
+
+bool Attachment::isAlive() const
+{
+    if (!m_att)
+        return false;
+    try {
+        call([&](Firebird::ThrowStatusWrapper *st) { m_att->ping(st); });
+        return true;
+    } catch (const Error &) {
+        return false;
+    }
+}
+
+void Attachment::abandon()
+{
+    if (m_att)
+        m_att->release();
+    m_att = nullptr;
+    m_lost = true;
     m_storedColumns.clear();
 }
 
@@ -88,8 +123,11 @@ void Attachment::dropDatabase()
 
 Firebird::IAttachment *Attachment::handle() const
 {
-    if (!m_att)
+    if (!m_att) {
+        if (m_lost)
+            throw Error(Error::Kind::ConnectionLost, Error::sentence(Error::Kind::ConnectionLost));
         throw Error(u"Veri tabanı bağlantısı açık değil."_s);
+    }
     return m_att;
 }
 

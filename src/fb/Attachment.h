@@ -34,6 +34,13 @@ public:
     // Creates a new database (UTF8 default character set) and stays attached to it.
     void create(const ConnectionParams &params, int pageSize = 8192);
     void detach();
+    // Lets go of a connection that is known to be broken, without asking the server;
+    // handle() then reports the connection as lost until the next attach.
+    void abandon();
+    bool wasLost() const { return m_lost; }
+    // Asks the server whether this connection still works (one round trip).
+    bool isAlive() const;
+    const ConnectionParams &params() const { return m_params; }
     // Drops the attached database file; the attachment is closed afterwards.
     void dropDatabase();
 
@@ -52,6 +59,7 @@ private:
 
     Firebird::IAttachment *m_att = nullptr;
     ConnectionParams m_params;
+    bool m_lost = false;
     QHash<QString, QStringList> m_storedColumns;
 };
 

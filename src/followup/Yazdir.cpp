@@ -6,6 +6,7 @@
 #include "app/WindowOpeners.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
+#include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "report/DataSource.h"
 #include "report/Engine.h"
@@ -54,6 +55,17 @@ bool load(const QString &path)
         return true;
     ui::Dialogs::instance().message(nullptr, u"Hata"_s, error, ui::Icon::Error);
     return false;
+}
+
+// The signed-in user's own row, without the password column.
+Dataset *signedInUserStamp()
+{
+    if (!Frm_DataModule_Firma || !Frm_DataModule_Firma->isConnected())
+        return nullptr; // no one signed in (tools that print without the registry)
+    Dataset *users = Rights::currentUser();
+    const QVariant id = users && users->isActive() && users->currentRow() >= 0 ? users->value(u"ID"_s) : QVariant();
+    Frm_DataModule_Firma->openStamp(id);
+    return Frm_DataModule_Firma->Tbl_Kase;
 }
 
 } // namespace
@@ -146,7 +158,7 @@ void prepareQuotation(int sorguGrup, bool viewing)
     prepared->open();
 
     report::Engine &e = engine();
-    e.bind(u"Fr_Kase"_s, Rights::currentUser());
+    e.bind(u"Fr_Kase"_s, signedInUserStamp());
     e.bind(u"Fr_TU"_s, h);
     e.bind(u"Fr_TA"_s, prepared);
     e.bind(u"Fr_TR"_s, dm()->Tbl_TResim);

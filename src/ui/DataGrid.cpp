@@ -34,6 +34,7 @@
 #include "data/ProgramFolder.h"
 #include "fb/Error.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/FieldBinder.h"
 #include "ui/FilterHeader.h"
 #include "ui/Regional.h"
@@ -190,7 +191,7 @@ public:
         } catch (const fb::Error &err) {
             if (Dataset *ds = m_grid->dataset(); ds && ds->isEditing())
                 ds->cancel();
-            Dialogs::instance().message(m_grid, u"Hata"_s, err.message(), Icon::Error);
+            showError(m_grid, err);
         }
     }
 
@@ -935,7 +936,7 @@ void DataGrid::onViewCurrentChanged(const QModelIndex &current)
             m_ds->setCurrentRow(src);
         } catch (const fb::Error &e) {
             // Leaving the row posts its edits; when that fails the row stays current.
-            Dialogs::instance().message(this, u"Hata"_s, e.message(), Icon::Error);
+            showError(this, e);
             QTimer::singleShot(0, this, [this] {
                 if (m_ds)
                     onDatasetCurrentChanged(m_ds->currentRow());

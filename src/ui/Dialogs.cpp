@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -99,6 +103,41 @@ void QtDialogs::message(QWidget *parent, const QString &caption, const QString &
     box.exec();
 }
 
+void QtDialogs::detailedMessage(QWidget *parent, const QString &caption, const QString &text,
+                                const QString &details, Icon icon)
+{
+    if (details.isEmpty()) {
+        message(parent, caption, text, icon);
+        return;
+    }
+    QDialog box(parent);
+    box.setWindowTitle(caption);
+    auto *layout = new QGridLayout(&box);
+    auto *picture = new QLabel(&box);
+    const QMessageBox::Icon qtIcon = toQt(icon);
+    if (qtIcon != QMessageBox::NoIcon)
+        picture->setPixmap(QMessageBox::standardIcon(qtIcon));
+    auto *label = new QLabel(text, &box);
+    label->setWordWrap(true);
+    label->setMinimumWidth(360);
+    auto *more = new QPlainTextEdit(details, &box);
+    more->setReadOnly(true);
+    more->setVisible(false);
+    more->setMinimumSize(480, 140);
+    auto *buttons = new QDialogButtonBox(&box);
+    buttons->addButton(u"Tamam"_s, QDialogButtonBox::AcceptRole)->setDefault(true);
+    auto *toggle = buttons->addButton(u"Ayrıntılar"_s, QDialogButtonBox::ActionRole);
+    toggle->setCheckable(true);
+    toggle->setAutoDefault(false);
+    QObject::connect(toggle, &QPushButton::toggled, more, &QWidget::setVisible);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    layout->addWidget(picture, 0, 0, Qt::AlignTop);
+    layout->addWidget(label, 0, 1);
+    layout->addWidget(more, 1, 0, 1, 2);
+    layout->addWidget(buttons, 2, 0, 1, 2);
+    box.exec();
+}
+
 bool QtDialogs::question(QWidget *parent, const QString &caption, const QString &text, Icon icon)
 {
     QMessageBox box(toQt(icon), caption, text, QMessageBox::Yes | QMessageBox::No, parent);
@@ -159,6 +198,12 @@ QVariant ScriptedDialogs::nextAnswer(const QVariant &fallback)
 void ScriptedDialogs::message(QWidget *, const QString &caption, const QString &text, Icon icon)
 {
     records << Record{u"message"_s, caption, text, icon};
+}
+
+void ScriptedDialogs::detailedMessage(QWidget *, const QString &caption, const QString &text,
+                                      const QString &details, Icon icon)
+{
+    records << Record{u"message"_s, caption, text, icon, details};
 }
 
 bool ScriptedDialogs::question(QWidget *, const QString &caption, const QString &text, Icon icon)

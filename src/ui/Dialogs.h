@@ -38,6 +38,10 @@ public:
     virtual ~Dialogs() = default;
 
     virtual void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) = 0;
+    // A message with a longer text the user may open under "Ayrıntılar" (the database's
+    // own words, say).
+    virtual void detailedMessage(QWidget *parent, const QString &caption, const QString &text,
+                                 const QString &details, Icon icon) = 0;
     // Yes / No; true for Yes.
     virtual bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) = 0;
     // Yes / No / Cancel: 1 for Yes, 0 for No, -1 for Cancel (also when the box is closed).
@@ -63,6 +67,8 @@ class QtDialogs : public Dialogs
 {
 public:
     void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    void detailedMessage(QWidget *parent, const QString &caption, const QString &text, const QString &details,
+                         Icon icon) override;
     bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     int questionYesNoCancel(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &dir, const QString &filter,
@@ -84,6 +90,7 @@ public:
         QString caption;
         QString text;
         Icon icon = Icon::None;
+        QString details; // what went under "Ayrıntılar"
     };
 
     QList<Record> records;
@@ -93,6 +100,8 @@ public:
     std::function<void(qint64)> onProgress;
 
     void message(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
+    void detailedMessage(QWidget *parent, const QString &caption, const QString &text, const QString &details,
+                         Icon icon) override;
     bool question(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;
     // With no answer queued: Cancel.
     int questionYesNoCancel(QWidget *parent, const QString &caption, const QString &text, Icon icon) override;

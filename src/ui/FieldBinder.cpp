@@ -4,6 +4,7 @@
 #include "data/DisplayStyles.h"
 #include "fb/Error.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 #include "ui/Regional.h"
 
 #include <QAction>
@@ -798,13 +799,8 @@ void FieldBinder::write(Binding &b, const QVariant &raw)
     } catch (const fb::Error &e) {
         // Shown after the focus change or key press that got here has finished.
         const QPointer<QWidget> w = b.widget;
-        const QString message = e.message();
         QMetaObject::invokeMethod(
-            this,
-            [w, message] {
-                Dialogs::instance().message(w ? w->window() : nullptr, u"Hata"_s, message, Icon::Error);
-            },
-            Qt::QueuedConnection);
+            this, [w, e] { showError(w ? w->window() : nullptr, e); }, Qt::QueuedConnection);
         load(b);
         return;
     }

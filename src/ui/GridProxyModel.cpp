@@ -2,6 +2,7 @@
 
 #include "fb/Error.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -968,7 +969,7 @@ bool GridProxyModel::setData(const QModelIndex &index, const QVariant &value, in
     } catch (const fb::Error &e) {
         // The database's own message; the row stays in edit, so the user can correct
         // the value or cancel the whole document.
-        Dialogs::instance().message(nullptr, QStringLiteral("Hata"), e.message(), Icon::Error);
+        showError(nullptr, e);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "fb/Error.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -286,11 +287,9 @@ void GroupTree::onCurrentItemChanged(QTreeWidgetItem *current)
             m_ds->locate(IdField, id);
         } catch (const fb::Error &e) {
             // Leaving the dataset's row posts a pending edit, which may fail.
-            const QString message = e.message();
             QPointer<QWidget> w = window();
             QMetaObject::invokeMethod(
-                this, [w, message] { Dialogs::instance().message(w, u"Hata"_s, message, Icon::Error); },
-                Qt::QueuedConnection);
+                this, [w, e] { showError(w, e); }, Qt::QueuedConnection);
         }
     }
     if (!sameId(id, m_lastEmitted)) {

@@ -4,6 +4,7 @@
 #include "data/ProgramFolder.h"
 #include "fb/Error.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QBuffer>
 #include <QContextMenuEvent>
@@ -119,7 +120,7 @@ void PictureBox::store(const QVariant &value)
     try {
         m_ds->setValue(m_field, value);
     } catch (const fb::Error &e) {
-        Dialogs::instance().message(this, u"Uyarı"_s, e.message(), Icon::Warning);
+        showError(this, e);
     }
     refresh();
 }

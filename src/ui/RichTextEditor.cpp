@@ -6,6 +6,7 @@
 #include "rtf/RtfReader.h"
 #include "rtf/RtfWriter.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QAction>
 #include <QColorDialog>
@@ -477,7 +478,7 @@ bool RichTextEditor::commit()
         const QScopedValueRollback writing(m_writing, true);
         m_ds->setValue(m_field, value);
     } catch (const fb::Error &e) {
-        Dialogs::instance().message(window(), u"Hata"_s, e.message(), Icon::Error);
+        showError(window(), e);
         return false;
     }
     m_loadedText = value.toString();

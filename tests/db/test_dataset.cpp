@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -48,6 +50,17 @@ protected:
         c->setValue(u"CARI_GRUP_ID"_s, group);
         c->post();
         return c->value(u"ID"_s).toLongLong();
+    }
+
+    // A new TL quotation, current in Tbl_Teklif, with its (empty) lines open.
+    void openNewQuotation()
+    {
+        kv::Dataset *head = dm->Tbl_Teklif;
+        head->open();
+        head->append();
+        head->setValue(u"PARA_BIRIMI"_s, u"TL"_s);
+        head->post();
+        dm->Tbl_Teklif_Satir->open();
     }
 
     kvtest::TempFolder tmp;
@@ -345,6 +358,104 @@ TEST_F(DatasetTest, ReadCommittedSeesOtherConnectionsCommits)
         EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
     }
     EXPECT_EQ(second.Tbl_Cari_Kart->state(), kv::Dataset::State::Edit);
+}
+
+// Database errors reach the user as Turkish sentences naming the field where one is
+// known; the server's own text stays for "Ayrıntılar". Nothing is written.
+TEST_F(DatasetTest, DatabaseErrorsAreToldInTurkish)
+{
+    const qint64 g = addGroup(u"G"_s);
+    const qint64 existing = addCustomer(g, u"Bir"_s);
+    kv::Dataset *c = dm->Tbl_Cari_Kart;
+    kv::Dataset *head = dm->Tbl_Teklif;
+    kv::Dataset *lines = dm->Tbl_Teklif_Satir;
+    openNewQuotation();
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> edit;
+        fb::Error::Kind kind;
+        QString message; // the whole sentence, or its start when it ends with "…"
+        kv::Dataset *ds;
+    };
+    const Case cases[] = {
+        {"a name longer than its column",
+         [&] {
+             c->append();
+             c->setValue(u"UNVANI"_s, QString(201, u'Ş'));
+         },
+         fb::Error::Kind::TextTooLong, u"'Ünvanı' en çok 200 karakter olabilir; girilen metin 201 karakter."_s, c},
+        {"an amount too large to compute",
+         [&] {
+             lines->append();
+             lines->setValue(u"TEKLIF_ID"_s, head->value(u"ID"_s));
+             lines->setValue(u"MIKTAR"_s, 1e300);
+             lines->setValue(u"BIRIM_FIYAT"_s, 1e300);
+         },
+         fb::Error::Kind::NumericOverflow, u"Hesaplanan bir değer çok büyük.…"_s, lines},
+        {"a key that is taken",
+         [&] {
+             c->append();
+             c->setValue(u"ID"_s, existing);
+             c->setValue(u"UNVANI"_s, u"İki"_s);
+         },
+         fb::Error::Kind::DuplicateValue, u"Aynı değer başka bir kayıtta zaten var…"_s, c},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        k.edit();
+        const int rowsBefore = k.ds->rowCount();
+        try {
+            k.ds->post();
+            FAIL() << "accepted";
+        } catch (const fb::Error &e) {
+            EXPECT_EQ(e.kind(), k.kind) << e.details().toStdString();
+            if (k.message.endsWith(u'…'))
+                EXPECT_TRUE(e.message().startsWith(k.message.chopped(1))) << e.message().toStdString();
+            else
+                EXPECT_EQ(e.message(), k.message);
+            EXPECT_FALSE(e.message().contains(u"exception"_s, Qt::CaseInsensitive));
+        }
+        EXPECT_TRUE(k.ds->isEditing()); // the user may correct it
+        k.ds->cancel();
+        EXPECT_EQ(k.ds->rowCount(), rowsBefore - 1);
+    }
+    // 200 Turkish letters fit: the limit counts characters, not bytes.
+    c->append();
+    c->setValue(u"UNVANI"_s, QString(200, u'Ş'));
+    EXPECT_NO_THROW(c->post());
+}
+
+// A post that changes nothing still reaches the database when asked to, so that its
+// computations run again; a plain post of unchanged values writes nothing.
+TEST_F(DatasetTest, PostAgainRunsTheComputationsOfAnUnchangedRow)
+{
+    kv::Dataset *head = dm->Tbl_Teklif;
+    kv::Dataset *lines = dm->Tbl_Teklif_Satir;
+    openNewQuotation();
+    lines->append();
+    lines->setValue(u"TEKLIF_ID"_s, head->value(u"ID"_s));
+    lines->setValue(u"MIKTAR"_s, 2.0);
+    lines->setValue(u"BIRIM_FIYAT"_s, 10.0);
+    lines->post();
+    ASSERT_DOUBLE_EQ(head->value(u"TOPLAM"_s).toDouble(), 20.0);
+
+    // The stored total goes wrong behind the computations' back.
+    fb::Statement st(dm->IBDatabase, dm->IBTransaction,
+                     u"UPDATE TEKLIF SET TOPLAM = 0 WHERE ID = :ID"_s);
+    dm->alterTrigger(u"Alter trigger T_TEKLIF_BU inactive"_s);
+    st.setParam(u"ID"_s, head->value(u"ID"_s));
+    st.execute();
+    dm->alterTrigger(u"Alter trigger T_TEKLIF_BU active"_s);
+    head->refreshRow();
+    ASSERT_DOUBLE_EQ(head->value(u"TOPLAM"_s).toDouble(), 0.0);
+
+    head->setValue(u"PARA_BIRIMI"_s, u"TL"_s); // the value it has
+    head->post();
+    EXPECT_DOUBLE_EQ(head->value(u"TOPLAM"_s).toDouble(), 0.0);
+    head->postAgain();
+    EXPECT_DOUBLE_EQ(head->value(u"TOPLAM"_s).toDouble(), 20.0);
 }
 
 } // namespace

@@ -184,7 +184,9 @@ TEST_F(FbTest, ServerErrorsCarryTheServersMessage)
         bad.open();
         FAIL() << "no error";
     } catch (const fb::Error &e) {
-        EXPECT_TRUE(e.message().contains(u"NO_SUCH_COLUMN"_s)) << e.message().toStdString();
+        // The user reads a Turkish sentence; the server's words stay for "Ayrıntılar".
+        EXPECT_EQ(e.message(), u"Veri tabanı işlemi tamamlanamadı."_s);
+        EXPECT_TRUE(e.details().contains(u"NO_SUCH_COLUMN"_s)) << e.details().toStdString();
         EXPECT_NE(e.sqlCode(), 0);
     }
     fb::Statement dup(att, tr, u"INSERT INTO T (ID) VALUES (1)"_s);
@@ -193,8 +195,9 @@ TEST_F(FbTest, ServerErrorsCarryTheServersMessage)
         dup.execute();
         FAIL() << "no error";
     } catch (const fb::Error &e) {
-        EXPECT_TRUE(e.message().contains(u"PRIMARY"_s, Qt::CaseInsensitive) || e.message().contains(u"unique"_s))
-            << e.message().toStdString();
+        EXPECT_EQ(e.kind(), fb::Error::Kind::DuplicateValue);
+        EXPECT_TRUE(e.details().contains(u"PRIMARY"_s, Qt::CaseInsensitive) || e.details().contains(u"unique"_s))
+            << e.details().toStdString();
     }
 }
 
@@ -207,9 +210,10 @@ TEST(FbAttach, MissingDatabaseFailsWithTheClientsMessageAndCreatesNothing)
         att.attach(kvtest::embedded(missing));
         FAIL() << "attached to a missing file";
     } catch (const fb::Error &e) {
-        EXPECT_FALSE(e.message().isEmpty());
-        EXPECT_TRUE(e.message().contains(u"yok/FIRMA.FDB"_s) || e.message().contains(u"No such file"_s))
-            << e.message().toStdString();
+        EXPECT_EQ(e.kind(), fb::Error::Kind::FileUnreachable) << e.details().toStdString();
+        EXPECT_EQ(e.message(), u"Veri tabanı dosyası bulunamadı ya da açılamadı."_s);
+        EXPECT_TRUE(e.details().contains(u"yok/FIRMA.FDB"_s) || e.details().contains(u"No such file"_s))
+            << e.details().toStdString();
     }
     EXPECT_FALSE(att.isAttached());
     EXPECT_FALSE(QFile::exists(missing));
@@ -223,8 +227,10 @@ TEST(FbAttach, UnreachableServerFailsWithTheClientsMessage)
         att.attach({u"127.0.0.1/1:/tmp/yok.fdb"_s, u"SYSDBA"_s, u"x"_s});
         FAIL() << "attached to nothing";
     } catch (const fb::Error &e) {
-        EXPECT_TRUE(e.message().contains(u"127.0.0.1"_s) || e.message().contains(u"connect"_s, Qt::CaseInsensitive))
-            << e.message().toStdString();
+        EXPECT_EQ(e.kind(), fb::Error::Kind::ConnectFailed) << e.details().toStdString();
+        EXPECT_TRUE(e.message().startsWith(u"Veri tabanı sunucusuna bağlanılamadı."_s));
+        EXPECT_TRUE(e.details().contains(u"127.0.0.1"_s) || e.details().contains(u"connect"_s, Qt::CaseInsensitive))
+            << e.details().toStdString();
     }
 }
 
@@ -244,7 +250,8 @@ void expectLockConflict(const fb::ConnectionParams &p)
     } catch (const fb::Error &e) {
         EXPECT_TRUE(e.isLockConflict());
         // Firebird 3 reports a row held by another no-wait transaction this way.
-        EXPECT_TRUE(e.message().contains(u"update conflicts with concurrent update"_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.details().contains(u"update conflicts with concurrent update"_s)) << e.details().toStdString();
+        EXPECT_TRUE(e.message().startsWith(u"Bu kayıt şu anda başka bir kullanıcı tarafından düzenleniyor."_s));
     }
     // Other rows stay free, and the row is free again once the holder commits.
     fb::Statement ub2(b, tb, u"UPDATE T SET AD = 'B' WHERE ID = 2"_s);

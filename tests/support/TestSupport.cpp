@@ -36,6 +36,14 @@ fb::ConnectionParams server(const QString &serverSidePath)
             qEnvironmentVariable("KV_TEST_SERVER_PASSWORD")};
 }
 
+QString serverHost() { return qEnvironmentVariable("KV_TEST_SERVER").section(u'/', 0, 0); }
+
+quint16 serverPort()
+{
+    const QString host = qEnvironmentVariable("KV_TEST_SERVER");
+    return host.contains(u'/') ? host.section(u'/', 1).toUShort() : quint16(3050);
+}
+
 namespace {
 QString cachedCopy(const QString &key, const QString &target, const std::function<void(const QString &)> &make)
 {

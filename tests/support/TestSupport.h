@@ -28,6 +28,9 @@ fb::ConnectionParams embedded(const QString &path);
 bool serverAvailable();
 QString serverFolder();
 fb::ConnectionParams server(const QString &serverSidePath);
+// The server's host and port, for a relay in front of it.
+QString serverHost();
+quint16 serverPort();
 
 // A fresh company database from the built-in scripts, with the default rows.
 // Cached per test process: later calls copy the first one, which is much faster.

@@ -269,8 +269,10 @@ private Q_SLOTS:
         QCOMPARE(f.editor->sizeBox()->currentText(), u"36"_s);
 
         QFontComboBox *fonts = f.editor->fontBox();
-        QVERIFY(fonts->count() > 0);
-        const QString family = fonts->itemText(fonts->count() - 1);
+        // A family the set-up scripts install (fonts-liberation2) and that no alias
+        // resolves to another name, whatever else the machine has.
+        const QString family = u"Liberation Serif"_s;
+        QVERIFY2(fonts->findText(family) >= 0, "fonts-liberation2 is not installed");
         f.select(4, 7);
         fonts->setCurrentFont(QFont(family));
         QCOMPARE(f.at(4).fontFamilies().toStringList().value(0), family);

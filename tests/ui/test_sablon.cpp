@@ -276,6 +276,23 @@ private Q_SLOTS:
         w.reject();
     }
 
+    // Layouts print the signed-in user (name, title, stamp) through Fr_Kase: that user's
+    // row only, and no password column, so no layout prints another user or any hash.
+    void stampIsTheSignedInUserWithoutPassword()
+    {
+        Session s;
+        openQuotation();
+        kv::yazdir::prepareQuotation(0, false);
+        const auto stamp = kv::yazdir::engine().source(u"Fr_Kase"_s);
+        QVERIFY(stamp);
+        QCOMPARE(stamp->rowCount(), 1);
+        stamp->setCurrentRow(0);
+        QCOMPARE(stamp->value(u"KULLANICI_ADI"_s).toString(), u"yonetici"_s);
+        QVERIFY(!stamp->hasField(u"SIFRE"_s));
+        QVERIFY(stamp->hasField(u"KASE"_s));
+        QVERIFY(stamp->hasField(u"ADI_SOYADI"_s));
+    }
+
     // A new quotation whose number someone saved meanwhile is renumbered before printing,
     // silently, inside the editor's transaction.
     void numberCheckBeforePrinting()

@@ -547,9 +547,10 @@ private Q_SLOTS:
                        QVERIFY(!p->setData(p->index(0, p->columnOf(u"MIKTAR"_s)), 5));
                        QVERIFY(dialogs.last());
                        QCOMPARE(dialogs.last()->caption, u"Hata"_s);
-                       QVERIFY2(dialogs.last()->text.contains(u"concurrent"_s) ||
-                                    dialogs.last()->text.contains(u"lock conflict"_s),
+                       QVERIFY2(dialogs.last()->text.startsWith(
+                                    u"Bu kayıt şu anda başka bir kullanıcı tarafından düzenleniyor."_s),
                                 qPrintable(dialogs.last()->text));
+                       QVERIFY(dialogs.last()->details.contains(u"concurrent"_s));
                        QVERIFY(dm()->Tbl_Teklif_Satir->isEditing()); // kept for the user
                        e->vazgec();
                        QVERIFY(!e->isVisible());

@@ -281,7 +281,8 @@ private Q_SLOTS:
         const int r = kvtest::withEditor([&] { click(w, u"Teklif Kopyala"_s); }, [](kv::TFrm_Teklif *e) { e->kaydet(); });
         QCOMPARE(r, -2); // the editor never opened
         QVERIFY(s.dialogs.last() && s.dialogs.last()->caption == u"Hata"_s);
-        QVERIFY2(s.dialogs.last()->text.contains(u"CK_TEST_BIRIM"_s), qPrintable(s.dialogs.last()->text));
+        QCOMPARE(s.dialogs.last()->text, u"Kayıt, veri tabanındaki bir kurala uymadığı için kaydedilemedi."_s);
+        QVERIFY2(s.dialogs.last()->details.contains(u"CK_TEST_BIRIM"_s), qPrintable(s.dialogs.last()->details));
         QCOMPARE(own(u"SELECT COUNT(*) FROM TEKLIF"_s).toInt(), rows);
         QList<int> after;
         for (const QString &t : tables)

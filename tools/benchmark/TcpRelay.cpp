@@ -82,15 +82,18 @@ int TcpRelay::connectUpstream() const
     return fd;
 }
 
-quint16 TcpRelay::start()
+quint16 TcpRelay::start(quint16 port)
 {
+    m_stopping.store(false);
     m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (m_listen < 0)
         throw fb::Error(u"Aktarıcı soketi açılamadı: %1"_s.arg(systemError()));
+    int one = 1;
+    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
+    addr.sin_port = htons(port);
     if (::bind(m_listen, reinterpret_cast<sockaddr *>(&addr), sizeof(addr)) != 0 ||
         ::listen(m_listen, 8) != 0)
         throw fb::Error(u"Aktarıcı 127.0.0.1 üzerinde dinleyemedi: %1"_s.arg(systemError()));

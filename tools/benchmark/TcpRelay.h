@@ -22,8 +22,11 @@ public:
     TcpRelay(const TcpRelay &) = delete;
     TcpRelay &operator=(const TcpRelay &) = delete;
 
-    // Listens on 127.0.0.1 (ephemeral port) and returns the port; throws fb::Error.
-    quint16 start();
+    // Listens on 127.0.0.1 (on port, or an ephemeral one for 0) and returns the port;
+    // throws fb::Error. After stop() it may start again on the same port, as a server
+    // that was stopped and started again.
+    quint16 start(quint16 port = 0);
+    // Stops listening and cuts every relayed connection.
     void stop();
 
     quint64 roundTrips() const { return m_roundTrips.load(); }

@@ -460,7 +460,7 @@ int main(int argc, char **argv)
             try {
                 f = bench::measureLinePosts(dbPath, server, gen, posts, keep);
             } catch (const fb::Error &e) {
-                report << u"Satır kaydı (line post): HATA (error) — %1"_s.arg(e.message());
+                report << u"Satır kaydı (line post): HATA (error) — %1"_s.arg(QString::fromUtf8(e.what()));
                 exitCode = 1;
             }
             if (exitCode == 0) {
@@ -506,7 +506,7 @@ int main(int argc, char **argv)
             }
         }
     } catch (const fb::Error &e) {
-        err() << u"Hata / Error: "_s << e.message() << u'\n';
+        err() << u"Hata / Error: "_s << QString::fromUtf8(e.what()) << u'\n';
         return 1;
     }
 

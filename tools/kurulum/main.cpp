@@ -146,7 +146,7 @@ int main(int argc, char **argv)
             out() << u"  Şifre          : "_s << s.adminPassword << u"  (üretildi; bir yere not edin / generated; note it down)\n"_s;
         out() << Qt::flush;
     } catch (const fb::Error &e) {
-        err() << u"Hata / Error: "_s << e.message() << u'\n';
+        err() << u"Hata / Error: "_s << QString::fromUtf8(e.what()) << u'\n';
         return 1;
     }
     return 0;

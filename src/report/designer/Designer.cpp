@@ -9,6 +9,7 @@
 #include "report/designer/PageCanvas.h"
 #include "report/preview/PreviewWindow.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDisplay.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -420,11 +421,8 @@ void Designer::preview()
     std::unique_ptr<PreparedReport> prepared;
     try {
         prepared = m_engine.prepare(&notes);
-    } catch (const fb::Error &e) {
-        ui::Dialogs::instance().message(this, u"Hata"_s, e.message(), ui::Icon::Error);
-        return;
     } catch (const std::exception &e) {
-        ui::Dialogs::instance().message(this, u"Hata"_s, QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::showError(this, e);
         return;
     }
     PreviewWindow w(std::move(prepared), notes, this);
