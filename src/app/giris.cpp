@@ -8,11 +8,13 @@
 #include "data/datamodul_firma.h"
 #include "data/datamodul_rapor.h"
 #include "fb/Error.h"
+#include "ini/IniFile.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -97,8 +100,17 @@ void TFrm_Giris::showEvent(QShowEvent *event)
 void TFrm_Giris::prepare()
 {
     m_company->clear();
-    const DbSettings settings = DbSettings::load();
-    m_dataFolder = settings.dataFolder;
+    m_settings = DbSettings::load();
+    const DbSettings &settings = m_settings;
+    if (!settings.error.isEmpty()) {
+        // Without the settings there is no registry to open; the file's fault is the news.
+        Frm_DataModule_Firma->disconnect();
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, settings.error, ui::Icon::Warning);
+        loadRemembered();
+        return;
+    }
+    if (!settings.password.isEmpty())
+        warnIfReadableByOthers(DbSettings::defaultPath(), u"veri tabanı şifresini"_s);
     try {
         Frm_DataModule_Firma->connectTo(settings);
         m_company->addItems(Frm_DataModule_Firma->companyCodes());
@@ -107,7 +119,16 @@ void TFrm_Giris::prepare()
         ui::Dialogs::instance().message(this, u"Hata"_s,
                                         u"Firma kayıt veri tabanı açılamadı.\n\n"_s + e.message(), ui::Icon::Error);
     }
+    loadRemembered();
+}
+
+void TFrm_Giris::loadRemembered()
+{
     const RememberedSignIn r = RememberedSignIn::load();
+    if (!r.error.isEmpty())
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, r.error, ui::Icon::Warning);
+    else if (r.legacyPassword)
+        warnIfReadableByOthers(RememberedSignIn::iniPath(), u"kayıtlı giriş şifresini"_s);
     m_remember->setChecked(r.remember);
     m_company->setEditText(r.company);
     m_user->setText(r.user);
@@ -119,12 +140,25 @@ void TFrm_Giris::prepare()
         m_company->setFocus();
 }
 
+void TFrm_Giris::warnIfReadableByOthers(const QString &path, const QString &secret)
+{
+    // Once a run for each file: the window may be prepared again.
+    static QSet<QString> warned;
+    if (!IniFile::isReadableByOthers(path) || warned.contains(path))
+        return;
+    warned.insert(path);
+    ui::Dialogs::instance().message(
+        this, u"Uyarı"_s,
+        u"%1 dosyası %2 tutuyor ve bu bilgisayardaki bütün kullanıcı hesapları onu okuyabiliyor. "
+        "Sistem yöneticinizden dosyayı yalnız sahibinin okuyabileceği hale getirmesini isteyiniz "
+        "(chmod 600)."_s.arg(QDir::toNativeSeparators(path), secret),
+        ui::Icon::Warning);
+}
+
 bool TFrm_Giris::openCompany(const QString &dataYol)
 {
     try {
-        DbSettings settings = DbSettings::load();
-        settings.dataFolder = m_dataFolder;
-        Frm_DataModule->connectTo(settings, dataYol);
+        Frm_DataModule->connectTo(m_settings, dataYol);
         return true;
     } catch (const fb::Error &e) {
         Frm_DataModule->disconnect();

@@ -14,11 +14,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr QFileDevice::Permissions kGroupOrOther =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+} // namespace
 
 class TestGiris : public QObject
 {
@@ -143,6 +149,9 @@ private Q_SLOTS:
         QCOMPARE(w.ini(u"KULLANICI"_s), u"ayse"_s);
         QCOMPARE(w.ini(u"SIFRE"_s), QString()); // the password never goes to the file
         QCOMPARE(w.secrets.secrets.value(u"giris-sifresi"_s), u"ayse-123"_s);
+        QVERIFY(!kv::IniFile::isReadableByOthers(w.fixture.settingsFile(u"Acilis.ini"_s)));
+        QCOMPARE(QFileInfo(w.fixture.settingsFile(u"Acilis.ini"_s)).permissions() & kGroupOrOther,
+                 QFileDevice::Permissions());
 
         // The next start offers the remembered values, focus on OK.
         w.giris->prepare();
@@ -192,10 +201,15 @@ private Q_SLOTS:
         f.write(("[ACILIS]\r\nANIMSA=true\r\nFIRMA=MERKEZ\r\nKULLANICI=ayse\r\nSIFRE="
                  + kv::RememberedSignIn::encode(u"ayse-123"_s).toLatin1() + "\r\n"));
         f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
         w.giris->prepare();
         QVERIFY(!w.giris->rememberBox()->isChecked());
         QCOMPARE(w.giris->userEdit()->text(), u"ayse"_s);
         QCOMPARE(w.giris->passwordEdit()->text(), u"ayse-123"_s);
+        // The older password lies in a file others may read: said once.
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QVERIFY(w.dialogs.records[0].text.startsWith(w.fixture.settingsFile(u"Acilis.ini"_s) +
+                                                     u" dosyası kayıtlı giriş şifresini tutuyor"_s));
         // Signing in moves the password out of the file.
         w.giris->rememberBox()->setChecked(true);
         w.giris->ok();
@@ -239,6 +253,66 @@ private Q_SLOTS:
         w.giris->ok(); // usable, and silent: nothing to sign in to
         QCOMPARE(w.opened, 0);
         QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
+    }
+
+    // A database password in a file every account may read: said once a run, naming the file.
+    void readableDatabasePasswordIsWarnedOnce_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warns");
+        const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const int everyone = ownerOnly | int(QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QTest::newRow("password, readable by all") << u"gizli"_s << everyone << true;
+        QTest::newRow("password, owner only") << u"gizli"_s << ownerOnly << false;
+        QTest::newRow("no password, readable by all") << QString() << everyone << false;
+    }
+    void readableDatabasePasswordIsWarnedOnce()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, mode);
+        QFETCH(bool, warns);
+        Window w;
+        QVERIFY(w.dialogs.records.isEmpty()); // the fixture's own file is owner-only and holds no password
+        const QString ini = w.fixture.settingsFile(u"Db_Ayar.ini"_s);
+        QVERIFY(kv::IniFile(ini).writeString(u"DB_YOL"_s, u"Veri Tabani Sifre"_s, password));
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::Permissions(mode)));
+        w.giris->prepare();
+        w.giris->prepare(); // shown again in the same run
+        const QString expected =
+            ini +
+            u" dosyası veri tabanı şifresini tutuyor ve bu bilgisayardaki bütün kullanıcı hesapları onu "
+            "okuyabiliyor. Sistem yöneticinizden dosyayı yalnız sahibinin okuyabileceği hale getirmesini "
+            "isteyiniz (chmod 600)."_s;
+        QCOMPARE(w.dialogs.texts(), warns ? QStringList{expected} : QStringList());
+        QCOMPARE(w.giris->companyCombo()->count(), 1); // and the window works on
+    }
+
+    // A settings file far too large is named, not read (it once froze this window).
+    void oversizedSettingsFilesAreNamedNotRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("connection settings") << u"Db_Ayar.ini"_s;
+        QTest::newRow("remembered sign-in") << u"Acilis.ini"_s;
+    }
+    void oversizedSettingsFilesAreNamedNotRead()
+    {
+        QFETCH(QString, file);
+        Window w;
+        const QString path = w.fixture.settingsFile(file);
+        QVERIFY(kv::IniFile(path).writeString(file == u"Acilis.ini"_s ? u"ACILIS"_s : u"DB_YOL"_s, u"Dolgu"_s,
+                                              u"x"_s));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QByteArray(kv::IniSnapshot::maxFileSize, ';'));
+        f.close();
+        w.giris->prepare();
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QCOMPARE(w.dialogs.records[0].caption, u"Uyarı"_s);
+        QVERIFY2(w.dialogs.records[0].text.contains(path), qPrintable(w.dialogs.records[0].text));
+        QVERIFY(w.dialogs.records[0].text.contains(u"çok büyük"_s));
+        QCOMPARE(w.giris->companyCombo()->count(), file == u"Acilis.ini"_s ? 1 : 0);
+        QCOMPARE(w.giris->userEdit()->text(), QString());
     }
 
     void aCompanyDatabaseThatCannotBeOpenedKeepsTheWindow()
