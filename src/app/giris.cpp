@@ -2,6 +2,7 @@
 
 #include "app/Ana_Form.h"
 #include "app/RememberedSignIn.h"
+#include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
@@ -190,7 +191,7 @@ void TFrm_Giris::ok()
         return;
     if (m_user->text().isEmpty() || m_password->text().isEmpty())
         return;
-    if (!users->locate(u"KULLANICI_ADI"_s, m_user->text())) {
+    if (!reg->locateUser(m_user->text())) {
         ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Yanlış Kullanıcı Adı"_s, ui::Icon::Error);
         m_user->setFocus();
         return;
@@ -215,10 +216,27 @@ void TFrm_Giris::ok()
     }
     if (!openCompany(companies->value(u"DATA_YOL"_s).toString()))
         return;
+    reportDuplicateUserNames();
     if (!openMainWindow || !openMainWindow())
         return;
     RememberedSignIn::store(m_remember->isChecked(), m_company->currentText(), m_user->text(), m_password->text());
     accept();
+}
+
+void TFrm_Giris::reportDuplicateUserNames()
+{
+    const QList<QStringList> &groups = Frm_DataModule_Firma->duplicateUserNames();
+    if (groups.isEmpty() || !Rights::isAdministrator())
+        return;
+    QStringList listed;
+    for (const QStringList &names : groups)
+        listed << u"'"_s + names.join(u"', '"_s) + u"'"_s;
+    ui::Dialogs::instance().message(
+        this, u"Uyarı"_s,
+        u"Bazı kullanıcı adları birbirinin aynı sayılıyor (büyük-küçük harf farkı ayırt edilmez): %1. "
+        "Bu kullanıcılar giriş yaparken karışabilir. Kullanıcılar penceresinden adlarını birbirinden "
+        "farklı yapınız."_s.arg(listed.join(u"; "_s)),
+        ui::Icon::Warning);
 }
 
 void TFrm_Giris::cancel() { reject(); }

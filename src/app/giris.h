@@ -49,6 +49,8 @@ private:
     void loadRemembered();
     // A settings file holding a secret that every local account may read.
     void warnIfReadableByOthers(const QString &path, const QString &secret);
+    // To an administrator: user names that fold alike and kept the registry's index away.
+    void reportDuplicateUserNames();
 
     QComboBox *m_company;
     QLineEdit *m_user;

@@ -113,7 +113,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown user") << u"kimse"_s << u"x"_s << u"Yanlış Kullanıcı Adı"_s;
-        QTest::newRow("user name in another case") << u"Yonetici"_s << u"Yon-1234"_s << u"Yanlış Kullanıcı Adı"_s;
+        // Turkish case: the capital of i is İ, so I is the capital of ı and another letter.
+        QTest::newRow("dotless capital I") << u"YONETICI"_s << u"Yon-1234"_s << u"Yanlış Kullanıcı Adı"_s;
         QTest::newRow("wrong password") << u"yonetici"_s << u"yon-1234"_s << u"Yanlış Şifre"_s;
         QTest::newRow("hash typed as password") << u"eski"_s << u"eskisifre"_s << u"Yanlış Şifre"_s;
     }
@@ -132,6 +133,54 @@ private Q_SLOTS:
         QCOMPARE(w.opened, 0);
         QCOMPARE(w.giris->userEdit()->text(), user); // the entered values stay
         QVERIFY(!kv::Frm_DataModule->isConnected());
+    }
+
+    // The user name matches as the registry's unique index compares names.
+    void userNameMatchesInEitherCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("first letter capital") << u"Yonetici"_s;
+        QTest::newRow("Turkish capitals") << u"YONETİCİ"_s;
+        QTest::newRow("surrounding spaces") << u"  yonetici "_s;
+    }
+    void userNameMatchesInEitherCase()
+    {
+        QFETCH(QString, typed);
+        Window w;
+        w.fill(u"MERKEZ"_s, typed, u"Yon-1234"_s);
+        w.giris->ok();
+        QVERIFY2(w.dialogs.records.isEmpty(), qPrintable(w.dialogs.texts().join(u" / "_s)));
+        QCOMPARE(w.opened, 1);
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"KULLANICI_ADI"_s).toString(),
+                 u"yonetici"_s);
+    }
+
+    // A registry made before names were unique: nothing is deleted, the exact name
+    // still signs its own user in, and administrators are told which names collide.
+    void duplicateNamesOfAnOlderRegistryAreReported()
+    {
+        Window w;
+        kv::Frm_DataModule_Firma->disconnect();
+        w.fixture.registrySql(u"DROP INDEX UNQ_KULLANICI_ADI"_s);
+        w.fixture.registrySql(u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES "
+                              "(GEN_ID(GEN_KULLANICI_ID, 1), 'Ayse', '%1', 'False', 'Ayşe Büyük')"_s.arg(
+                                  kv::PasswordHash::hash(u"Ayse-456"_s)));
+        w.giris->prepare();
+        w.fill(u"MERKEZ"_s, u"Ayse"_s, u"Ayse-456"_s);
+        w.giris->ok();
+        QCOMPARE(w.opened, 1);
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ADI_SOYADI"_s).toString(),
+                 u"Ayşe Büyük"_s);
+        QVERIFY(w.dialogs.records.isEmpty()); // not an administrator: not told
+
+        w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s);
+        w.giris->ok();
+        QCOMPARE(w.opened, 2);
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{u"Bazı kullanıcı adları birbirinin aynı sayılıyor (büyük-küçük harf farkı ayırt "
+                             "edilmez): 'ayse', 'Ayse'. Bu kullanıcılar giriş yaparken karışabilir. "
+                             "Kullanıcılar penceresinden adlarını birbirinden farklı yapınız."_s});
+        QCOMPARE(w.dialogs.records[0].caption, u"Uyarı"_s);
     }
 
     void signInRemembersInTheIniFileAndTheKeyStore()
