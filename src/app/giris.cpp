@@ -172,8 +172,15 @@ bool TFrm_Giris::openCompany(const QString &dataYol)
 void TFrm_Giris::ok()
 {
     TFrm_DataModule_Firma *reg = Frm_DataModule_Firma;
-    if (!reg->isConnected())
+    if (!reg->isConnected()) {
+        ui::Dialogs::instance().message(
+            this, u"Uyarı"_s,
+            u"Firma kayıt veri tabanı açılamadığı için giriş yapılamıyor. Veri tabanı "
+            "sunucusunu ve Ayarlar/Db_Ayar.ini dosyasındaki veri klasörünü "
+            "denetledikten sonra programı yeniden başlatınız."_s,
+            ui::Icon::Warning);
         return;
+    }
     Dataset *users = reg->Tbl_Kullanicilar;
     Dataset *companies = reg->Tbl_Firmalar;
     try {
@@ -187,8 +194,16 @@ void TFrm_Giris::ok()
         return;
     }
     const QString code = m_company->currentText();
-    if (!companies->locate(u"FIRMA_KODU"_s, code))
+    if (!companies->locate(u"FIRMA_KODU"_s, code)) {
+        ui::Dialogs::instance().message(
+            this, u"Uyarı"_s,
+            code.isEmpty() ? u"Firma kodunu listeden seçiniz."_s
+                           : u"'%1' firma kodu bulunamadı. Firma kodunu listeden seçiniz; büyük ve küçük "
+                             "harfler ayrı sayılır."_s.arg(code),
+            ui::Icon::Warning);
+        m_company->setFocus();
         return;
+    }
     if (m_user->text().isEmpty() || m_password->text().isEmpty())
         return;
     if (!reg->locateUser(m_user->text())) {

@@ -87,8 +87,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("unknown company") << u"YOK"_s << u"yonetici"_s << u"Yon-1234"_s;
-        QTest::newRow("company in another case") << u"merkez"_s << u"yonetici"_s << u"Yon-1234"_s;
         QTest::newRow("empty user") << u"MERKEZ"_s << QString() << u"Yon-1234"_s;
         QTest::newRow("empty password") << u"MERKEZ"_s << u"yonetici"_s << QString();
     }
@@ -103,6 +101,33 @@ private Q_SLOTS:
         QVERIFY(w.dialogs.records.isEmpty());
         QCOMPARE(w.opened, 0);
         QCOMPARE(w.giris->result(), 0);
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+        QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
+    }
+
+    // OK that cannot go on says why, and changes nothing.
+    void unknownCompanyIsSaid_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown company")
+            << u"YOK"_s
+            << u"'YOK' firma kodu bulunamadı. Firma kodunu listeden seçiniz; büyük ve küçük harfler ayrı sayılır."_s;
+        QTest::newRow("company in another case")
+            << u"merkez"_s
+            << u"'merkez' firma kodu bulunamadı. Firma kodunu listeden seçiniz; büyük ve küçük harfler ayrı sayılır."_s;
+        QTest::newRow("no company") << QString() << u"Firma kodunu listeden seçiniz."_s;
+    }
+    void unknownCompanyIsSaid()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, message);
+        Window w;
+        w.fill(company, u"yonetici"_s, u"Yon-1234"_s, true);
+        w.giris->ok();
+        QCOMPARE(w.dialogs.texts(), QStringList{message});
+        QCOMPARE(w.dialogs.records[0].caption, u"Uyarı"_s);
+        QCOMPARE(w.opened, 0);
         QVERIFY(!kv::Frm_DataModule->isConnected());
         QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
     }
@@ -299,7 +324,13 @@ private Q_SLOTS:
         QVERIFY(w.dialogs.records[0].text.contains(u"FIRMA.FDB"_s)); // the database's own message
         QCOMPARE(w.giris->companyCombo()->count(), 0);
         w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s, true);
-        w.giris->ok(); // usable, and silent: nothing to sign in to
+        w.dialogs.records.clear();
+        w.giris->ok(); // usable, and says there is nothing to sign in to
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{
+                     u"Firma kayıt veri tabanı açılamadığı için giriş yapılamıyor. Veri tabanı sunucusunu ve "
+                     "Ayarlar/Db_Ayar.ini dosyasındaki veri klasörünü denetledikten sonra programı yeniden "
+                     "başlatınız."_s});
         QCOMPARE(w.opened, 0);
         QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
     }
