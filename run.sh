@@ -20,9 +20,11 @@ if [ ! -f "$DEMO/FIRMA.FDB" ]; then
   echo
 elif [ ! -f "$BIN/Ayarlar/Db_Ayar.ini" ]; then
   # The build folder was cleaned: point the program at the existing demo data again.
+  # The file may hold the database password: readable by its owner alone.
   mkdir -p "$BIN/Ayarlar"
-  printf '[DB_YOL]\r\nVeri Tabani Yol=%s\r\nVeri Tabani Kullanici=SYSDBA\r\nVeri Tabani Sifre=\r\n' "$DEMO" \
-    > "$BIN/Ayarlar/Db_Ayar.ini"
+  (umask 077
+   printf '[DB_YOL]\r\nVeri Tabani Yol=%s\r\nVeri Tabani Kullanici=SYSDBA\r\nVeri Tabani Sifre=\r\n' "$DEMO" \
+     > "$BIN/Ayarlar/Db_Ayar.ini")
 fi
 
 exec "$BIN/velvora" "$@"

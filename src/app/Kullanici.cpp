@@ -205,12 +205,26 @@ bool TFrm_Kullanici::kaydet()
         m_binder->commit();
         const QString typed = m_password->text();
         const bool hasStored = !m_ds->value(u"SIFRE"_s).toString().isEmpty();
-        if (m_ds->value(u"KULLANICI_ADI"_s).toString().isEmpty() || (typed.isEmpty() && !hasStored)) {
+        const QString name = m_ds->value(u"KULLANICI_ADI"_s).toString();
+        if (name.trimmed().isEmpty() || (typed.isEmpty() && !hasStored)) {
             ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kullanıcı Adı ve Şifre  Boş Bırakılamaz !"_s,
                                             ui::Icon::Information);
             m_name->setFocus();
             return;
         }
+        // Sign-in finds users by their folded name, so two alike would shut one of them out.
+        const QStringList taken = Frm_DataModule_Firma->usersNamedLike(name, m_ds->value(u"ID"_s));
+        if (!taken.isEmpty()) {
+            ui::Dialogs::instance().message(
+                this, u"Uyarı"_s,
+                u"'%1' kullanıcı adı, kayıtlı '%2' kullanıcısıyla aynı sayılır (büyük-küçük harf farkı ayırt "
+                "edilmez). Başka bir kullanıcı adı yazınız."_s.arg(name.trimmed(), taken.constFirst()),
+                ui::Icon::Warning);
+            m_name->setFocus();
+            return;
+        }
+        if (name != name.trimmed())
+            m_ds->setValue(u"KULLANICI_ADI"_s, name.trimmed());
         if (!typed.isEmpty())
             m_ds->setValue(u"SIFRE"_s, PasswordHash::hash(typed));
         m_ds->post();

@@ -65,8 +65,9 @@ QString RememberedSignIn::iniPath() { return ProgramFolder::settingsFile(u"Acili
 
 RememberedSignIn RememberedSignIn::load()
 {
-    IniFile ini(iniPath());
+    const IniSnapshot ini = IniSnapshot::load(iniPath());
     RememberedSignIn r;
+    r.error = ini.error();
     r.remember = ini.readString(kSection, u"ANIMSA"_s) == u"True"_s;
     r.company = ini.readString(kSection, u"FIRMA"_s);
     r.user = ini.readString(kSection, u"KULLANICI"_s);
@@ -82,7 +83,7 @@ RememberedSignIn RememberedSignIn::load()
 
 bool RememberedSignIn::store(bool remember, const QString &company, const QString &user, const QString &password)
 {
-    IniFile ini(iniPath());
+    IniFile ini(iniPath(), IniFile::Access::OwnerOnly);
     bool ok = ini.writeString(kSection, u"ANIMSA"_s, remember ? u"True"_s : u"False"_s);
     ok = ini.writeString(kSection, u"FIRMA"_s, remember ? company : QString()) && ok;
     ok = ini.writeString(kSection, u"KULLANICI"_s, remember ? user : QString()) && ok;

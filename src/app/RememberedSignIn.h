@@ -15,12 +15,14 @@ struct RememberedSignIn
     QString user;          // KULLANICI
     QString password;      // from the key store, else the decoded SIFRE
     bool legacyPassword = false;
+    QString error; // why the file was not read (IniSnapshot::error), else empty
 
     static QString iniPath();
     static RememberedSignIn load();
     // After a successful sign-in: with remember on, ANIMSA=True, FIRMA, KULLANICI and
     // an empty SIFRE, the password to the key store; with it off, ANIMSA=False and the
-    // other keys emptied, the key store entry removed. False when the file can't be written.
+    // other keys emptied, the key store entry removed. The file is left readable by its
+    // owner alone (an older SIFRE may still be in it). False when it can't be written.
     static bool store(bool remember, const QString &company, const QString &user, const QString &password);
 
     // The text encoding of SIFRE: 6 bits per table character, no padding. Passwords

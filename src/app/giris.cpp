@@ -2,18 +2,21 @@
 
 #include "app/Ana_Form.h"
 #include "app/RememberedSignIn.h"
+#include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "data/datamodul_rapor.h"
 #include "fb/Error.h"
+#include "ini/IniFile.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorDisplay.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -98,8 +102,17 @@ void TFrm_Giris::showEvent(QShowEvent *event)
 void TFrm_Giris::prepare()
 {
     m_company->clear();
-    const DbSettings settings = DbSettings::load();
-    m_dataFolder = settings.dataFolder;
+    m_settings = DbSettings::load();
+    const DbSettings &settings = m_settings;
+    if (!settings.error.isEmpty()) {
+        // Without the settings there is no registry to open; the file's fault is the news.
+        Frm_DataModule_Firma->disconnect();
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, settings.error, ui::Icon::Warning);
+        loadRemembered();
+        return;
+    }
+    if (!settings.password.isEmpty())
+        warnIfReadableByOthers(DbSettings::defaultPath(), u"veri tabanı şifresini"_s);
     try {
         Frm_DataModule_Firma->connectTo(settings);
         m_company->addItems(Frm_DataModule_Firma->companyCodes());
@@ -110,7 +123,16 @@ void TFrm_Giris::prepare()
             u"Firma kayıt veri tabanı açılamadı: %1\n\n%2"_s.arg(settings.databasePath(u"FIRMA.FDB"_s), e.message()),
             e.details(), ui::Icon::Error);
     }
+    loadRemembered();
+}
+
+void TFrm_Giris::loadRemembered()
+{
     const RememberedSignIn r = RememberedSignIn::load();
+    if (!r.error.isEmpty())
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, r.error, ui::Icon::Warning);
+    else if (r.legacyPassword)
+        warnIfReadableByOthers(RememberedSignIn::iniPath(), u"kayıtlı giriş şifresini"_s);
     m_remember->setChecked(r.remember);
     m_company->setEditText(r.company);
     m_user->setText(r.user);
@@ -122,18 +144,31 @@ void TFrm_Giris::prepare()
         m_company->setFocus();
 }
 
+void TFrm_Giris::warnIfReadableByOthers(const QString &path, const QString &secret)
+{
+    // Once a run for each file: the window may be prepared again.
+    static QSet<QString> warned;
+    if (!IniFile::isReadableByOthers(path) || warned.contains(path))
+        return;
+    warned.insert(path);
+    ui::Dialogs::instance().message(
+        this, u"Uyarı"_s,
+        u"%1 dosyası %2 tutuyor ve bu bilgisayardaki bütün kullanıcı hesapları onu okuyabiliyor. "
+        "Sistem yöneticinizden dosyayı yalnız sahibinin okuyabileceği hale getirmesini isteyiniz "
+        "(chmod 600)."_s.arg(QDir::toNativeSeparators(path), secret),
+        ui::Icon::Warning);
+}
+
 bool TFrm_Giris::openCompany(const QString &dataYol)
 {
-    DbSettings settings = DbSettings::load();
-    settings.dataFolder = m_dataFolder;
     try {
-        Frm_DataModule->connectTo(settings, dataYol);
+        Frm_DataModule->connectTo(m_settings, dataYol);
         return true;
     } catch (const fb::Error &e) {
         Frm_DataModule->disconnect();
         ui::Dialogs::instance().detailedMessage(
             this, u"Hata"_s,
-            u"Firma veri tabanı açılamadı: %1\n\n%2"_s.arg(settings.databasePath(dataYol + u".FDB"_s), e.message()),
+            u"Firma veri tabanı açılamadı: %1\n\n%2"_s.arg(m_settings.databasePath(dataYol + u".FDB"_s), e.message()),
             e.details(), ui::Icon::Error);
         return false;
     }
@@ -142,8 +177,15 @@ bool TFrm_Giris::openCompany(const QString &dataYol)
 void TFrm_Giris::ok()
 {
     TFrm_DataModule_Firma *reg = Frm_DataModule_Firma;
-    if (!reg->isConnected())
+    if (!reg->isConnected()) {
+        ui::Dialogs::instance().message(
+            this, u"Uyarı"_s,
+            u"Firma kayıt veri tabanı açılamadığı için giriş yapılamıyor. Veri tabanı "
+            "sunucusunu ve Ayarlar/Db_Ayar.ini dosyasındaki veri klasörünü "
+            "denetledikten sonra programı yeniden başlatınız."_s,
+            ui::Icon::Warning);
         return;
+    }
     Dataset *users = reg->Tbl_Kullanicilar;
     Dataset *companies = reg->Tbl_Firmalar;
     try {
@@ -157,11 +199,19 @@ void TFrm_Giris::ok()
         return;
     }
     const QString code = m_company->currentText();
-    if (!companies->locate(u"FIRMA_KODU"_s, code))
+    if (!companies->locate(u"FIRMA_KODU"_s, code)) {
+        ui::Dialogs::instance().message(
+            this, u"Uyarı"_s,
+            code.isEmpty() ? u"Firma kodunu listeden seçiniz."_s
+                           : u"'%1' firma kodu bulunamadı. Firma kodunu listeden seçiniz; büyük ve küçük "
+                             "harfler ayrı sayılır."_s.arg(code),
+            ui::Icon::Warning);
+        m_company->setFocus();
         return;
+    }
     if (m_user->text().isEmpty() || m_password->text().isEmpty())
         return;
-    if (!users->locate(u"KULLANICI_ADI"_s, m_user->text())) {
+    if (!reg->locateUser(m_user->text())) {
         ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Yanlış Kullanıcı Adı"_s, ui::Icon::Error);
         m_user->setFocus();
         return;
@@ -186,10 +236,27 @@ void TFrm_Giris::ok()
     }
     if (!openCompany(companies->value(u"DATA_YOL"_s).toString()))
         return;
+    reportDuplicateUserNames();
     if (!openMainWindow || !openMainWindow())
         return;
     RememberedSignIn::store(m_remember->isChecked(), m_company->currentText(), m_user->text(), m_password->text());
     accept();
+}
+
+void TFrm_Giris::reportDuplicateUserNames()
+{
+    const QList<QStringList> &groups = Frm_DataModule_Firma->duplicateUserNames();
+    if (groups.isEmpty() || !Rights::isAdministrator())
+        return;
+    QStringList listed;
+    for (const QStringList &names : groups)
+        listed << u"'"_s + names.join(u"', '"_s) + u"'"_s;
+    ui::Dialogs::instance().message(
+        this, u"Uyarı"_s,
+        u"Bazı kullanıcı adları birbirinin aynı sayılıyor (büyük-küçük harf farkı ayırt edilmez): %1. "
+        "Bu kullanıcılar giriş yaparken karışabilir. Kullanıcılar penceresinden adlarını birbirinden "
+        "farklı yapınız."_s.arg(listed.join(u"; "_s)),
+        ui::Icon::Warning);
 }
 
 void TFrm_Giris::cancel() { reject(); }

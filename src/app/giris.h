@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "data/ProgramFolder.h"
+
 class QComboBox;
 class QLineEdit;
 class QCheckBox;
@@ -44,6 +46,11 @@ protected:
 
 private:
     bool openCompany(const QString &dataYol);
+    void loadRemembered();
+    // A settings file holding a secret that every local account may read.
+    void warnIfReadableByOthers(const QString &path, const QString &secret);
+    // To an administrator: user names that fold alike and kept the registry's index away.
+    void reportDuplicateUserNames();
 
     QComboBox *m_company;
     QLineEdit *m_user;
@@ -51,7 +58,7 @@ private:
     QCheckBox *m_remember;
     QPushButton *m_ok;
     QPushButton *m_cancel;
-    QString m_dataFolder;
+    DbSettings m_settings; // read once each time the window is prepared
     bool m_legacyPassword = false;
 };
 

@@ -34,12 +34,15 @@ QString ProgramFolder::settingsFolder() { return path() + u"/Ayarlar"_s; }
 
 QString ProgramFolder::settingsFile(const QString &name) { return settingsFolder() + u'/' + name; }
 
-DbSettings DbSettings::load() { return load(ProgramFolder::settingsFile(u"Db_Ayar.ini"_s)); }
+QString DbSettings::defaultPath() { return ProgramFolder::settingsFile(u"Db_Ayar.ini"_s); }
+
+DbSettings DbSettings::load() { return load(defaultPath()); }
 
 DbSettings DbSettings::load(const QString &iniPath)
 {
-    IniFile ini(iniPath);
+    const IniSnapshot ini = IniSnapshot::load(iniPath);
     DbSettings s;
+    s.error = ini.error();
     s.dataFolder = ini.readString(kSection, kFolderKey);
     s.user = ini.readString(kSection, kUserKey);
     s.password = ini.readString(kSection, kPasswordKey);
@@ -48,7 +51,7 @@ DbSettings DbSettings::load(const QString &iniPath)
 
 bool DbSettings::save(const QString &iniPath) const
 {
-    IniFile ini(iniPath);
+    IniFile ini(iniPath, IniFile::Access::OwnerOnly);
     return ini.writeString(kSection, kFolderKey, dataFolder) && ini.writeString(kSection, kUserKey, user)
            && ini.writeString(kSection, kPasswordKey, password);
 }

@@ -19,10 +19,15 @@ struct DbSettings
     QString dataFolder; // "Veri Tabani Yol": a local folder or host:/folder
     QString user;       // "Veri Tabani Kullanici"
     QString password;   // "Veri Tabani Sifre"
+    // Empty when the file was read (or is missing); otherwise why it was not, in
+    // Turkish, naming the file (too large, not readable), and every key is empty.
+    QString error;
 
     static DbSettings load(); // from the program folder; missing keys read as empty
     static DbSettings load(const QString &iniPath);
+    // Writes the three keys; the file is left readable by its owner alone.
     bool save(const QString &iniPath) const;
+    static QString defaultPath(); // <program folder>/Ayarlar/Db_Ayar.ini
 
     QString effectiveUser() const; // SYSDBA when none is set
     // Joins a file name to the data folder with '/', as the client expects.

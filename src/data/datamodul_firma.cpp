@@ -1,8 +1,46 @@
 #include "data/datamodul_firma.h"
 
+#include "data/SchemaScript.h"
+#include "fb/Error.h"
+#include "fb/Statement.h"
+
+#include <QMap>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
+
+namespace {
+
+const QString kUserNameIndex = u"UNQ_KULLANICI_ADI"_s;
+
+// The index as registry.sql creates it, so that new and upgraded registries agree.
+QString userNameIndexStatement()
+{
+    for (const QString &statement : splitSqlScript(registrySchemaScript()))
+        if (statement.contains(kUserNameIndex))
+            return statement;
+    return {};
+}
+
+struct UserName
+{
+    QVariant id;
+    QString name;
+};
+
+QList<UserName> readUserNames(fb::Attachment &att, fb::Transaction &tr)
+{
+    fb::Statement st(att, tr, u"SELECT ID, KULLANICI_ADI FROM KULLANICI ORDER BY ID"_s);
+    st.open();
+    QList<UserName> out;
+    while (st.fetch())
+        if (!st.value(1).isNull())
+            out.append({st.value(0), st.value(1).toString()});
+    return out;
+}
+
+} // namespace
 
 TFrm_DataModule_Firma *Frm_DataModule_Firma = nullptr;
 
@@ -63,6 +101,64 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
     p.user = settings.effectiveUser();
     p.password = settings.password;
     IBDatabase.attach(p);
+    ensureUserNameIndex();
+}
+
+void TFrm_DataModule_Firma::ensureUserNameIndex()
+{
+    m_duplicateUserNames.clear();
+    fb::Transaction tr(IBDatabase);
+    try {
+        fb::Statement present(IBDatabase, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
+        present.setParam(u"NAME"_s, kUserNameIndex);
+        if (present.executeSingleton())
+            return;
+        fb::executeImmediate(tr, userNameIndexStatement());
+        tr.commit(); // the index is built here, and refused here when names collide
+    } catch (const fb::Error &e) {
+        tr.rollback();
+        QMap<QString, QStringList> groups;
+        for (const UserName &u : readUserNames(IBDatabase, tr))
+            groups[foldUserName(u.name)].append(u.name);
+        for (const QStringList &names : std::as_const(groups))
+            if (names.size() > 1)
+                m_duplicateUserNames.append(names);
+        // Anything else (no right to change the schema, the table in use) is tried
+        // again at the next connection; the users window refuses duplicates meanwhile.
+        if (m_duplicateUserNames.isEmpty())
+            qWarning("Registry: the unique index on user names was not created: %s", e.what());
+    }
+}
+
+QString TFrm_DataModule_Firma::foldUserName(const QString &name)
+{
+    QString folded = name.trimmed();
+    folded.replace(u'I', u'ı').replace(u'İ', u'i');
+    return folded.toLower();
+}
+
+bool TFrm_DataModule_Firma::locateUser(const QString &name)
+{
+    Dataset *users = Tbl_Kullanicilar;
+    if (users->locate(u"KULLANICI_ADI"_s, name))
+        return true;
+    const QString wanted = foldUserName(name);
+    const int col = users->fieldIndex(u"KULLANICI_ADI"_s);
+    for (int r = 0; col >= 0 && r < users->rowCount(); ++r)
+        if (const QVariant v = users->valueAt(r, col); !v.isNull() && foldUserName(v.toString()) == wanted)
+            return users->setCurrentRow(r);
+    return false;
+}
+
+QStringList TFrm_DataModule_Firma::usersNamedLike(const QString &name, const QVariant &exceptId)
+{
+    const QString wanted = foldUserName(name);
+    QStringList out;
+    for (const UserName &u : readUserNames(IBDatabase, IBTransaction))
+        if (foldUserName(u.name) == wanted &&
+            (exceptId.isNull() || u.id.toLongLong() != exceptId.toLongLong()))
+            out.append(u.name);
+    return out;
 }
 
 void TFrm_DataModule_Firma::disconnect()

@@ -31,6 +31,9 @@ public:
     Dataset *Tbl_Kase;
 
     // Closes the registry, then opens <data folder>/FIRMA.FDB with the settings' credentials.
+    // A registry made before the unique index on user names gets it now; when users
+    // whose names fold alike stand in the way, nothing is changed and
+    // duplicateUserNames() names them.
     void connectTo(const DbSettings &settings);
     void disconnect();
     // As the main module's reconnect(): the registry after a lost connection. The
@@ -45,8 +48,25 @@ public:
     // Opens Tbl_Kase on the user with this ID (none: no row).
     void openStamp(const QVariant &userId);
 
+    // A sign-in name as the registry's unique index compares it: surrounding spaces
+    // dropped, lower case by the Turkish rules (I -> ı, İ -> i).
+    static QString foldUserName(const QString &name);
+    // Moves Tbl_Kullanicilar to the user who signs in with name: the exact name
+    // first (older registries may hold names that differ only in case), else the
+    // first whose folded name matches. False when there is none.
+    bool locateUser(const QString &name);
+    // KULLANICI_ADI of the other users (all but the row exceptId) whose names fold
+    // like name, as the registry transaction sees them now.
+    QStringList usersNamedLike(const QString &name, const QVariant &exceptId);
+    // Names that fold alike, one list per name, found at connection when they kept
+    // the unique index from being created. Empty when the index is there.
+    const QList<QStringList> &duplicateUserNames() const { return m_duplicateUserNames; }
+
 private:
+    void ensureUserNameIndex();
+
     QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
+    QList<QStringList> m_duplicateUserNames;
 };
 
 extern TFrm_DataModule_Firma *Frm_DataModule_Firma;

@@ -37,7 +37,9 @@ QUrl RateDownloader::baseUrl()
 {
     if (!baseOverride().isEmpty())
         return baseOverride();
-    const IniFile ini(ProgramFolder::settingsFile(u"Kur.ini"_s));
+    const IniSnapshot ini = IniSnapshot::load(ProgramFolder::settingsFile(u"Kur.ini"_s));
+    if (!ini.ok())
+        throw fb::Error(ini.error());
     const QString scheme = ini.readString(u"TCMB"_s, u"Sema"_s, u"https"_s).trimmed();
     const QString server = ini.readString(u"TCMB"_s, u"Sunucu"_s, u"www.tcmb.gov.tr"_s).trimmed();
     QUrl url;

@@ -30,6 +30,7 @@ public:
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
 
     // scheme://server from Ayarlar/Kur.ini [TCMB] Sema / Sunucu, unless overridden.
+    // Throws fb::Error when Kur.ini is there but cannot be read (IniSnapshot).
     static QUrl baseUrl();
     static void setBaseUrlOverride(const QUrl &url); // empty restores the setting
     static QString todayFile();                      // <settings folder>/Today.xml

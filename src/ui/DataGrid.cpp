@@ -149,6 +149,27 @@ QVariant parseEdit(const QString &text, Kind kind, bool *ok)
     }
 }
 
+// What parseEdit wanted, for the message when it refuses text.
+QString expectedText(Kind kind)
+{
+    switch (kind) {
+    case Kind::Integer:
+        return u"bir tam sayı"_s;
+    case Kind::Decimal:
+        return u"bir sayı"_s;
+    case Kind::Boolean:
+        return u"Evet ya da Hayır"_s;
+    case Kind::Date:
+        return u"bir tarih"_s;
+    case Kind::Time:
+        return u"bir saat"_s;
+    case Kind::DateTime:
+        return u"bir tarih ve saat"_s;
+    default:
+        return u"bu sütuna yazılabilecek bir değer"_s;
+    }
+}
+
 } // namespace
 
 // ---- cell editor ----
@@ -180,9 +201,16 @@ public:
         if (!e)
             return;
         bool ok = false;
-        const QVariant v = parseEdit(e->text(), kindOf(index), &ok);
-        if (!ok)
-            return; // unreadable input leaves the value as it was
+        const Kind kind = kindOf(index);
+        const QVariant v = parseEdit(e->text(), kind, &ok);
+        if (!ok) {
+            // Unreadable input leaves the value as it was, and says why.
+            const QString caption =
+                model->headerData(index.column(), Qt::Horizontal, Qt::DisplayRole).toString();
+            Dialogs::instance().message(
+                m_grid, u"Uyarı"_s, notTakenMessage(caption, e->text(), expectedText(kind)), Icon::Warning);
+            return;
+        }
         const QVariant old = index.data(Qt::EditRole);
         if (old.isValid() == v.isValid() && (!v.isValid() || old == v))
             return; // nothing to post

@@ -15,7 +15,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QFormLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -101,6 +103,32 @@ bool isThousandsGrouped(const QString &s)
     return true;
 }
 
+// The caption the user sees for an editor: its accessible name, else its label in
+// a form layout or the label whose buddy it is; without mnemonics or a trailing ':'.
+QString captionOf(QWidget *w)
+{
+    QString text = w->accessibleName();
+    if (text.isEmpty()) {
+        const QWidget *top = w->window();
+        for (const QFormLayout *form : top->findChildren<QFormLayout *>())
+            if (const auto *label = qobject_cast<const QLabel *>(form->labelForField(w))) {
+                text = label->text();
+                break;
+            }
+        if (text.isEmpty())
+            for (const QLabel *label : top->findChildren<QLabel *>())
+                if (label->buddy() == w) {
+                    text = label->text();
+                    break;
+                }
+    }
+    text.remove(u'&');
+    text = text.trimmed();
+    while (text.endsWith(u':'))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
 QIcon calendarIcon()
 {
     QPixmap pm(16, 16);
@@ -117,6 +145,12 @@ QIcon calendarIcon()
 }
 
 } // namespace
+
+QString notTakenMessage(const QString &caption, const QString &text, const QString &expected)
+{
+    const QString why = u"'%1' %2 değil."_s.arg(text.trimmed(), expected);
+    return caption.isEmpty() ? why : caption + u": "_s + why;
+}
 
 QVariant parseTurkishNumber(const QString &text, bool *ok, const QString &currency)
 {
@@ -377,9 +411,19 @@ bool NumberEdit::commit()
     if (!isModified())
         return true;
     bool ok = false;
-    const QVariant v = parseTurkishNumber(text(), &ok, m_style ? m_style->currency : QString());
+    const QString typed = text();
+    const QVariant v = parseTurkishNumber(typed, &ok, m_style ? m_style->currency : QString());
     if (!ok) {
         render();
+        // Shown after the focus change or key press that got here has finished.
+        QMetaObject::invokeMethod(
+            this,
+            [this, typed] {
+                Dialogs::instance().message(window(), u"Uyarı"_s,
+                                            notTakenMessage(captionOf(this), typed, u"bir sayı"_s),
+                                            Icon::Warning);
+            },
+            Qt::QueuedConnection);
         return false;
     }
     const bool changed = !sameValue(v, m_value);

@@ -31,6 +31,11 @@ namespace kv::ui {
 // null QVariant with *ok true; anything else that is not a number sets *ok false.
 QVariant parseTurkishNumber(const QString &text, bool *ok, const QString &currency = {});
 
+// Why typed text was not taken, for the message box: "İskonto Oranı: '12a' bir
+// sayı değil." (without a caption: "'12a' bir sayı değil."). expected says what
+// the text should have been: "bir sayı", "bir tarih", ...
+QString notTakenMessage(const QString &caption, const QString &text, const QString &expected);
+
 // Day-first date input: "31.12.2024", "1.2.2024", "31/12/24", "31-12-2024",
 // "31122024", "311224", and "31.12" (this year). Two-digit years are 20xx.
 // Blank gives null with *ok true; an impossible date sets *ok false.
@@ -85,7 +90,9 @@ public:
     void setValue(const QVariant &value);      // never emits valueEdited
     // Re-shows the value in the format that fits the focus state (after a style change).
     void render();
-    // Takes the typed text; text that is not a number is dropped and the last value shown again.
+    // Takes the typed text; text that is not a number is dropped, the last value shown
+    // again and the reason said (after the event that got here), naming the editor's
+    // label (its accessible name, else its label in the form).
     bool commit();
 
 Q_SIGNALS:

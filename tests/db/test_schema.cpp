@@ -5,6 +5,7 @@
 
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
+#include "fb/Error.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 
@@ -170,6 +171,104 @@ TEST(Schema, EveryRegistryDatasetOpens)
     reg.Tbl_Firma_Tanim->post();
     reg.IBTransaction.commitRetaining();
     EXPECT_EQ(reg.companyCodes(), QStringList{u"ŞUBE"_s});
+}
+
+// Runs statements on a registry in one transaction, committed.
+void registrySql(const QString &path, const QStringList &statements)
+{
+    fb::Attachment att;
+    att.attach(kvtest::embedded(path));
+    fb::Transaction tr(att);
+    for (const QString &sql : statements)
+        fb::executeImmediate(tr, sql);
+    tr.commit();
+}
+
+QString addUser(const QString &name)
+{
+    return u"INSERT INTO KULLANICI (ID, KULLANICI_ADI) VALUES (GEN_ID(GEN_KULLANICI_ID, 1), '%1')"_s.arg(
+        name);
+}
+
+bool hasUserNameIndex(const QString &path)
+{
+    fb::Attachment att;
+    att.attach(kvtest::embedded(path));
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'UNQ_KULLANICI_ADI'"_s);
+    return st.executeSingleton();
+}
+
+struct NamePair
+{
+    QString first;
+    QString second;
+    bool same;
+};
+
+// The registry's unique index and the program's folding agree, on the letters where
+// Turkish case differs from other languages' and on those where it does not.
+TEST(Schema, UserNamesAreUniqueAsSignInComparesThem)
+{
+    const NamePair pairs[] = {
+        {u"ayse"_s, u"ayse"_s, true},   {u"ayse"_s, u"AYSE"_s, true},  {u"ayse"_s, u" ayse  "_s, true},
+        {u"ayşe"_s, u"AYŞE"_s, true},   {u"ışık"_s, u"IŞIK"_s, true},  {u"irem"_s, u"İREM"_s, true},
+        {u"çağrı"_s, u"ÇAĞRI"_s, true}, {u"ümit"_s, u"ÜMİT"_s, true},  {u"öz"_s, u"ÖZ"_s, true},
+        {u"irem"_s, u"IREM"_s, false},  {u"ışık"_s, u"isik"_s, false}, {u"ali"_s, u"alı"_s, false},
+        {u"ayse"_s, u"ayşe"_s, false},
+    };
+    kvtest::TempFolder tmp;
+    const QString path = kvtest::makeRegistryDatabase(tmp.path());
+    for (const NamePair &p : pairs) {
+        const std::string label = QString(p.first + u" / "_s + p.second).toStdString();
+        EXPECT_EQ(kv::TFrm_DataModule_Firma::foldUserName(p.first) ==
+                      kv::TFrm_DataModule_Firma::foldUserName(p.second),
+                  p.same)
+            << label;
+        registrySql(path, {u"DELETE FROM KULLANICI"_s, addUser(p.first)});
+        bool refused = false;
+        try {
+            registrySql(path, {addUser(p.second)});
+        } catch (const fb::Error &e) {
+            refused = e.message().contains(u"UNQ_KULLANICI_ADI"_s);
+            EXPECT_TRUE(refused) << e.message().toStdString();
+        }
+        EXPECT_EQ(refused, p.same) << label;
+    }
+}
+
+// A registry made before the index gets it at connection; one whose names collide
+// keeps every row, and the data module names the colliding names.
+TEST(Schema, AnOlderRegistryGetsTheUserNameIndexUnlessNamesCollide)
+{
+    kvtest::TempFolder tmp;
+    const QString path = kvtest::makeRegistryDatabase(tmp.path());
+    kv::DbSettings s;
+    s.dataFolder = tmp.path();
+    kv::TFrm_DataModule_Firma reg;
+
+    registrySql(path, {u"DROP INDEX UNQ_KULLANICI_ADI"_s});
+    registrySql(path, {addUser(u"ali"_s), addUser(u"veli"_s), addUser(u"ALI"_s)});
+    reg.connectTo(s);
+    reg.disconnect();
+    EXPECT_TRUE(hasUserNameIndex(path));
+    EXPECT_TRUE(reg.duplicateUserNames().isEmpty());
+    EXPECT_THROW(registrySql(path, {addUser(u"VELİ"_s)}), fb::Error);
+
+    registrySql(path, {u"DROP INDEX UNQ_KULLANICI_ADI"_s});
+    registrySql(path, {addUser(u"ALİ"_s), addUser(u" Veli"_s)});
+    reg.connectTo(s);
+    EXPECT_FALSE(hasUserNameIndex(path));
+    EXPECT_EQ(reg.duplicateUserNames(), (QList<QStringList>{{u"ali"_s, u"ALİ"_s}, {u"veli"_s, u" Veli"_s}}));
+    EXPECT_EQ(reg.usersNamedLike(u"Ali"_s, QVariant()), (QStringList{u"ali"_s, u"ALİ"_s}));
+    reg.Tbl_Kullanicilar->open();
+    EXPECT_EQ(reg.Tbl_Kullanicilar->rowCount(), 5); // nothing deleted
+    // Sign-in: the exact name first, else the first that folds alike.
+    ASSERT_TRUE(reg.locateUser(u"ALİ"_s));
+    EXPECT_EQ(reg.Tbl_Kullanicilar->value(u"KULLANICI_ADI"_s).toString(), u"ALİ"_s);
+    ASSERT_TRUE(reg.locateUser(u"Ali "_s));
+    EXPECT_EQ(reg.Tbl_Kullanicilar->value(u"KULLANICI_ADI"_s).toString(), u"ali"_s);
+    EXPECT_FALSE(reg.locateUser(u"ALİYE"_s));
 }
 
 } // namespace

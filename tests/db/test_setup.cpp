@@ -11,11 +11,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kUserBits =
+    QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 kv::DataFolderSetup setupIn(const QString &folder)
 {
@@ -164,5 +171,101 @@ TEST(Setup, DbSettingsReadTheConnectionKeys)
     EXPECT_EQ(kv::DbSettings::load(tmp.file(u"yok.ini"_s)).dataFolder, QString());
     EXPECT_EQ(kv::DbSettings{}.effectiveUser(), u"SYSDBA"_s);
 }
+
+TEST(Setup, DbSettingsAreWrittenForTheOwnerAloneAndAnOversizedFileIsNotRead)
+{
+    kvtest::TempFolder tmp;
+    const QString ini = tmp.file(u"Db_Ayar.ini"_s);
+    kv::DbSettings s;
+    s.dataFolder = u"/srv/veri"_s;
+    s.password = u"gizli"_s;
+    ASSERT_TRUE(s.save(ini));
+    EXPECT_EQ(QFileInfo(ini).permissions() & ~kUserBits, kOwnerOnly);
+    EXPECT_TRUE(kv::DbSettings::load(ini).error.isEmpty());
+
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(QByteArray(kv::IniSnapshot::maxFileSize, ';'));
+    f.close();
+    const kv::DbSettings big = kv::DbSettings::load(ini);
+    EXPECT_TRUE(big.error.contains(ini)) << big.error.toStdString();
+    EXPECT_EQ(big.dataFolder, QString());
+    EXPECT_EQ(big.password, QString());
+}
+
+// The setup tool, run as a user runs it: passwords never need the command line.
+struct ToolCase
+{
+    const char *name;
+    QStringList args;
+    QByteArray input; // standard input
+    QStringList env;  // NAME=value
+    int exitCode;
+    QString adminPassword; // what the administrator signs in with; empty: nothing is created
+    QString dbPassword;    // what Db_Ayar.ini holds
+    bool warns;            // the old options say on stderr that others see the password
+};
+
+void PrintTo(const ToolCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SetupTool : public ::testing::TestWithParam<ToolCase>
+{
+};
+
+TEST_P(SetupTool, TakesPasswordsFromStandardInputOrTheEnvironment)
+{
+    const ToolCase &c = GetParam();
+    kvtest::TempFolder tmp;
+    const QString folder = tmp.file(u"veri"_s);
+    const QString program = tmp.file(u"program"_s);
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"VELVORA_SIFRE"_s);
+    env.remove(u"VELVORA_DB_SIFRE"_s);
+    for (const QString &pair : c.env)
+        env.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral(KV_KURULUM_EXE),
+               QStringList{u"--veri-klasoru"_s, folder, u"--ayar-yaz"_s, u"--program-klasoru"_s, program} +
+                   c.args);
+    ASSERT_TRUE(tool.waitForStarted());
+    tool.write(c.input);
+    tool.closeWriteChannel();
+    ASSERT_TRUE(tool.waitForFinished(120000));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    ASSERT_EQ(tool.exitCode(), c.exitCode) << out.toStdString() << err.toStdString();
+    EXPECT_EQ(err.contains(u"süreç listesinde"_s), c.warns) << err.toStdString();
+    if (c.adminPassword.isEmpty()) {
+        EXPECT_FALSE(QFileInfo::exists(folder + u"/FIRMA.FDB"_s));
+        return;
+    }
+    EXPECT_FALSE(out.contains(c.adminPassword)); // a given password is never echoed
+    const QString ini = program + u"/Ayarlar/Db_Ayar.ini"_s;
+    EXPECT_EQ(QFileInfo(ini).permissions() & ~kUserBits, kOwnerOnly);
+    EXPECT_EQ(kv::DbSettings::load(ini).password, c.dbPassword);
+
+    kv::TFrm_DataModule_Firma reg;
+    reg.connectTo(kv::DbSettings::load(ini));
+    reg.Tbl_Kullanicilar->open();
+    EXPECT_TRUE(
+        kv::PasswordHash::verify(reg.Tbl_Kullanicilar->value(u"SIFRE"_s).toString(), c.adminPassword));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SetupTool,
+    ::testing::Values(
+        ToolCase{"StandardInput", {u"--sifre-girdiden"_s, u"--db-sifre-girdiden"_s},
+                 "Girdi-Şifre-1\nDb-Girdi\n", {}, 0, u"Girdi-Şifre-1"_s, u"Db-Girdi"_s, false},
+        ToolCase{"Environment", {}, {}, {u"VELVORA_SIFRE=Ortam-Şifre-2"_s, u"VELVORA_DB_SIFRE=Db-Ortam"_s},
+                 0, u"Ortam-Şifre-2"_s, u"Db-Ortam"_s, false},
+        ToolCase{"OldOptionsStillWorkWithAWarning",
+                 {u"--sifre"_s, u"Eski-Şifre-3"_s, u"--db-sifre"_s, u"Db-Eski"_s}, {}, {}, 0,
+                 u"Eski-Şifre-3"_s, u"Db-Eski"_s, true},
+        ToolCase{"NothingOnStandardInput", {u"--sifre-girdiden"_s}, {}, {}, 1, {}, {}, false}),
+    [](const ::testing::TestParamInfo<ToolCase> &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QSpinBox>
@@ -315,18 +317,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("grouped") << u"1.234,56"_s << QVariant(1234.56) << u"1.234,56 "_s;
-        QTest::newRow("negative") << u"-0,5"_s << QVariant(-0.5) << u"-0,50 "_s;
-        QTest::newRow("thousands only") << u"12.345"_s << QVariant(12345.0) << u"12.345,00 "_s;
-        QTest::newRow("blank is null") << QString() << QVariant() << QString();
-        QTest::newRow("letters ignored") << u"abc"_s << QVariant(20.0) << u"20,00 "_s;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("grouped") << u"1.234,56"_s << QVariant(1234.56) << u"1.234,56 "_s << QString();
+        QTest::newRow("negative") << u"-0,5"_s << QVariant(-0.5) << u"-0,50 "_s << QString();
+        QTest::newRow("thousands only") << u"12.345"_s << QVariant(12345.0) << u"12.345,00 "_s << QString();
+        QTest::newRow("blank is null") << QString() << QVariant() << QString() << QString();
+        QTest::newRow("letters refused, saying why")
+            << u"abc"_s << QVariant(20.0) << u"20,00 "_s << u"'abc' bir sayı değil."_s;
+        QTest::newRow("a stray letter refused")
+            << u"12a"_s << QVariant(20.0) << u"20,00 "_s << u"'12a' bir sayı değil."_s;
     }
     void typedNumbersReachTheRowRejectedOnesDoNot()
     {
         QFETCH(QString, keys);
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, message);
         Company c;
+        kv::ui::ScopedScriptedDialogs dialogs;
         kv::Dataset *ds = c.dm->Tbl_Tanimlar;
         ds->open();
         QCOMPARE(ds->value(u"KDV_ORANI"_s).toDouble(), 20.0);
@@ -344,8 +352,50 @@ private Q_SLOTS:
         QCOMPARE(edit->text(), shown);
         QCOMPARE(ds->state(),
                  stored == QVariant(20.0) ? kv::Dataset::State::Browse : kv::Dataset::State::Edit);
+        QCoreApplication::processEvents(); // the reason is said once the key press is over
+        QCOMPARE(dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) {
+            QCOMPARE(dialogs.records[0].caption, u"Uyarı"_s);
+            QCOMPARE(dialogs.records[0].icon, kv::ui::Icon::Warning);
+        }
         QVERIFY(Company::reread(ds, c.dm->Tr_Tanim));
         QCOMPARE(ds->value(u"KDV_ORANI"_s), stored);
+    }
+
+    // The reason names the field as the window labels it.
+    void refusedNumberNamesItsLabel_data()
+    {
+        QTest::addColumn<int>("labelling");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("form row") << 0 << u"Kdv Oranı: 'on iki' bir sayı değil."_s;
+        QTest::newRow("label with a buddy") << 1 << u"İskonto Oranı %: 'on iki' bir sayı değil."_s;
+        QTest::newRow("accessible name") << 2 << u"Vade: 'on iki' bir sayı değil."_s;
+    }
+    void refusedNumberNamesItsLabel()
+    {
+        QFETCH(int, labelling);
+        QFETCH(QString, message);
+        kv::ui::ScopedScriptedDialogs dialogs;
+        QWidget w;
+        auto *form = new QFormLayout(&w);
+        auto *edit = new NumberEdit(&w);
+        if (labelling == 0) {
+            form->addRow(u"&Kdv Oranı :"_s, edit);
+        } else if (labelling == 1) {
+            auto *label = new QLabel(u"İskonto Oranı %"_s, &w);
+            label->setBuddy(edit);
+            form->addRow(label);
+            form->addRow(edit);
+        } else {
+            edit->setAccessibleName(u"Vade"_s);
+            form->addRow(edit);
+        }
+        edit->setValue(12.0);
+        edit->setText(u"on iki"_s);
+        edit->setModified(true);
+        QVERIFY(!edit->commit());
+        QCOMPARE(edit->value(), QVariant(12.0));
+        QTRY_COMPARE(dialogs.texts(), QStringList{message});
     }
 
     void numberShowsEditFormatOnlyWhileFocused()

@@ -525,11 +525,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("expected");
         QTest::addColumn<QString>("sum");
-        QTest::newRow("text") << u"YETKILI"_s << u"Ayşe Yılmaz"_s << QVariant(u"Ayşe Yılmaz"_s) << u"83,25"_s;
-        QTest::newRow("decimal comma") << u"ISKONTO_ORANI"_s << u"12,75"_s << QVariant(12.75) << u"91,00"_s;
-        QTest::newRow("thousands") << u"ISKONTO_ORANI"_s << u"1.234,5"_s << QVariant(1234.5) << u"1.312,75"_s;
-        QTest::newRow("blank is NULL") << u"ISKONTO_ORANI"_s << QString() << QVariant() << u"78,25"_s;
-        QTest::newRow("not a number") << u"ISKONTO_ORANI"_s << u"abc"_s << QVariant(5.0) << u"83,25"_s;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text") << u"YETKILI"_s << u"Ayşe Yılmaz"_s << QVariant(u"Ayşe Yılmaz"_s) << u"83,25"_s
+                              << QString();
+        QTest::newRow("decimal comma")
+            << u"ISKONTO_ORANI"_s << u"12,75"_s << QVariant(12.75) << u"91,00"_s << QString();
+        QTest::newRow("thousands") << u"ISKONTO_ORANI"_s << u"1.234,5"_s << QVariant(1234.5) << u"1.312,75"_s
+                                   << QString();
+        QTest::newRow("blank is NULL")
+            << u"ISKONTO_ORANI"_s << QString() << QVariant() << u"78,25"_s << QString();
+        QTest::newRow("not a number, and says why") << u"ISKONTO_ORANI"_s << u"12a"_s << QVariant(5.0)
+                                                    << u"83,25"_s << u"İskonto: '12a' bir sayı değil."_s;
     }
 
     void editableCellPostsIntoTheDataset()
@@ -538,6 +544,8 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QVariant, expected);
         QFETCH(QString, sum);
+        QFETCH(QString, message);
+        kv::ui::ScopedScriptedDialogs dialogs;
         showGrid();
         QTableView *v = grid->view();
         QVERIFY(!(grid->proxyModel()->flags(indexOf(0, u"IL"_s)) & Qt::ItemIsEditable));
@@ -550,6 +558,7 @@ private Q_SLOTS:
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_VERIFY(!v->indexWidget(idx)); // the view commits after the key, from the event loop
 
+        QCOMPARE(dialogs.texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(ds()->state(), kv::Dataset::State::Browse);
         ds()->requery(); // what the database holds now
         const QVariant stored = ds()->valueAt(0, ds()->fieldIndex(field));

@@ -14,11 +14,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+constexpr QFileDevice::Permissions kGroupOrOther =
+    QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+} // namespace
 
 class TestGiris : public QObject
 {
@@ -81,8 +87,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("company");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("unknown company") << u"YOK"_s << u"yonetici"_s << u"Yon-1234"_s;
-        QTest::newRow("company in another case") << u"merkez"_s << u"yonetici"_s << u"Yon-1234"_s;
         QTest::newRow("empty user") << u"MERKEZ"_s << QString() << u"Yon-1234"_s;
         QTest::newRow("empty password") << u"MERKEZ"_s << u"yonetici"_s << QString();
     }
@@ -101,13 +105,41 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
     }
 
+    // OK that cannot go on says why, and changes nothing.
+    void unknownCompanyIsSaid_data()
+    {
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown company")
+            << u"YOK"_s
+            << u"'YOK' firma kodu bulunamadı. Firma kodunu listeden seçiniz; büyük ve küçük harfler ayrı sayılır."_s;
+        QTest::newRow("company in another case")
+            << u"merkez"_s
+            << u"'merkez' firma kodu bulunamadı. Firma kodunu listeden seçiniz; büyük ve küçük harfler ayrı sayılır."_s;
+        QTest::newRow("no company") << QString() << u"Firma kodunu listeden seçiniz."_s;
+    }
+    void unknownCompanyIsSaid()
+    {
+        QFETCH(QString, company);
+        QFETCH(QString, message);
+        Window w;
+        w.fill(company, u"yonetici"_s, u"Yon-1234"_s, true);
+        w.giris->ok();
+        QCOMPARE(w.dialogs.texts(), QStringList{message});
+        QCOMPARE(w.dialogs.records[0].caption, u"Uyarı"_s);
+        QCOMPARE(w.opened, 0);
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+        QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
+    }
+
     void refusals_data()
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         QTest::newRow("unknown user") << u"kimse"_s << u"x"_s << u"Yanlış Kullanıcı Adı"_s;
-        QTest::newRow("user name in another case") << u"Yonetici"_s << u"Yon-1234"_s << u"Yanlış Kullanıcı Adı"_s;
+        // Turkish case: the capital of i is İ, so I is the capital of ı and another letter.
+        QTest::newRow("dotless capital I") << u"YONETICI"_s << u"Yon-1234"_s << u"Yanlış Kullanıcı Adı"_s;
         QTest::newRow("wrong password") << u"yonetici"_s << u"yon-1234"_s << u"Yanlış Şifre"_s;
         QTest::newRow("hash typed as password") << u"eski"_s << u"eskisifre"_s << u"Yanlış Şifre"_s;
     }
@@ -128,6 +160,54 @@ private Q_SLOTS:
         QVERIFY(!kv::Frm_DataModule->isConnected());
     }
 
+    // The user name matches as the registry's unique index compares names.
+    void userNameMatchesInEitherCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("first letter capital") << u"Yonetici"_s;
+        QTest::newRow("Turkish capitals") << u"YONETİCİ"_s;
+        QTest::newRow("surrounding spaces") << u"  yonetici "_s;
+    }
+    void userNameMatchesInEitherCase()
+    {
+        QFETCH(QString, typed);
+        Window w;
+        w.fill(u"MERKEZ"_s, typed, u"Yon-1234"_s);
+        w.giris->ok();
+        QVERIFY2(w.dialogs.records.isEmpty(), qPrintable(w.dialogs.texts().join(u" / "_s)));
+        QCOMPARE(w.opened, 1);
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"KULLANICI_ADI"_s).toString(),
+                 u"yonetici"_s);
+    }
+
+    // A registry made before names were unique: nothing is deleted, the exact name
+    // still signs its own user in, and administrators are told which names collide.
+    void duplicateNamesOfAnOlderRegistryAreReported()
+    {
+        Window w;
+        kv::Frm_DataModule_Firma->disconnect();
+        w.fixture.registrySql(u"DROP INDEX UNQ_KULLANICI_ADI"_s);
+        w.fixture.registrySql(u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES "
+                              "(GEN_ID(GEN_KULLANICI_ID, 1), 'Ayse', '%1', 'False', 'Ayşe Büyük')"_s.arg(
+                                  kv::PasswordHash::hash(u"Ayse-456"_s)));
+        w.giris->prepare();
+        w.fill(u"MERKEZ"_s, u"Ayse"_s, u"Ayse-456"_s);
+        w.giris->ok();
+        QCOMPARE(w.opened, 1);
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ADI_SOYADI"_s).toString(),
+                 u"Ayşe Büyük"_s);
+        QVERIFY(w.dialogs.records.isEmpty()); // not an administrator: not told
+
+        w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s);
+        w.giris->ok();
+        QCOMPARE(w.opened, 2);
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{u"Bazı kullanıcı adları birbirinin aynı sayılıyor (büyük-küçük harf farkı ayırt "
+                             "edilmez): 'ayse', 'Ayse'. Bu kullanıcılar giriş yaparken karışabilir. "
+                             "Kullanıcılar penceresinden adlarını birbirinden farklı yapınız."_s});
+        QCOMPARE(w.dialogs.records[0].caption, u"Uyarı"_s);
+    }
+
     void signInRemembersInTheIniFileAndTheKeyStore()
     {
         Window w;
@@ -143,6 +223,9 @@ private Q_SLOTS:
         QCOMPARE(w.ini(u"KULLANICI"_s), u"ayse"_s);
         QCOMPARE(w.ini(u"SIFRE"_s), QString()); // the password never goes to the file
         QCOMPARE(w.secrets.secrets.value(u"giris-sifresi"_s), u"ayse-123"_s);
+        QVERIFY(!kv::IniFile::isReadableByOthers(w.fixture.settingsFile(u"Acilis.ini"_s)));
+        QCOMPARE(QFileInfo(w.fixture.settingsFile(u"Acilis.ini"_s)).permissions() & kGroupOrOther,
+                 QFileDevice::Permissions());
 
         // The next start offers the remembered values, focus on OK.
         w.giris->prepare();
@@ -192,10 +275,15 @@ private Q_SLOTS:
         f.write(("[ACILIS]\r\nANIMSA=true\r\nFIRMA=MERKEZ\r\nKULLANICI=ayse\r\nSIFRE="
                  + kv::RememberedSignIn::encode(u"ayse-123"_s).toLatin1() + "\r\n"));
         f.close();
+        QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
         w.giris->prepare();
         QVERIFY(!w.giris->rememberBox()->isChecked());
         QCOMPARE(w.giris->userEdit()->text(), u"ayse"_s);
         QCOMPARE(w.giris->passwordEdit()->text(), u"ayse-123"_s);
+        // The older password lies in a file others may read: said once.
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QVERIFY(w.dialogs.records[0].text.startsWith(w.fixture.settingsFile(u"Acilis.ini"_s) +
+                                                     u" dosyası kayıtlı giriş şifresini tutuyor"_s));
         // Signing in moves the password out of the file.
         w.giris->rememberBox()->setChecked(true);
         w.giris->ok();
@@ -236,9 +324,75 @@ private Q_SLOTS:
         QVERIFY(w.dialogs.records[0].text.contains(u"FIRMA.FDB"_s)); // the database's own message
         QCOMPARE(w.giris->companyCombo()->count(), 0);
         w.fill(u"MERKEZ"_s, u"yonetici"_s, u"Yon-1234"_s, true);
-        w.giris->ok(); // usable, and silent: nothing to sign in to
+        w.dialogs.records.clear();
+        w.giris->ok(); // usable, and says there is nothing to sign in to
+        QCOMPARE(w.dialogs.texts(),
+                 QStringList{
+                     u"Firma kayıt veri tabanı açılamadığı için giriş yapılamıyor. Veri tabanı sunucusunu ve "
+                     "Ayarlar/Db_Ayar.ini dosyasındaki veri klasörünü denetledikten sonra programı yeniden "
+                     "başlatınız."_s});
         QCOMPARE(w.opened, 0);
         QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
+    }
+
+    // A database password in a file every account may read: said once a run, naming the file.
+    void readableDatabasePasswordIsWarnedOnce_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("warns");
+        const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const int everyone = ownerOnly | int(QFileDevice::ReadGroup | QFileDevice::ReadOther);
+        QTest::newRow("password, readable by all") << u"gizli"_s << everyone << true;
+        QTest::newRow("password, owner only") << u"gizli"_s << ownerOnly << false;
+        QTest::newRow("no password, readable by all") << QString() << everyone << false;
+    }
+    void readableDatabasePasswordIsWarnedOnce()
+    {
+        QFETCH(QString, password);
+        QFETCH(int, mode);
+        QFETCH(bool, warns);
+        Window w;
+        QVERIFY(w.dialogs.records.isEmpty()); // the fixture's own file is owner-only and holds no password
+        const QString ini = w.fixture.settingsFile(u"Db_Ayar.ini"_s);
+        QVERIFY(kv::IniFile(ini).writeString(u"DB_YOL"_s, u"Veri Tabani Sifre"_s, password));
+        QVERIFY(QFile::setPermissions(ini, QFileDevice::Permissions(mode)));
+        w.giris->prepare();
+        w.giris->prepare(); // shown again in the same run
+        const QString expected =
+            ini +
+            u" dosyası veri tabanı şifresini tutuyor ve bu bilgisayardaki bütün kullanıcı hesapları onu "
+            "okuyabiliyor. Sistem yöneticinizden dosyayı yalnız sahibinin okuyabileceği hale getirmesini "
+            "isteyiniz (chmod 600)."_s;
+        QCOMPARE(w.dialogs.texts(), warns ? QStringList{expected} : QStringList());
+        QCOMPARE(w.giris->companyCombo()->count(), 1); // and the window works on
+    }
+
+    // A settings file far too large is named, not read (it once froze this window).
+    void oversizedSettingsFilesAreNamedNotRead_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("connection settings") << u"Db_Ayar.ini"_s;
+        QTest::newRow("remembered sign-in") << u"Acilis.ini"_s;
+    }
+    void oversizedSettingsFilesAreNamedNotRead()
+    {
+        QFETCH(QString, file);
+        Window w;
+        const QString path = w.fixture.settingsFile(file);
+        QVERIFY(kv::IniFile(path).writeString(file == u"Acilis.ini"_s ? u"ACILIS"_s : u"DB_YOL"_s, u"Dolgu"_s,
+                                              u"x"_s));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(QByteArray(kv::IniSnapshot::maxFileSize, ';'));
+        f.close();
+        w.giris->prepare();
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QCOMPARE(w.dialogs.records[0].caption, u"Uyarı"_s);
+        QVERIFY2(w.dialogs.records[0].text.contains(path), qPrintable(w.dialogs.records[0].text));
+        QVERIFY(w.dialogs.records[0].text.contains(u"çok büyük"_s));
+        QCOMPARE(w.giris->companyCombo()->count(), file == u"Acilis.ini"_s ? 1 : 0);
+        QCOMPARE(w.giris->userEdit()->text(), QString());
     }
 
     void aCompanyDatabaseThatCannotBeOpenedKeepsTheWindow()

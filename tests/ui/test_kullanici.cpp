@@ -68,6 +68,15 @@ class TestKullanici : public QObject
 
     static kv::Dataset *users() { return kv::Frm_DataModule_Firma->Tbl_Kullanici; }
 
+    // "Kullanıcı Ekle", a name and a password typed, "Kaydet": whether it saved.
+    static bool addUser(kv::TFrm_Kullanici &w, const QString &name, const QString &password)
+    {
+        w.kullaniciEkle();
+        type(w.nameEdit(), name);
+        type(w.passwordEdit(), password);
+        return w.kaydet();
+    }
+
     // Types as the user does (Turkish letters included): the editor is marked modified.
     static void type(QLineEdit *edit, const QString &text)
     {
@@ -146,14 +155,51 @@ private Q_SLOTS:
         QFETCH(QString, password);
         Session s(u"yonetici"_s);
         kv::TFrm_Kullanici w;
-        w.kullaniciEkle();
-        type(w.nameEdit(), name);
-        type(w.passwordEdit(), password);
-        QVERIFY(!w.kaydet());
+        QVERIFY(!addUser(w, name, password));
         QCOMPARE(s.dialogs.texts(), QStringList{u"Kullanıcı Adı ve Şifre  Boş Bırakılamaz !"_s});
         QCOMPARE(s.dialogs.records[0].caption, u"Bilgi"_s);
         QVERIFY(w.saveButton()->isEnabled()); // editing goes on
         QCOMPARE(Session::committedUsers(s.fixture).size(), 4);
+    }
+
+    // Sign-in finds a user by the name folded the Turkish way, so the window refuses
+    // a second user whose name folds alike, and changes nothing.
+    void duplicateNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("the same") << u"ayse"_s << u"ayse"_s;
+        QTest::newRow("capitals") << u"AYSE"_s << u"ayse"_s;
+        QTest::newRow("surrounding spaces") << u" Ayse "_s << u"ayse"_s;
+        QTest::newRow("dotted capital İ") << u"YONETİCİ"_s << u"yonetici"_s;
+        QTest::newRow("another letter: ş") << u"ayşe"_s << QString();
+        QTest::newRow("another letter: dotless I") << u"YONETICI"_s << QString();
+        QTest::newRow("a new name, stored without its spaces") << u"  zeynep "_s << QString();
+    }
+    void duplicateNamesAreRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        Session s(u"yonetici"_s);
+        kv::TFrm_Kullanici w;
+        const bool saved = addUser(w, typed, u"Yeni-123"_s);
+        const QStringList rows = Session::committedUsers(s.fixture);
+        if (taken.isEmpty()) {
+            QVERIFY2(saved, qPrintable(s.dialogs.texts().join(u" / "_s)));
+            QCOMPARE(rows.size(), 5);
+            QVERIFY(rows.last().startsWith(typed.trimmed() + u'|'));
+            return;
+        }
+        QVERIFY(!saved);
+        QCOMPARE(s.dialogs.texts(),
+                 QStringList{
+                     u"'%1' kullanıcı adı, kayıtlı '%2' kullanıcısıyla aynı sayılır (büyük-küçük harf "
+                     "farkı ayırt edilmez). Başka bir kullanıcı adı yazınız."_s.arg(typed.trimmed(), taken)});
+        QCOMPARE(s.dialogs.records[0].caption, u"Uyarı"_s);
+        QVERIFY(w.saveButton()->isEnabled()); // editing goes on
+        QCOMPARE(rows.size(), 4);
+        w.vazgec();
+        QCOMPARE(users()->rowCount(), 4);
     }
 
     void changingWithoutAPasswordKeepsTheStoredOne()

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
@@ -104,6 +105,7 @@ TEST_P(IniReadTest, ReadsValue)
     writeBytes(file(), kReadFixture);
     const ReadCase &c = GetParam();
     EXPECT_EQ(kv::IniFile(file()).readString(c.section, c.key, c.defaultValue), c.expected);
+    EXPECT_EQ(kv::IniSnapshot::load(file()).readString(c.section, c.key, c.defaultValue), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,12 +139,149 @@ TEST_F(IniTest, ListsSectionsAndKeysOnce)
 {
     writeBytes(file(), kReadFixture);
     const kv::IniFile ini(file());
-    EXPECT_EQ(ini.sections(), (QStringList{u"DB_YOL"_s, u"ACILIS"_s, u"ŞUBE"_s, u"Bos Bolum"_s}));
-    EXPECT_EQ(ini.keys(u"db_yol"_s),
-              (QStringList{u"Veri Tabani Yol"_s, u"Veri Tabani Kullanici"_s, u"Veri Tabani Sifre"_s, u"Tek"_s,
-                           u"Uyumsuz"_s, u"Icerden"_s, u"Esit"_s, u"Bos"_s, u"Sonra"_s}));
+    const kv::IniSnapshot snapshot = ini.snapshot();
+    const QStringList sections{u"DB_YOL"_s, u"ACILIS"_s, u"ŞUBE"_s, u"Bos Bolum"_s};
+    const QStringList keys{u"Veri Tabani Yol"_s, u"Veri Tabani Kullanici"_s, u"Veri Tabani Sifre"_s, u"Tek"_s,
+                           u"Uyumsuz"_s, u"Icerden"_s, u"Esit"_s, u"Bos"_s, u"Sonra"_s};
+    EXPECT_EQ(ini.sections(), sections);
+    EXPECT_EQ(snapshot.sections(), sections);
+    EXPECT_EQ(ini.keys(u"db_yol"_s), keys);
+    EXPECT_EQ(snapshot.keys(u"db_yol"_s), keys);
     EXPECT_TRUE(ini.keys(u"Bos Bolum"_s).isEmpty());
+    EXPECT_TRUE(snapshot.keys(u"Bos Bolum"_s).isEmpty());
 }
+
+// A snapshot answers from the one reading it made: later changes to the file are not seen.
+TEST_F(IniTest, SnapshotAnswersFromItsOneReading)
+{
+    writeBytes(file(), "[DB_YOL]\r\nVeri Tabani Yol=/srv/veri\r\n");
+    const kv::IniSnapshot snapshot = kv::IniSnapshot::load(file());
+    ASSERT_TRUE(QFile::remove(file()));
+    EXPECT_TRUE(snapshot.ok());
+    EXPECT_EQ(snapshot.readString(u"db_yol"_s, u"VERI TABANI YOL"_s), u"/srv/veri"_s);
+    EXPECT_EQ(kv::IniFile(file()).readString(u"DB_YOL"_s, u"Veri Tabani Yol"_s), QString());
+}
+
+// ---------------------------------------------------------------- size limit
+
+struct SizeCase
+{
+    const char *name;
+    qint64 size;
+    bool read;
+};
+
+void PrintTo(const SizeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class IniSizeTest : public IniTest, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+// A valid head padded with comment lines up to the size: only the size decides.
+TEST_P(IniSizeTest, FilesOverTheLimitAreRefusedNamingTheFile)
+{
+    const SizeCase &c = GetParam();
+    QByteArray bytes = "[DB_YOL]\r\nVeri Tabani Yol=/srv/veri\r\n";
+    while (bytes.size() < c.size)
+        bytes += "; " + QByteArray(qMin<qint64>(1000, c.size - bytes.size()), 'x') + "\r\n";
+    bytes.truncate(c.size);
+    const QString path = file(u"Db_Ayar.ini"_s);
+    writeBytes(path, bytes);
+
+    const kv::IniSnapshot snapshot = kv::IniSnapshot::load(path);
+    EXPECT_EQ(snapshot.ok(), c.read);
+    const QString expected = c.read ? u"/srv/veri"_s : u"yok"_s;
+    EXPECT_EQ(snapshot.readString(u"DB_YOL"_s, u"Veri Tabani Yol"_s, u"yok"_s), expected);
+    EXPECT_EQ(kv::IniFile(path).readString(u"DB_YOL"_s, u"Veri Tabani Yol"_s, u"yok"_s), expected);
+    if (!c.read) {
+        EXPECT_TRUE(snapshot.error().contains(QDir::toNativeSeparators(path)))
+            << snapshot.error().toStdString();
+        EXPECT_TRUE(snapshot.error().contains(u"çok büyük"_s)) << snapshot.error().toStdString();
+        EXPECT_TRUE(snapshot.sections().isEmpty());
+        // Writing would have to read it first: refused, and the file stays as it was.
+        EXPECT_FALSE(kv::IniFile(path).writeString(u"DB_YOL"_s, u"Veri Tabani Yol"_s, u"/baska"_s));
+        EXPECT_EQ(readBytes(path), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Limit, IniSizeTest,
+                         ::testing::Values(SizeCase{"AtTheLimit", kv::IniSnapshot::maxFileSize, true},
+                                           SizeCase{"OneByteOver", kv::IniSnapshot::maxFileSize + 1, false},
+                                           SizeCase{"FarOver", 8 * kv::IniSnapshot::maxFileSize, false}),
+                         [](const ::testing::TestParamInfo<SizeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A folder in the file's place cannot be read, whoever runs the test (root reads any file).
+TEST_F(IniTest, UnreadableFileIsNamed)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(u"test.ini"_s));
+    const kv::IniSnapshot snapshot = kv::IniSnapshot::load(file());
+    EXPECT_FALSE(snapshot.ok());
+    EXPECT_TRUE(snapshot.error().contains(QDir::toNativeSeparators(file())));
+    EXPECT_EQ(snapshot.readString(u"A"_s, u"k"_s, u"d"_s), u"d"_s);
+}
+
+// ---------------------------------------------------------------- permissions
+
+constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr QFileDevice::Permissions kEveryoneReads =
+    kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+// What ls shows: the owner's, group's and others' bits.
+QFileDevice::Permissions modeOf(const QString &path)
+{
+    return QFileInfo(path).permissions() &
+           ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+}
+
+struct AccessCase
+{
+    const char *name;
+    kv::IniFile::Access access;
+    bool fileBefore; // else the write creates it
+    QString value;   // the same as the file's makes the write change no byte
+    QFileDevice::Permissions after;
+};
+
+void PrintTo(const AccessCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class IniAccessTest : public IniTest, public ::testing::WithParamInterface<AccessCase>
+{
+};
+
+TEST_P(IniAccessTest, SecretsAreWrittenForTheOwnerAlone)
+{
+    const AccessCase &c = GetParam();
+    const QString path = file(u"Db_Ayar.ini"_s);
+    if (c.fileBefore) {
+        writeBytes(path, "[DB_YOL]\r\nVeri Tabani Sifre=eski\r\n");
+        ASSERT_TRUE(QFile::setPermissions(path, kEveryoneReads));
+        ASSERT_TRUE(kv::IniFile::isReadableByOthers(path));
+    }
+    kv::IniFile ini(path, c.access);
+    ASSERT_TRUE(ini.writeString(u"DB_YOL"_s, u"Veri Tabani Sifre"_s, c.value));
+    EXPECT_EQ(modeOf(path), c.after);
+    EXPECT_EQ(kv::IniFile::isReadableByOthers(path), bool(c.after & QFileDevice::ReadOther));
+    EXPECT_EQ(ini.readString(u"DB_YOL"_s, u"Veri Tabani Sifre"_s), c.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, IniAccessTest,
+    ::testing::Values(
+        AccessCase{"NewSecretFile", kv::IniFile::Access::OwnerOnly, false, u"gizli"_s, kOwnerOnly},
+        AccessCase{"ReadableSecretFileTightened", kv::IniFile::Access::OwnerOnly, true, u"gizli"_s,
+                   kOwnerOnly},
+        AccessCase{"TightenedEvenWhenNothingChanges", kv::IniFile::Access::OwnerOnly, true, u"eski"_s,
+                   kOwnerOnly},
+        AccessCase{"SharedFileKeepsItsMode", kv::IniFile::Access::Shared, true, u"yeni"_s, kEveryoneReads}),
+    [](const ::testing::TestParamInfo<AccessCase> &info) { return std::string(info.param.name); });
 
 TEST_F(IniTest, MissingFileReadsAsEmptyAndIsNotCreated)
 {

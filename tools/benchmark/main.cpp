@@ -76,7 +76,9 @@ Seçenekler / Options:
                                    varsayılan KV_TEST_SERVER. / Default KV_TEST_SERVER.
   --sunucu-sifre, --server-password ŞİFRE
                                    Sunucudaki SYSDBA şifresi; varsayılan KV_TEST_SERVER_PASSWORD.
-                                   SYSDBA password on the server.
+                                   Komut satırı süreç listesinde herkese görünür: değişkeni kullanın.
+                                   SYSDBA password on the server. The command line is visible to
+                                   every local account: prefer the variable.
   --sunucu-klasor, --server-folder KLASÖR
                                    Sunucunun firebird kullanıcısının yazabildiği yerel klasör;
                                    varsayılan KV_TEST_SERVER_DIR. / Local folder the server's
@@ -211,6 +213,10 @@ int main(int argc, char **argv)
     server.host = p.isSet(oServer) ? p.value(oServer) : qEnvironmentVariable("KV_TEST_SERVER");
     server.password =
         p.isSet(oServerPass) ? p.value(oServerPass) : qEnvironmentVariable("KV_TEST_SERVER_PASSWORD");
+    if (p.isSet(oServerPass))
+        err() << u"Uyarı / Warning: --sunucu-sifre süreç listesinde herkese görünür; KV_TEST_SERVER_PASSWORD "
+                 "değişkenini kullanın. / The password is visible in the process list; use "
+                 "KV_TEST_SERVER_PASSWORD.\n"_s;
     server.folder = p.isSet(oServerDir) ? p.value(oServerDir) : qEnvironmentVariable("KV_TEST_SERVER_DIR");
 
     // Work folder and the database in it.

@@ -12,6 +12,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <optional>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -43,8 +47,8 @@ Seçenekler / Options:
   --firma-unvani, --company-title METİN    İlk firmanın ünvanı. / First company's title.
   --kullanici, --user AD                   Yöneticinin kullanıcı adı (yonetici). / Administrator's user name.
   --ad-soyad, --full-name METİN            Yöneticinin adı soyadı. / Administrator's full name.
-  --sifre, --password ŞİFRE                Yöneticinin şifresi; verilmezse üretilir ve yazdırılır.
-                                           Administrator's password; generated and printed when omitted.
+  --sifre-girdiden, --password-stdin       Yöneticinin şifresini standart girdinin bir satırından okur.
+                                           Reads the administrator's password from a line of standard input.
   --ornek-veri, --demo                     Örnek gruplar, müşteriler, ürünler ve kurlar ekler.
                                            Adds demo groups, customers, products and rates.
   --ayar-yaz, --write-settings             Programın yanına Ayarlar/Db_Ayar.ini yazar.
@@ -53,14 +57,80 @@ Seçenekler / Options:
                                            Db_Ayar.ini'nin yazılacağı program klasörü (bu aracın klasörü).
                                            Program folder for Db_Ayar.ini (default: this tool's folder).
   --db-kullanici, --db-user AD             Veri tabanı kullanıcısı (SYSDBA). / Database user.
-  --db-sifre, --db-password ŞİFRE          Veri tabanı şifresi (sunucu için). / Database password (for a server).
+  --db-sifre-girdiden, --db-password-stdin Veri tabanı şifresini (sunucu için) standart girdiden okur; iki
+                                           şifre birlikte okunursa önce yöneticininki, sonra bu, birer satır.
+                                           Reads the database password (for a server) from standard input;
+                                           with both, the administrator's line comes first.
   -h, --help, --yardim                     Bu yardımı gösterir. / Shows this help.
+
+Şifreler / Passwords:
+  Şifreler komut satırında verilmez: komut satırını bu bilgisayardaki her hesap süreç listesinde
+  görür. Standart girdiden ya da ortam değişkenlerinden okunur:
+  Passwords are not given on the command line, which every local account sees in the process
+  list. They are read from standard input or from environment variables:
+    VELVORA_SIFRE       Yöneticinin şifresi. / The administrator's password.
+    VELVORA_DB_SIFRE    Veri tabanı şifresi. / The database password.
+  Yöneticinin şifresi hiçbir yoldan verilmezse üretilir ve bir kez yazdırılır.
+  When the administrator's password is given in none of these ways, it is generated and printed once.
+  Eski --sifre/--password ve --db-sifre/--db-password seçenekleri hâlâ çalışır, ama bir uyarı yazar.
+  The old --sifre/--password and --db-sifre/--db-password options still work, with a warning.
 
 Not: Araç veri tabanlarını yerel klasörde gömülü erişimle oluşturur. Sunucu kullanılacaksa
 klasörü sunucuda oluşturun ve dosyaları firebird kullanıcısına verin.
 Note: the tool creates the databases in a local folder with embedded access. For a server,
 create the folder on the server and give the files to the firebird user.
 )"_s;
+
+// One line of standard input, without echo when it is a terminal. Lines are read in
+// the order of the calls.
+std::optional<QString> readSecretLine(const QString &prompt)
+{
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
+        err() << prompt << Qt::flush;
+        termios quiet = saved;
+        quiet.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    static QTextStream in(stdin);
+    const QString line = in.readLine();
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+        err() << u'\n' << Qt::flush;
+    }
+    if (line.isNull())
+        return std::nullopt;
+    return line;
+}
+
+// Where a password comes from: the old option (seen by every local account while the
+// tool runs, so it warns), standard input when asked, else the environment variable.
+// nullopt when none of them gives one.
+std::optional<QString> password(const QCommandLineParser &p, const QCommandLineOption &oldOption,
+                                const QCommandLineOption &fromStdin, const char *variable,
+                                const QString &prompt)
+{
+    if (p.isSet(oldOption)) {
+        err() << u"Uyarı / Warning: --"_s << oldOption.names().constFirst()
+              << u" ile verilen şifreyi bu bilgisayardaki her hesap süreç listesinde görebilir; standart "
+                 "girdiyi ya da "_s
+              << QLatin1StringView(variable)
+              << u" değişkenini kullanın.\n  The password given on the command line is visible to every "
+                 "local account in the process list; use standard input or "_s
+              << QLatin1StringView(variable) << u".\n"_s << Qt::flush;
+        return p.value(oldOption);
+    }
+    if (p.isSet(fromStdin)) {
+        std::optional<QString> line = readSecretLine(prompt);
+        if (!line)
+            throw fb::Error(u"Standart girdiden şifre okunamadı. / No password on standard input."_s);
+        return line;
+    }
+    if (qEnvironmentVariableIsSet(variable))
+        return qEnvironmentVariable(variable);
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -81,11 +151,13 @@ int main(int argc, char **argv)
     const auto oUser = opt({u"kullanici"_s, u"user"_s}, true);
     const auto oName = opt({u"ad-soyad"_s, u"full-name"_s}, true);
     const auto oPass = opt({u"sifre"_s, u"password"_s}, true);
+    const auto oPassIn = opt({u"sifre-girdiden"_s, u"password-stdin"_s}, false);
     const auto oDemo = opt({u"ornek-veri"_s, u"demo"_s}, false);
     const auto oIni = opt({u"ayar-yaz"_s, u"write-settings"_s}, false);
     const auto oProg = opt({u"program-klasoru"_s, u"program-folder"_s}, true);
     const auto oDbUser = opt({u"db-kullanici"_s, u"db-user"_s}, true);
     const auto oDbPass = opt({u"db-sifre"_s, u"db-password"_s}, true);
+    const auto oDbPassIn = opt({u"db-sifre-girdiden"_s, u"db-password-stdin"_s}, false);
     const auto oHelp = opt({u"h"_s, u"help"_s, u"yardim"_s}, false);
 
     if (!p.parse(app.arguments())) {
@@ -113,10 +185,15 @@ int main(int argc, char **argv)
         s.adminFullName = p.value(oName);
     if (p.isSet(oDbUser))
         s.dbUser = p.value(oDbUser);
-    s.dbPassword = p.value(oDbPass);
-    const bool generated = !p.isSet(oPass);
+    bool generated = false;
     try {
-        s.adminPassword = generated ? kv::PasswordHash::generate() : p.value(oPass);
+        const std::optional<QString> admin = password(p, oPass, oPassIn, "VELVORA_SIFRE",
+                                                      u"Yöneticinin şifresi / Administrator's password: "_s);
+        s.dbPassword = password(p, oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
+                                u"Veri tabanı şifresi / Database password: "_s)
+                           .value_or(QString());
+        generated = !admin;
+        s.adminPassword = admin ? *admin : kv::PasswordHash::generate();
         s.demoData = p.isSet(oDemo);
         // The standard quotation template of the program's shipped layouts.
         s.layoutFolder = QDir(p.isSet(oProg) ? p.value(oProg) : QCoreApplication::applicationDirPath())

@@ -56,3 +56,13 @@ CREATE TABLE KULLANICI (
   KASE            BLOB SUB_TYPE BINARY,
   TEKLIF_NO       VARCHAR(50)
 );
+
+/*
+  One user per sign-in name, compared as the sign-in compares it: surrounding
+  spaces ignored, letter case folded the Turkish way (I/ı, İ/i). The program
+  folds names in the same way in foldUserName (datamodul_firma). Registries made
+  before this index get it when the program connects, unless duplicates stand
+  in the way (they are reported, never deleted).
+*/
+CREATE UNIQUE INDEX UNQ_KULLANICI_ADI ON KULLANICI
+  COMPUTED BY (LOWER(REPLACE(REPLACE(TRIM(KULLANICI_ADI), 'I', 'ı'), 'İ', 'i')));

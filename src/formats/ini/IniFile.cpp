@@ -164,20 +164,33 @@ QByteArray serialize(const Document &doc)
     return bytes;
 }
 
-// nullopt: the file exists but could not be read. A missing file is empty.
-std::optional<QByteArray> readBytes(const QString &path)
+// A missing file is empty. *error (when given) says in Turkish why an existing
+// file was not read: too large, or not readable.
+std::optional<QByteArray> readBytes(const QString &path, QString *error = nullptr)
 {
     QFile file(path);
     if (!file.exists())
         return QByteArray();
-    if (!file.open(QIODevice::ReadOnly))
+    const auto fail = [&](const QString &why) -> std::optional<QByteArray> {
+        if (error)
+            *error = why;
         return std::nullopt;
-    return file.readAll();
-}
-
-Document loadDocument(const QString &path)
-{
-    return parseDocument(readBytes(path).value_or(QByteArray()));
+    };
+    const auto tooLarge = [&] {
+        return fail(
+            u"Ayar dosyası çok büyük olduğu için okunmadı (bir ayar dosyası en çok %1 KB olabilir): %2"_s.arg(
+                QString::number(IniSnapshot::maxFileSize / 1024), QDir::toNativeSeparators(path)));
+    };
+    // Checked before reading, so that a huge file costs neither time nor memory.
+    if (file.size() > IniSnapshot::maxFileSize)
+        return tooLarge();
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(u"Ayar dosyası okunamadı: %1. Dosyayı bu hesabın okuyabildiğini denetleyiniz."_s.arg(
+            QDir::toNativeSeparators(path)));
+    QByteArray bytes = file.read(IniSnapshot::maxFileSize + 1);
+    if (bytes.size() > IniSnapshot::maxFileSize) // grew while being read, or not a plain file
+        return tooLarge();
+    return bytes;
 }
 
 // Calls f(parsed line, index) for every line, with the section it lies in
@@ -214,41 +227,71 @@ QString encodeValue(const QString &value)
 
 } // namespace
 
-IniFile::IniFile(QString path) : m_path(std::move(path)) {}
+IniSnapshot IniSnapshot::load(const QString &path)
+{
+    IniSnapshot snap;
+    const std::optional<QByteArray> bytes = readBytes(path, &snap.m_error);
+    if (!bytes)
+        return snap;
+    forEachLine(parseDocument(*bytes), [&](const ParsedLine &p, const QString &current, qsizetype) {
+        if (current.isNull() || (p.kind != ParsedLine::Section && p.kind != ParsedLine::Entry))
+            return;
+        const QString folded = current.toCaseFolded();
+        qsizetype index = snap.m_sectionIndex.value(folded, -1);
+        if (index < 0) {
+            index = snap.m_sections.size();
+            snap.m_sectionIndex.insert(folded, index);
+            snap.m_sections.append(Section{current, {}, {}});
+        }
+        if (p.kind != ParsedLine::Entry)
+            return;
+        Section &section = snap.m_sections[index];
+        const QString key = p.name.toCaseFolded();
+        if (!section.values.contains(key)) {
+            section.values.insert(key, p.value);
+            section.keys.append(p.name);
+        }
+    });
+    return snap;
+}
+
+QString IniSnapshot::readString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const qsizetype index = m_sectionIndex.value(section.trimmed().toCaseFolded(), -1);
+    if (index < 0)
+        return defaultValue;
+    return m_sections.at(index).values.value(key.trimmed().toCaseFolded(), defaultValue);
+}
+
+QStringList IniSnapshot::sections() const
+{
+    QStringList names;
+    for (const Section &s : m_sections)
+        names.append(s.name);
+    return names;
+}
+
+QStringList IniSnapshot::keys(const QString &section) const
+{
+    const qsizetype index = m_sectionIndex.value(section.trimmed().toCaseFolded(), -1);
+    return index < 0 ? QStringList() : m_sections.at(index).keys;
+}
+
+IniFile::IniFile(QString path, Access access) : m_path(std::move(path)), m_access(access) {}
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const QString wantSection = section.trimmed();
-    const QString wantKey = key.trimmed();
-    std::optional<QString> found;
-    forEachLine(loadDocument(m_path), [&](const ParsedLine &p, const QString &current, qsizetype) {
-        if (!found && p.kind == ParsedLine::Entry && !current.isNull() && sameName(current, wantSection) &&
-            sameName(p.name, wantKey))
-            found = p.value;
-    });
-    return found.value_or(defaultValue);
+    return snapshot().readString(section, key, defaultValue);
 }
 
-QStringList IniFile::sections() const
-{
-    QStringList names;
-    forEachLine(loadDocument(m_path), [&](const ParsedLine &p, const QString &, qsizetype) {
-        if (p.kind == ParsedLine::Section && !names.contains(p.name, Qt::CaseInsensitive))
-            names.append(p.name);
-    });
-    return names;
-}
+QStringList IniFile::sections() const { return snapshot().sections(); }
 
-QStringList IniFile::keys(const QString &section) const
+QStringList IniFile::keys(const QString &section) const { return snapshot().keys(section); }
+
+bool IniFile::isReadableByOthers(const QString &path)
 {
-    const QString wantSection = section.trimmed();
-    QStringList names;
-    forEachLine(loadDocument(m_path), [&](const ParsedLine &p, const QString &current, qsizetype) {
-        if (p.kind == ParsedLine::Entry && !current.isNull() && sameName(current, wantSection) &&
-            !names.contains(p.name, Qt::CaseInsensitive))
-            names.append(p.name);
-    });
-    return names;
+    const QFileInfo info(path);
+    return info.exists() && (info.permissions() & QFileDevice::ReadOther);
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
@@ -319,11 +362,21 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
     }
 
     const QByteArray bytes = serialize(doc);
-    if (bytes == *original && info.exists())
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    constexpr QFileDevice::Permissions groupOrOther = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                      QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                      QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (bytes == *original && info.exists()) {
+        if (m_access == Access::OwnerOnly && (info.permissions() & groupOrOther))
+            return QFile::setPermissions(m_path, ownerOnly);
         return true;
+    }
 
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // Before the first byte: the secret is never readable by others, not even for a moment.
+    if (m_access == Access::OwnerOnly && !out.setPermissions(ownerOnly))
         return false;
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
