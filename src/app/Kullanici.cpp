@@ -4,6 +4,7 @@
 #include "data/PasswordHash.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -270,10 +271,16 @@ void TFrm_Kullanici::kullaniciSil()
                                         ui::Icon::Information);
         return;
     }
+    if (ui::nothingToDelete(this, m_ds))
+        return;
     if (!ui::Dialogs::instance().question(this, u"Bilgi"_s, u"Kullanıcı kaydını silmek istiyor musunuz ?"_s,
                                           ui::Icon::Warning))
         return;
-    Application::guarded([&] { m_ds->remove(); });
+    // A confirmed deletion is kept at once; left pending it would be rolled back at exit.
+    Application::guarded([&] {
+        m_ds->remove();
+        Frm_DataModule_Firma->IBTransaction.commitRetaining();
+    });
 }
 
 void TFrm_Kullanici::kapat()

@@ -11,6 +11,7 @@
 #include "fb/Statement.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
+#include "ui/DataGrid.h"
 
 #include <QDate>
 #include <optional>
@@ -34,11 +35,11 @@ void showEditor(QWidget *parent, TFrm_Teklif::Mode mode)
     ui::ModalOpener::exec(&editor);
 }
 
-// The focused quotation of the list, or an empty list.
+// The quotation the list shows as current, or none (an empty or filtered-out list).
 Dataset *focusedQuotation()
 {
     Dataset *list = dm()->Tbl_Teklif_Liste;
-    return list->isActive() && list->currentRow() >= 0 ? list : nullptr;
+    return ui::DataGrid::selectShownRow(list) ? list : nullptr;
 }
 
 
@@ -185,7 +186,7 @@ void teklifEkle(QWidget *parent, const QVariant &customerId)
 void musteriyeTeklifEkle(QWidget *parent)
 {
     Dataset *list = dm()->Tbl_Cari_Liste;
-    if (!list->isActive() || list->currentRow() < 0)
+    if (!ui::DataGrid::selectShownRow(list))
         return;
     teklifEkle(parent, list->value(u"ID"_s));
 }

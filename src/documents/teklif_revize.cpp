@@ -74,7 +74,7 @@ TFrm_Teklif_Revize::~TFrm_Teklif_Revize()
 void TFrm_Teklif_Revize::revizyonTeklifiIncele()
 {
     Dataset *ds = Frm_DataModule->Tbl_Teklif_Revize;
-    if (!ds->isActive() || ds->currentRow() < 0)
+    if (!ui::DataGrid::selectShownRow(ds))
         return;
     const QVariant id = ds->value(u"ID"_s);
     Application::guarded([&] { Frm_DataModule->Tbl_Teklif->locate(u"ID"_s, id); });

@@ -25,7 +25,7 @@ const QString kLayout = u"Yazdir"_s;
 
 Dataset *sablon() { return Frm_DataModule->Tbl_Sablon; }
 
-bool anyRow() { return sablon()->isActive() && sablon()->currentRow() >= 0; }
+bool anyRow() { return ui::DataGrid::selectShownRow(sablon()); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "ui/FieldBinder.h"
 #include "ui/PictureBox.h"
 #include "ui/RichTextEditor.h"
+#include "ui/DataGrid.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -67,6 +68,9 @@ bool anyRow(Dataset *ds)
 {
     return ds->isActive() && !ds->isEmpty();
 }
+
+// The product the list shows as current, the list's dataset on it.
+bool shownProduct(Dataset *list) { return ui::DataGrid::selectShownRow(list); }
 } // namespace
 
 TFrm_Stok_Kart::TFrm_Stok_Kart(QWidget *parent) : QDialog(parent), m_ds(Frm_DataModule->Tbl_Stok_Kart)
@@ -384,7 +388,7 @@ void TFrm_Stok_Kart::stokEkle(QWidget *parent)
 void TFrm_Stok_Kart::stokGuncelle(QWidget *parent)
 {
     Dataset *list = dm()->Tbl_Stok_Liste;
-    if (!anyRow(list)) {
+    if (!shownProduct(list)) {
         ui::Dialogs::instance().message(parent, u"Bilgi"_s, u"Değiştirilecek kayıt bulunumadı !"_s,
                                         ui::Icon::Information);
         return;
@@ -424,7 +428,7 @@ int TFrm_Stok_Kart::usageCount(const QVariant &stokId)
 void TFrm_Stok_Kart::stokSil(QWidget *parent)
 {
     Dataset *list = dm()->Tbl_Stok_Liste;
-    if (!anyRow(list)) {
+    if (!shownProduct(list)) {
         ui::Dialogs::instance().message(parent, u"Bilgi"_s, u"Silinecek kayıt bulunumadı !"_s,
                                         ui::Icon::Information);
         return;
@@ -448,7 +452,7 @@ void TFrm_Stok_Kart::stokSil(QWidget *parent)
 void TFrm_Stok_Kart::stokKopyala(QWidget *parent)
 {
     Dataset *list = dm()->Tbl_Stok_Liste;
-    if (!anyRow(list)) {
+    if (!shownProduct(list)) {
         ui::Dialogs::instance().message(parent, u"Bilgi"_s, u"Kayıt bulunamadı."_s, ui::Icon::Information);
         return;
     }

@@ -320,10 +320,8 @@ void info(QWidget *parent, const QString &text)
 QVariant focusedId(ui::DataGrid *grid)
 {
     Dataset *ds = grid->dataset();
-    const int row = grid->currentSourceRow();
-    if (row < 0 || row >= ds->rowCount())
-        return {};
-    return ds->valueAt(row, ds->fieldIndex(u"ID"_s));
+    const int row = grid->currentRecord();
+    return row < 0 ? QVariant() : ds->valueAt(row, ds->fieldIndex(u"ID"_s));
 }
 } // namespace
 

@@ -168,8 +168,8 @@ void TFrm_Cari_Sec::tumunuGoster()
 void TFrm_Cari_Sec::musteriSec()
 {
     Dataset *list = Frm_DataModule->Tbl_Cari_Liste;
-    const int row = m_grid->currentSourceRow();
-    if (m_grid->rowCount() > 0 && row >= 0 && row < list->rowCount()) {
+    const int row = m_grid->currentRecord();
+    if (row >= 0) {
         const QVariant id = list->valueAt(row, list->fieldIndex(u"ID"_s));
         Dataset *header = target == Order ? Frm_DataModule->Tbl_Siparis : Frm_DataModule->Tbl_Teklif;
         Application::guarded([&] {

@@ -292,7 +292,7 @@ void TFrm_Stok_Sec::tumunuGoster()
 void TFrm_Stok_Sec::urunSec()
 {
     Dataset *list = Frm_DataModule->Tbl_Stok_Liste;
-    if (!list->isActive() || list->isEmpty())
+    if (!ui::DataGrid::selectShownRow(list))
         return;
     Application::guarded([&] {
         Dataset *t = targetDataset(s_target);
@@ -337,7 +337,7 @@ void TFrm_Stok_Sec::urunSec()
 void TFrm_Stok_Sec::urunResminiGoster()
 {
     Dataset *list = Frm_DataModule->Tbl_Stok_Liste;
-    if (!list->isActive() || list->isEmpty())
+    if (!ui::DataGrid::selectShownRow(list))
         return;
     QByteArray picture;
     if (!Application::guarded([&] {

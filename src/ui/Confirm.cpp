@@ -1,5 +1,7 @@
 #include "ui/Confirm.h"
 
+#include "ui/DataGrid.h"
+
 #include "data/Dataset.h"
 #include "ui/Dialogs.h"
 
@@ -14,9 +16,9 @@ bool granted(QWidget *parent, bool right)
     return right;
 }
 
-bool nothingToDelete(QWidget *parent, const kv::Dataset *ds)
+bool nothingToDelete(QWidget *parent, kv::Dataset *ds)
 {
-    if (ds->isActive() && !ds->isEmpty())
+    if (DataGrid::selectShownRow(ds))
         return false;
     Dialogs::instance().message(parent, u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s, Icon::Warning);
     return true;

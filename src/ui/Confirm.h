@@ -14,8 +14,9 @@ namespace kv::ui {
 
 // "Yetkiniz Yok !" when the right is missing; returns the right.
 bool granted(QWidget *parent, bool right);
-// "Silinecek kayıt bulunamadı !" when the list is closed or empty; true then.
-bool nothingToDelete(QWidget *parent, const kv::Dataset *ds);
+// "Silinecek kayıt bulunamadı !" when the list shows no current row (closed, empty
+// or filtered out); true then. Otherwise the dataset is put on the row shown.
+bool nothingToDelete(QWidget *parent, kv::Dataset *ds);
 // The delete question (caption "Dikkat"); true for Yes.
 // A command whose window comes with a later version.
 void notYetAvailable(QWidget *parent, const QString &what);

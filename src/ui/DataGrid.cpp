@@ -397,8 +397,16 @@ private:
 
 // ---- the grid ----
 
+QList<QPointer<DataGrid>> &DataGrid::liveGrids()
+{
+    static QList<QPointer<DataGrid>> grids;
+    return grids;
+}
+
 DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
 {
+    liveGrids().removeAll(nullptr);
+    liveGrids() << this;
     m_proxy = new GridProxyModel(this);
     // While rows come and go the view moves its current index on its own; that must not
     // move the dataset (it may be cancelling an insert, and moving would post it). Connected
@@ -1009,6 +1017,30 @@ int DataGrid::currentSourceRow() const
 {
     const QModelIndex cur = m_selection->currentIndex();
     return cur.isValid() ? m_proxy->sourceRow(cur.row()) : -1;
+}
+
+int DataGrid::currentRecord() const
+{
+    if (!m_ds || !m_ds->isActive() || rowCount() == 0)
+        return -1;
+    const int row = currentSourceRow();
+    return row >= 0 && row < m_ds->rowCount() ? row : -1;
+}
+
+bool DataGrid::selectShownRow(Dataset *ds)
+{
+    if (!ds || !ds->isActive())
+        return false;
+    const DataGrid *shown = nullptr;
+    for (const QPointer<DataGrid> &g : liveGrids())
+        if (g && g->dataset() == ds && g->isVisible())
+            shown = g;
+    if (!shown)
+        return ds->currentRow() >= 0;
+    const int row = shown->currentRecord();
+    if (row < 0)
+        return false;
+    return ds->currentRow() == row || ds->setCurrentRow(row);
 }
 
 bool DataGrid::setCurrentSourceRow(int sourceRow)

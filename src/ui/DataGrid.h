@@ -130,6 +130,15 @@ public:
     // Rows
     int rowCount() const; // data rows that pass the filters
     int currentSourceRow() const;
+    // The dataset row the user sees as current: -1 when the grid shows none (an empty
+    // or wholly filtered list, or a group row). Commands that need a row act on this,
+    // never on the dataset's own current row, which a filter may hide.
+    int currentRecord() const;
+    // For commands that know the dataset, not the grid: when a visible grid shows ds,
+    // puts ds on that grid's currentRecord() and says whether there is one; with no
+    // grid showing ds, whether ds has a current row. The dataset is left alone when
+    // there is none.
+    static bool selectShownRow(kv::Dataset *ds);
     bool setCurrentSourceRow(int sourceRow);
     QString cellText(int sourceRow, const QString &field) const;
     void setWheelMovesRow(bool on) { m_wheelMovesRow = on; }
@@ -162,6 +171,7 @@ Q_SIGNALS:
     void columnLayoutChanged();
 
 private:
+    static QList<QPointer<DataGrid>> &liveGrids();
     friend class GridView;
     friend class FooterRow;
 

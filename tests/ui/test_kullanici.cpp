@@ -254,6 +254,8 @@ private Q_SLOTS:
         w.kullaniciSil();
         QCOMPARE(s.dialogs.records.last().text, u"Kullanıcı kaydını silmek istiyor musunuz ?"_s);
         QCOMPARE(users()->rowCount(), 3);
+        // Kept at once: another connection (the next start of the program) no longer sees it.
+        QCOMPARE(Session::committedUsers(s.fixture).size(), 3);
     }
 
     void ownRowTakesEffectAtOnce()

@@ -363,6 +363,34 @@ private Q_SLOTS:
         QCOMPARE(s.committed(u"SELECT COUNT(*) FROM STOK_KARTI"_s).toInt(), 4);
     }
 
+    // With the page's filter hiding every row, the product the dataset still stands on
+    // is neither changed, copied nor deleted: the commands say the list is empty.
+    void commandsActOnlyOnTheRowTheListShows()
+    {
+        Session s;
+        kv::WindowOpeners::set(u"Stok Güncelle"_s, &kv::TFrm_Stok_Kart::stokGuncelle);
+        kv::WindowOpeners::set(u"Stok Sil"_s, &kv::TFrm_Stok_Kart::stokSil);
+        kv::WindowOpeners::set(u"Stok Kopyala"_s, &kv::TFrm_Stok_Kart::stokKopyala);
+        const auto restore = qScopeGuard([] {
+            for (const QString &c : {u"Stok Güncelle"_s, u"Stok Sil"_s, u"Stok Kopyala"_s})
+                kv::WindowOpeners::set(c, {});
+        });
+        onCard([](kv::TFrm_Stok_Kart *) {});
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageStok);
+        focusProduct(101, 204);
+        w.grid(kv::TFrm_Ana_Form::PageStok)->setFilterText(u"STOK_ADI"_s, u"yok-böyle-ürün"_s);
+        QCOMPARE(w.grid(kv::TFrm_Ana_Form::PageStok)->rowCount(), 0);
+        s.dialogs.answers = {true};
+        for (const QString &c : {u"Stok Güncelle"_s, u"Stok Sil"_s, u"Stok Kopyala"_s})
+            w.action(c)->trigger();
+        QVERIFY(!s_cardOpened);
+        QCOMPARE(s.dialogs.texts(), (QStringList{u"Değiştirilecek kayıt bulunumadı !"_s,
+                                                 u"Silinecek kayıt bulunumadı !"_s, u"Kayıt bulunamadı."_s}));
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM STOK_KARTI"_s).toInt(), 4);
+    }
+
     void productDeletion_data()
     {
         QTest::addColumn<int>("id");
@@ -579,6 +607,15 @@ private Q_SLOTS:
             }
         }
         QVERIFY(at(0, u"ID"_s) != at(1, u"ID"_s));
+        // A filter that hides every product shown: the pick adds nothing, though the
+        // list's dataset still stands on a product.
+        sec.show();
+        QVERIFY(sec.grid()->rowCount() > 0);
+        sec.grid()->setFilterText(u"STOK_ADI"_s, u"yok-böyle-ürün"_s);
+        QCOMPARE(sec.grid()->rowCount(), 0);
+        QVERIFY(dm()->Tbl_Stok_Liste->currentRow() >= 0);
+        sec.urunSec();
+        QCOMPARE(lines->rowCount(), 2);
         lines->cancel();
     }
 

@@ -342,6 +342,40 @@ private Q_SLOTS:
         QVERIFY(s.said(u"Bilgi"_s, u"Silinecek kayıt bulunumadı !"_s, kv::ui::Icon::Information));
     }
 
+    // A filter that hides every row leaves the dataset on a row the user cannot see:
+    // each command behaves as on an empty list, and nothing happens to that row.
+    void commandsActOnlyOnTheRowTheListShows_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("text"); // what the command says on an empty list; empty: nothing
+        QTest::newRow("Teklif Sil") << u"Teklif Sil"_s << u"Silinecek kayıt bulunumadı !"_s;
+        QTest::newRow("Teklif Düzenle") << u"Teklif Düzenle"_s << u"Değiştirilecek kayıt bulunumadı !"_s;
+        QTest::newRow("Teklif İncele") << u"Teklif İncele"_s << u"Kayıt bulunumadı !"_s;
+        QTest::newRow("Teklif Kopyala") << u"Teklif Kopyala"_s << u"Kayıt bulunumadı !"_s;
+        QTest::newRow("Teklif Revizyon") << u"Teklif Revizyon"_s << u"Kayıt bulunumadı !"_s;
+        QTest::newRow("status") << u"Teklif Durumunu Değiştir/İptal Edildi"_s << QString();
+    }
+    void commandsActOnlyOnTheRowTheListShows()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, text);
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        focus(w, 0, u"T-404"_s);
+        w.grid(kv::TFrm_Ana_Form::PageTeklif)->setFilterText(u"EVRAK_NO"_s, u"yok-böyle-teklif"_s);
+        QCOMPARE(w.grid(kv::TFrm_Ana_Form::PageTeklif)->rowCount(), 0);
+        QCOMPARE(dm()->Tbl_Teklif_Liste->value(u"EVRAK_NO"_s).toString(), u"T-404"_s); // hidden, still current
+        const QVariantList before = ownRows(u"SELECT ID, TEKLIF_SON_DURUM, REVIZYON FROM TEKLIF ORDER BY ID"_s);
+        s.dialogs.answers = {true, true};
+        const int r = kvtest::withEditor([&] { click(w, command); }, [](kv::TFrm_Teklif *e) { e->kaydet(); });
+        QCOMPARE(r, -2); // no editor
+        QVERIFY(!s.dialogs.texts().contains(u"Bu kaydı silmek istiyor musunuz ?"_s));
+        if (!text.isEmpty())
+            QVERIFY2(s.dialogs.texts().contains(text), qPrintable(s.dialogs.texts().join(u" | "_s)));
+        QCOMPARE(ownRows(u"SELECT ID, TEKLIF_SON_DURUM, REVIZYON FROM TEKLIF ORDER BY ID"_s), before);
+    }
+
     void deleteAndStatusNeedAnAdministrator()
     {
         Session s(u"ayse"_s);
