@@ -2,8 +2,8 @@
 
 #include "app/Application.h"
 #include "data/DisplayStyles.h"
-#include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
+#include "masterdata/LineTarget.h"
 #include "ui/DataGrid.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
@@ -17,7 +17,6 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -96,47 +95,12 @@ void editCell(ui::DataGrid *grid, const QString &field)
 }
 
 // Where a picked package goes, by window mode.
-struct Target
+// The picker modes come in the order of LineTarget's kinds.
+LineTarget targetOf(int mode)
 {
-    Dataset *header = nullptr;
-    Dataset *lines = nullptr;
-    QString docField;      // the line's header key
-    QString kurField;      // header's applied rate, when the lines carry it
-    QString currencyField; // header's currency, when the lines carry it
-    QString priceField;    // where the package price goes; empty: nowhere
-    bool lineCurrency = false;
-    QStringList triggers; // computations switched off while appending
-};
-
-Target targetOf(int mode)
-{
-    TFrm_DataModule *dm = Frm_DataModule;
-    switch (mode) {
-    case TFrm_Stok_Paket::QuotationLines:
-        return {dm->Tbl_Teklif,
-                dm->Tbl_Teklif_Satir,
-                u"TEKLIF_ID"_s,
-                u"TEKLIF_KUR"_s,
-                u"TEKLIF_PARA_BIRIMI"_s,
-                u"STOK_FIYAT"_s,
-                true,
-                {u"T_TEKLIF_SATIR_BI"_s, u"T_TEKLIF_SATIR_BU"_s}};
-    case TFrm_Stok_Paket::OrderLines:
-        return {dm->Tbl_Siparis,
-                dm->Tbl_Siparis_Satir,
-                u"SIPARIS_ID"_s,
-                u"SIPARIS_KUR"_s,
-                u"SIPARIS_PARA_BIRIMI"_s,
-                u"STOK_FIYAT"_s,
-                true,
-                {u"T_SIPARIS_SATIR_BI"_s, u"T_SIPARIS_SATIR_BU"_s}};
-    case TFrm_Stok_Paket::QuotationOptions:
-        return {dm->Tbl_Teklif, dm->Tbl_Teklif_Opsiyon, u"TEKLIF_ID"_s, {}, {}, u"BIRIM_FIYAT"_s, true, {}};
-    case TFrm_Stok_Paket::CallProducts:
-        return {dm->Tbl_Cagri, dm->Tbl_Cagri_Urun, u"CAGRI_ID"_s, {}, {}, {}, false, {}};
-    default:
+    if (mode < TFrm_Stok_Paket::QuotationLines || mode > TFrm_Stok_Paket::OrderLines)
         return {};
-    }
+    return LineTarget::of(LineTarget::Kind(mode - TFrm_Stok_Paket::QuotationLines));
 }
 
 } // namespace
@@ -411,15 +375,10 @@ void TFrm_Stok_Paket::sec()
 
 void TFrm_Stok_Paket::appendLines(double quantity)
 {
-    const Target t = targetOf(m_mode);
+    const LineTarget t = targetOf(m_mode);
     postPending();
     if (m_detay->isEmpty())
         return;
-    Dataset *h = t.header;
-    Dataset *lines = t.lines;
-    if (!lines->isActive())
-        lines->open();
-    // The package's lines are read before the switching commits IBTransaction1 (retaining).
     struct PackageLine
     {
         QVariant product, quantity, unit, price, currency;
@@ -430,45 +389,20 @@ void TFrm_Stok_Paket::appendLines(double quantity)
         picked.append(
             {v(u"STOK_KART_ID"_s), v(u"MIKTAR"_s), v(u"BIRIM"_s), v(u"BIRIM_FIYAT"_s), v(u"FIYAT_DOVIZ"_s)});
     }
-
-    std::optional<TriggersOff> off;
-    if (!t.triggers.isEmpty())
-        off.emplace(*Frm_DataModule->Tbl_Tmp1, t.triggers);
-    // The switched-off insert trigger would have numbered the line; keep package order.
-    const bool numbered = !t.triggers.isEmpty() && lines->hasField(u"SIRA"_s);
-    int sira = 0;
-    if (numbered) {
-        const int c = lines->fieldIndex(u"SIRA"_s);
-        for (int r = 0; r < lines->rowCount(); ++r)
-            sira = std::max(sira, lines->valueAt(r, c).toInt());
-    }
-
+    // Each line is added as by hand, so the database fills in the product and computes
+    // the amounts and totals; then the package's own unit, price and currency replace
+    // the product's, and the line is computed again with them.
     for (const PackageLine &l : std::as_const(picked)) {
-        lines->last();
-        lines->append();
-        lines->setValue(t.docField, h->value(u"ID"_s));
-        if (!t.kurField.isEmpty()) {
-            lines->setValue(t.kurField, h->value(u"UYGULANAN_KUR"_s));
-            lines->setValue(t.currencyField, h->value(u"PARA_BIRIMI"_s));
-            lines->setValue(u"TARIH"_s, h->value(u"TARIH"_s));
-        }
-        if (numbered)
-            lines->setValue(u"SIRA"_s, ++sira);
-        lines->setValue(u"STOK_KART_ID"_s, l.product.toInt()); // a line without a product gives 0
-        lines->post();
-
+        t.appendProduct(l.product, quantity * l.quantity.toDouble());
+        Dataset *lines = t.lines;
         lines->edit();
-        lines->setValue(u"MIKTAR"_s, quantity * l.quantity.toDouble());
         lines->setValue(u"BIRIM"_s, l.unit);
         if (t.lineCurrency)
             lines->setValue(u"PARA_BIRIMI"_s, l.currency);
         if (!t.priceField.isEmpty())
             lines->setValue(t.priceField, l.price);
         lines->post();
-        lines->refreshRow();
     }
-    if (off)
-        off->restore();
 }
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "masterdata/Resim_Goster.h"
 #include "masterdata/Stok_Grup.h"
 #include "masterdata/Stok_Kart.h"
+#include "masterdata/LineTarget.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -74,36 +75,19 @@ QPoint TFrm_Stok_Sec::position()
     return s_position;
 }
 
-Dataset *TFrm_Stok_Sec::targetDataset(int target)
+namespace {
+// The selector's targets come in the order of LineTarget's kinds.
+LineTarget lineTarget(int target)
 {
-    switch (target) {
-    case TeklifSatir:
-        return Frm_DataModule->Tbl_Teklif_Satir;
-    case TeklifOpsiyon:
-        return Frm_DataModule->Tbl_Teklif_Opsiyon;
-    case CagriUrun:
-        return Frm_DataModule->Tbl_Cagri_Urun;
-    case SiparisSatir:
-        return Frm_DataModule->Tbl_Siparis_Satir;
-    default:
-        return nullptr;
-    }
+    if (target < TFrm_Stok_Sec::TeklifSatir || target > TFrm_Stok_Sec::SiparisSatir)
+        return {};
+    return LineTarget::of(LineTarget::Kind(target - TFrm_Stok_Sec::TeklifSatir));
 }
+} // namespace
 
-Dataset *TFrm_Stok_Sec::headerDataset(int target)
-{
-    switch (target) {
-    case TeklifSatir:
-    case TeklifOpsiyon:
-        return Frm_DataModule->Tbl_Teklif;
-    case CagriUrun:
-        return Frm_DataModule->Tbl_Cagri;
-    case SiparisSatir:
-        return Frm_DataModule->Tbl_Siparis;
-    default:
-        return nullptr;
-    }
-}
+Dataset *TFrm_Stok_Sec::targetDataset(int target) { return lineTarget(target).lines; }
+
+Dataset *TFrm_Stok_Sec::headerDataset(int target) { return lineTarget(target).header; }
 
 TFrm_Stok_Sec::TFrm_Stok_Sec(QWidget *parent) : QDialog(parent)
 {
@@ -295,40 +279,13 @@ void TFrm_Stok_Sec::urunSec()
     if (!ui::DataGrid::selectShownRow(list))
         return;
     Application::guarded([&] {
-        Dataset *t = targetDataset(s_target);
-        Dataset *h = headerDataset(s_target);
-        if (!t || !h)
+        const LineTarget target = lineTarget(s_target);
+        Dataset *t = target.lines;
+        if (!t || !target.header)
             throw fb::Error(u"Ürün seçimi için hedef tanımlı değil."_s);
         m_quantity->commit();
-        if (t->isEditing())
-            t->post();
-        t->last();
-        t->append();
-        switch (s_target) {
-        case TeklifSatir:
-            t->setValue(u"TEKLIF_ID"_s, h->value(u"ID"_s));
-            t->setValue(u"TEKLIF_KUR"_s, h->value(u"UYGULANAN_KUR"_s));
-            t->setValue(u"TEKLIF_PARA_BIRIMI"_s, h->value(u"PARA_BIRIMI"_s));
-            t->setValue(u"TARIH"_s, h->value(u"TARIH"_s));
-            break;
-        case TeklifOpsiyon:
-            t->setValue(u"TEKLIF_ID"_s, h->value(u"ID"_s));
-            break;
-        case CagriUrun:
-            t->setValue(u"CAGRI_ID"_s, h->value(u"ID"_s));
-            break;
-        case SiparisSatir:
-            t->setValue(u"SIPARIS_ID"_s, h->value(u"ID"_s));
-            t->setValue(u"SIPARIS_KUR"_s, h->value(u"UYGULANAN_KUR"_s));
-            t->setValue(u"SIPARIS_PARA_BIRIMI"_s, h->value(u"PARA_BIRIMI"_s));
-            t->setValue(u"TARIH"_s, h->value(u"TARIH"_s));
-            break;
-        }
-        t->post();
-        t->edit();
-        t->setValue(u"STOK_KART_ID"_s, list->value(u"ID"_s));
-        t->setValue(u"MIKTAR"_s, m_quantity->value().isNull() ? QVariant(1.0) : m_quantity->value());
-        t->post();
+        target.appendProduct(list->value(u"ID"_s),
+                             m_quantity->value().isNull() ? QVariant(1.0) : m_quantity->value());
         t->requery();
         t->edit();
     });

@@ -49,7 +49,8 @@ class TestStokPaket : public QObject
 {
     Q_OBJECT
 
-    // Products 201 Kablo (card unit "mt", price 12.5 EUR), 202 Priz, 204 Sigorta.
+    // Products 201 Kablo (card unit "mt", price 12.5 EUR, VAT 20), 202 Priz (VAT 10), 204
+    // Sigorta; rates USD 40 and EUR 50 from 2026-01-01.
     // Package 11 "Kurulum": 201 ×1.5 m 10 USD; no product ×2 adet 3.25 TL; 202 ×1 kutu 7 EUR.
     // Package 12 "Boş" has no lines. Package 13 "Bozuk": 201 ×1, then a line whose
     // unit the quotation lines refuse. Quotation 401 in TL, rate 1, with line 601.
@@ -60,9 +61,11 @@ class TestStokPaket : public QObject
         explicit Session(const QStringList &extraSql = {})
         {
             const QStringList sql = {
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ) "
-                "VALUES (201, 'K-1', 'Kablo', 'mt', 12.5, 'EUR')"_s,
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI) VALUES (202, 'P-1', 'Priz')"_s,
+                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, KDV_ORANI) "
+                "VALUES (201, 'K-1', 'Kablo', 'mt', 12.5, 'EUR', 20)"_s,
+                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, KDV_ORANI) VALUES (202, 'P-1', 'Priz', 10)"_s,
+                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (1, '2026-01-01', 'USD', 40)"_s,
+                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (2, '2026-01-01', 'EUR', 50)"_s,
                 u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI) VALUES (204, 'S-1', 'Sigorta')"_s,
                 u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (11, 'Kurulum')"_s,
                 u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (12, 'Boş')"_s,
@@ -286,17 +289,21 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("package");
         QTest::addColumn<double>("quantity");
-        // product, MIKTAR, BIRIM, PARA_BIRIMI, STOK_FIYAT per appended line, in order
+        // per appended line, in order: product, MIKTAR, BIRIM, PARA_BIRIMI, STOK_FIYAT, then
+        // what a line added by hand gets: STOK_KODU, STOK_ADI, KDV_ORANI, BIRIM_FIYAT
+        // (the package price in TL), SATIR_TOPLAM
         QTest::addColumn<QList<QVariantList>>("expected");
         QTest::newRow("three lines ×2, the package's values over the card's")
             << 11 << 2.0
-            << QList<QVariantList>{{201, 3.0, u"m"_s, u"USD"_s, 10.0},
-                                   {0, 4.0, u"adet"_s, u"TL"_s, 3.25},
-                                   {202, 2.0, u"kutu"_s, u"EUR"_s, 7.0}};
+            << QList<QVariantList>{
+                   {201, 3.0, u"m"_s, u"USD"_s, 10.0, u"K-1"_s, u"Kablo"_s, 20.0, 400.0, 1440.0},
+                   {0, 4.0, u"adet"_s, u"TL"_s, 3.25, QVariant(), QVariant(), QVariant(), 3.25, 13.0},
+                   {202, 2.0, u"kutu"_s, u"EUR"_s, 7.0, u"P-1"_s, u"Priz"_s, 10.0, 350.0, 770.0}};
         QTest::newRow("empty package appends nothing") << 12 << 1.0 << QList<QVariantList>{};
     }
-    // Picking appends the package's lines with the computations switched off, closes
-    // the window and leaves the computations on for what follows.
+    // Picking appends the package's lines, each as a line added by hand but with the
+    // package's quantity, unit, price and currency: product data, amounts and the
+    // header's totals are computed. The window closes; the computations stay on.
     void pickIntoQuotation()
     {
         QFETCH(int, package);
@@ -317,8 +324,8 @@ private Q_SLOTS:
         fb::Statement st(
             dm()->IBDatabase, dm()->IBTransaction,
             u"SELECT STOK_KART_ID, MIKTAR, BIRIM, PARA_BIRIMI, STOK_FIYAT, TEKLIF_KUR, "
-            "TEKLIF_PARA_BIRIMI, TARIH, STOK_ADI FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401 AND ID <> 601 "
-            "ORDER BY SIRA, ID"_s);
+            "TEKLIF_PARA_BIRIMI, TARIH, STOK_KODU, STOK_ADI, KDV_ORANI, BIRIM_FIYAT, SATIR_TOPLAM "
+            "FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401 AND ID <> 601 ORDER BY SIRA, ID"_s);
         st.open();
         for (const QVariantList &e : expected) {
             QVERIFY(st.fetch());
@@ -330,9 +337,23 @@ private Q_SLOTS:
             QCOMPARE(st.value(5).toDouble(), 1.0);
             QCOMPARE(st.value(6).toString(), u"TL"_s);
             QCOMPARE(st.value(7).toDate(), QDate(2026, 1, 5));
-            QVERIFY(st.value(8).isNull()); // nothing filled from the product card
+            QCOMPARE(st.value(8), e[5]);
+            QCOMPARE(st.value(9), e[6]);
+            QCOMPARE(st.value(10).isNull(), e[7].isNull());
+            QCOMPARE(st.value(10).toDouble(), e[7].toDouble());
+            QCOMPARE(st.value(11).toDouble(), e[8].toDouble());
+            QCOMPARE(st.value(12).toDouble(), e[9].toDouble());
         }
         QVERIFY(!st.fetch());
+        // The header's total counts them, as every other line.
+        double sum = 0;
+        for (const QVariantList &e : expected)
+            sum += e[9].toDouble();
+        const double other = ownRow(u"SELECT COALESCE(SATIR_TOPLAM, 0) FROM TEKLIF_SATIR WHERE ID = 601"_s)
+                                 .value(0)
+                                 .toDouble();
+        QCOMPARE(ownRow(u"SELECT GENEL_TOPLAM FROM TEKLIF WHERE ID = 401"_s).value(0).toDouble(), sum + other);
+        QCOMPARE(dm()->Tbl_Teklif->value(u"GENEL_TOPLAM"_s).toDouble(), sum + other);
         // The appended lines follow the quotation's existing line.
         if (!expected.isEmpty())
             QVERIFY(ownRow(u"SELECT MIN(SIRA) FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401 AND ID <> 601"_s)
