@@ -482,8 +482,8 @@ QWidget *TFrm_Ana_Form::buildProductPage()
     // Product windows live in kv_masterdata and are registered by the program.
     QList<QAction *> commands = {ara};
     for (const QString &what : {u"Stok Grupları"_s, u"Stok Ekle"_s, u"Stok Güncelle"_s, u"Stok Sil"_s,
-                                u"Stok Kopyala"_s}) {
-        auto *a = new QAction(what, this);
+                                u"Stok Kopyala"_s, u"Stok Tümünü Sil"_s, u"Stok Paket"_s}) {
+        auto *a = new QAction(what == u"Stok Tümünü Sil"_s ? u"Tümünü Sil"_s : what, this);
         a->setObjectName(what);
         connect(a, &QAction::triggered, this, [this, what] {
             if (const WindowOpeners::Opener open = WindowOpeners::get(what))

@@ -194,15 +194,8 @@ void listeyiYazdir(QWidget *parent, bool designing)
     // The rows the page shows, after its filter, in the query's order.
     QList<int> rows;
     if (Frm_Ana_Form)
-        if (ui::DataGrid *g = Frm_Ana_Form->grid(TFrm_Ana_Form::PageTeklif)) {
-            ui::GridProxyModel *p = g->proxyModel();
-            for (int r = 0; r < p->rowCount(); ++r) {
-                const QVariant s = p->index(r, 0).data(ui::SourceRowRole);
-                if (s.isValid() && s.toInt() >= 0)
-                    rows << s.toInt();
-            }
-            std::sort(rows.begin(), rows.end());
-        }
+        if (ui::DataGrid *g = Frm_Ana_Form->grid(TFrm_Ana_Form::PageTeklif))
+            rows = g->shownRecords();
     engine().bind(u"Fr_TU"_s, std::make_shared<report::DatasetSource>(list, rows));
     const QString path = layoutFolder() + u"/Teklif_Listesi.fr3"_s;
     if (designing)

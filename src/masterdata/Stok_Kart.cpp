@@ -1,5 +1,7 @@
 #include "masterdata/Stok_Kart.h"
 
+#include "masterdata/ListDeletion.h"
+
 #include "app/Application.h"
 #include "data/datamodul.h"
 #include "ui/Dialogs.h"
@@ -411,18 +413,14 @@ void TFrm_Stok_Kart::stokKarti(QWidget *parent, const QVariant &stokId)
 
 int TFrm_Stok_Kart::usageCount(const QVariant &stokId)
 {
-    Dataset *tmp = dm()->Tbl_Temp;
-    int total = 0;
-    for (const QString &sql : {u"select COUNT(*) KAYIT from teklif_satir where stok_kart_id=:p1"_s,
-                               u"select COUNT(*) KAYIT from siparis_satir  where stok_kart_id=:p1"_s}) {
-        tmp->close();
-        tmp->setSelectSql(sql);
-        tmp->setParam(u"p1"_s, stokId);
-        tmp->open();
-        total += tmp->value(u"KAYIT"_s).toInt();
-        tmp->close();
-    }
-    return total;
+    return countUses({u"select COUNT(*) KAYIT from teklif_satir where stok_kart_id=:p1"_s,
+                      u"select COUNT(*) KAYIT from siparis_satir  where stok_kart_id=:p1"_s},
+                     stokId);
+}
+
+void TFrm_Stok_Kart::tumunuSil(QWidget *parent, ui::DataGrid *grid)
+{
+    deleteAllShown(parent, grid, Frm_DataModule->Tr_Liste, &usageCount);
 }
 
 void TFrm_Stok_Kart::stokSil(QWidget *parent)

@@ -13,6 +13,7 @@ namespace kv {
 
 class Dataset;
 namespace ui {
+class DataGrid;
 class FieldBinder;
 class PictureBox;
 class RichTextEditor;
@@ -34,6 +35,8 @@ public:
     // The card on one product, for the document editors' "Ürün/Hizmet Kart Bilgisi".
     static void stokKarti(QWidget *parent, const QVariant &stokId);
     static void stokSil(QWidget *parent);
+    // "Tümünü Sil": every product the list shows, but those quotations or orders use.
+    static void tumunuSil(QWidget *parent, ui::DataGrid *grid);
     static void stokKopyala(QWidget *parent);
     // Set by "Stok Ekle" until the card closes.
     static bool newProductFlag();

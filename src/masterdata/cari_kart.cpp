@@ -8,6 +8,7 @@
 #include "data/datamodul_firma.h"
 #include "masterdata/Cari_Grup.h"
 #include "masterdata/Notlar.h"
+#include "masterdata/ListDeletion.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -361,18 +362,9 @@ void musteriKarti(QWidget *parent, const QVariant &customerId)
 
 int usageCount(const QVariant &customerId)
 {
-    int total = 0;
-    Dataset *tmp = Frm_DataModule->Tbl_Temp;
-    for (const QString &sql : {u"select COUNT(*) KAYIT from teklif where cari_kart_id=:p1"_s,
-                               u"select COUNT(*) KAYIT from siparis  where cari_kart_id=:p1"_s}) {
-        tmp->close();
-        tmp->setSelectSql(sql);
-        tmp->setParam(u"p1"_s, customerId);
-        tmp->open();
-        total += tmp->value(u"KAYIT"_s).toInt();
-        tmp->close();
-    }
-    return total;
+    return countUses({u"select COUNT(*) KAYIT from teklif where cari_kart_id=:p1"_s,
+                      u"select COUNT(*) KAYIT from siparis  where cari_kart_id=:p1"_s},
+                     customerId);
 }
 
 void musteriSil(QWidget *parent, ui::DataGrid *grid)
@@ -405,30 +397,7 @@ void musteriSil(QWidget *parent, ui::DataGrid *grid)
 
 void tumunuSil(QWidget *parent, ui::DataGrid *grid)
 {
-    Dataset *list = grid ? grid->dataset() : nullptr;
-    if (!list || !list->isActive() || list->isEmpty()) {
-        info(parent, u"Silinecek kayıt bulunumadı !"_s);
-        return;
-    }
-    auto &d = ui::Dialogs::instance();
-    if (!d.question(parent, u"Dikkat"_s, u"Tüm kayıtları silmek istiyor musunuz ?"_s, ui::Icon::Warning) ||
-        !d.question(parent, u"Dikkat"_s, u"Tüm kayıtları siliniyor tümünü silmek istiyor musunuz ?"_s,
-                    ui::Icon::Warning))
-        return;
-    Application::guarded([&] {
-        if (list->isEditing())
-            list->cancel();
-        // Customers that documents point to are kept, as the single deletion keeps them.
-        const int idCol = list->fieldIndex(u"ID"_s);
-        QVariantList ids;
-        for (int r = 0; r < list->rowCount(); ++r)
-            ids << list->valueAt(r, idCol);
-        for (const QVariant &id : ids)
-            if (usageCount(id) == 0 && list->locate(u"ID"_s, id))
-                list->remove();
-        Frm_DataModule->Tr_Liste.commitRetaining();
-        list->requery();
-    });
+    deleteAllShown(parent, grid, Frm_DataModule->Tr_Liste, &usageCount);
 }
 
 void notlar(QWidget *parent, ui::DataGrid *grid)

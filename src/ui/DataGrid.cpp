@@ -1027,6 +1027,18 @@ int DataGrid::currentRecord() const
     return row >= 0 && row < m_ds->rowCount() ? row : -1;
 }
 
+QList<int> DataGrid::shownRecords() const
+{
+    QList<int> rows;
+    for (int r = 0; r < m_proxy->rowCount(); ++r) {
+        const QVariant s = m_proxy->index(r, 0).data(SourceRowRole);
+        if (s.isValid() && s.toInt() >= 0)
+            rows << s.toInt();
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 bool DataGrid::selectShownRow(Dataset *ds)
 {
     if (!ds || !ds->isActive())

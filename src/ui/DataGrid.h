@@ -139,6 +139,8 @@ public:
     // grid showing ds, whether ds has a current row. The dataset is left alone when
     // there is none.
     static bool selectShownRow(kv::Dataset *ds);
+    // The dataset rows the grid shows (its filter applied), in the dataset's order.
+    QList<int> shownRecords() const;
     bool setCurrentSourceRow(int sourceRow);
     QString cellText(int sourceRow, const QString &field) const;
     void setWheelMovesRow(bool on) { m_wheelMovesRow = on; }

@@ -407,13 +407,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariantList>("answers");
         QTest::addColumn<QList<int>>("left");
-        QTest::newRow("both Yes") << QVariantList{true, true} << QList<int>{10, 12};
-        QTest::newRow("second No") << QVariantList{true, false} << QList<int>{10, 11, 12};
+        QTest::addColumn<QString>("note"); // said after the questions
+        QTest::newRow("both Yes") << QVariantList{true, true} << QList<int>{10, 12}
+                                  << u"1 kayıt teklif veya siparişlerde kullanıldığı için silinmedi."_s;
+        QTest::newRow("second No") << QVariantList{true, false} << QList<int>{10, 11, 12} << QString();
     }
     void deleteAllKeepsOtherGroupsAndCustomersInUse()
     {
         QFETCH(QVariantList, answers);
         QFETCH(QList<int>, left);
+        QFETCH(QString, note);
         Session s(kBaseData + QStringList{u"INSERT INTO TEKLIF (ID, CARI_KART_ID) VALUES (1, 10)"_s});
         s.openList(1);
         ListGrid g;
@@ -424,7 +427,9 @@ private Q_SLOTS:
             if (s.committed(u"SELECT COUNT(*) FROM REHBER WHERE ID = %1"_s.arg(id)).toInt() == 1)
                 committed << id;
         QCOMPARE(committed, left);
-        QCOMPARE(s.dialogs.texts().size(), answers.size());
+        QCOMPARE(s.dialogs.texts().size(), answers.size() + (note.isEmpty() ? 0 : 1));
+        if (!note.isEmpty())
+            QCOMPARE(s.dialogs.texts().last(), note);
     }
 
     void groupEditorAddsAndRenames()

@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include "app/Ana_Form.h"
+#include "app/Program.h"
 #include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -170,6 +171,7 @@ private Q_SLOTS:
     void initTestCase()
     {
         kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
+        kv::registerWindowOpeners();
         kv::Frm_DataModule = new kv::TFrm_DataModule(this);
     }
 
@@ -368,13 +370,6 @@ private Q_SLOTS:
     void commandsActOnlyOnTheRowTheListShows()
     {
         Session s;
-        kv::WindowOpeners::set(u"Stok Güncelle"_s, &kv::TFrm_Stok_Kart::stokGuncelle);
-        kv::WindowOpeners::set(u"Stok Sil"_s, &kv::TFrm_Stok_Kart::stokSil);
-        kv::WindowOpeners::set(u"Stok Kopyala"_s, &kv::TFrm_Stok_Kart::stokKopyala);
-        const auto restore = qScopeGuard([] {
-            for (const QString &c : {u"Stok Güncelle"_s, u"Stok Sil"_s, u"Stok Kopyala"_s})
-                kv::WindowOpeners::set(c, {});
-        });
         onCard([](kv::TFrm_Stok_Kart *) {});
         kv::TFrm_Ana_Form w;
         w.show();
@@ -623,12 +618,6 @@ private Q_SLOTS:
     void productPageCommands()
     {
         Session s;
-        kv::WindowOpeners::set(u"Stok Grupları"_s, [](QWidget *parent) {
-            kv::TFrm_Stok_Grup w(parent);
-            kv::ui::ModalOpener::exec(&w);
-        });
-        kv::WindowOpeners::set(u"Stok Güncelle"_s, &kv::TFrm_Stok_Kart::stokGuncelle);
-        kv::WindowOpeners::set(u"Stok Sil"_s, &kv::TFrm_Stok_Kart::stokSil);
         QStringList opened;
         QVariant cardId;
         kv::ui::ModalOpener::setHook([&](QDialog *d) {
@@ -642,20 +631,57 @@ private Q_SLOTS:
             kv::TFrm_Ana_Form w;
             w.showPage(kv::TFrm_Ana_Form::PageStok);
             focusProduct(101, 204);
-            for (const QString &command : {u"Stok Grupları"_s, u"Stok Güncelle"_s}) {
+            for (const QString &command : {u"Stok Grupları"_s, u"Stok Güncelle"_s, u"Stok Paket"_s}) {
                 QAction *a = w.action(command);
                 QVERIFY2(a, qPrintable(command));
                 a->trigger();
             }
             s.dialogs.answers << false;
             w.action(u"Stok Sil"_s)->trigger();
+            s.dialogs.answers << false;
+            w.action(u"Stok Tümünü Sil"_s)->trigger();
         }
-        kv::WindowOpeners::set(u"Stok Grupları"_s, {});
-        kv::WindowOpeners::set(u"Stok Güncelle"_s, {});
-        kv::WindowOpeners::set(u"Stok Sil"_s, {});
-        QCOMPARE(opened, (QStringList{u"TFrm_Stok_Grup"_s, u"TFrm_Stok_Kart"_s}));
+        QCOMPARE(opened, (QStringList{u"TFrm_Stok_Grup"_s, u"TFrm_Stok_Kart"_s, u"TFrm_Stok_Paket"_s}));
         QCOMPARE(cardId.toInt(), 204);
         QVERIFY(s.said(u"Dikkat"_s, u"Bu kaydı silmek istiyor musunuz ?"_s, kv::ui::Icon::Warning));
+        QVERIFY(s.said(u"Dikkat"_s, u"Tüm kayıtları silmek istiyor musunuz ?"_s, kv::ui::Icon::Warning));
+        QVERIFY(!s.dialogs.texts().join(u'|').contains(u"sürümde"_s)); // no "comes later" notice
+    }
+
+    // "Tümünü Sil" deletes every product the list shows, after two questions, keeps the
+    // ones documents use and says so; what a filter hides is not touched.
+    void deleteAllShownProducts()
+    {
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageStok);
+        kv::ui::DataGrid *grid = w.grid(kv::TFrm_Ana_Form::PageStok);
+        focusProduct(101, 204);
+        const int inGroup = grid->rowCount();
+        QVERIFY(inGroup >= 2);
+        const int before = s.committed(u"SELECT COUNT(*) FROM STOK_KARTI"_s).toInt();
+        s.dialogs.answers = {true, false};
+        w.action(u"Stok Tümünü Sil"_s)->trigger();
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM STOK_KARTI"_s).toInt(), before);
+
+        // Only what the filter shows goes: product 204 (unused) of the group.
+        grid->setFilterText(u"STOK_KODU"_s, s.committed(u"SELECT STOK_KODU FROM STOK_KARTI WHERE ID = 204"_s).toString());
+        QCOMPARE(grid->rowCount(), 1);
+        s.dialogs.answers = {true, true};
+        w.action(u"Stok Tümünü Sil"_s)->trigger();
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM STOK_KARTI WHERE ID = 204"_s).toInt(), 0);
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM STOK_KARTI"_s).toInt(), before - 1);
+
+        // A used product stays, and the user learns why.
+        grid->clearFilter();
+        focusProduct(101, 202);
+        grid->setFilterText(u"STOK_KODU"_s, s.committed(u"SELECT STOK_KODU FROM STOK_KARTI WHERE ID = 202"_s).toString());
+        s.dialogs.answers = {true, true};
+        w.action(u"Stok Tümünü Sil"_s)->trigger();
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM STOK_KARTI WHERE ID = 202"_s).toInt(), 1);
+        QVERIFY(s.said(u"Bilgi"_s, u"1 kayıt teklif veya siparişlerde kullanıldığı için silinmedi."_s,
+                       kv::ui::Icon::Information));
     }
 
     // Ungrouping shows every product; grouping again returns to the focused group.

@@ -1,0 +1,45 @@
+#include "app/Program.h"
+
+#include "app/Ana_Form.h"
+#include "app/WindowOpeners.h"
+#include "documents/TeklifKomutlari.h"
+#include "followup/Yazdir.h"
+#include "masterdata/Doviz.h"
+#include "masterdata/Kur.h"
+#include "masterdata/Stok_Grup.h"
+#include "masterdata/Stok_Kart.h"
+#include "masterdata/cari_kart.h"
+#include "masterdata/stok_paket.h"
+#include "ui/Dialogs.h"
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+template <typename Window> void modal(QWidget *parent)
+{
+    Window w(parent);
+    ui::ModalOpener::exec(&w);
+}
+} // namespace
+
+void registerWindowOpeners()
+{
+    WindowOpeners::set(u"Döviz"_s, &modal<TFrm_Doviz>);
+    WindowOpeners::set(u"Kur"_s, &modal<TFrm_Kur>);
+    WindowOpeners::set(u"Stok Grupları"_s, &modal<TFrm_Stok_Grup>);
+    WindowOpeners::set(u"Stok Ekle"_s, &TFrm_Stok_Kart::stokEkle);
+    WindowOpeners::set(u"Stok Güncelle"_s, &TFrm_Stok_Kart::stokGuncelle);
+    WindowOpeners::set(u"Stok Sil"_s, &TFrm_Stok_Kart::stokSil);
+    WindowOpeners::set(u"Stok Kopyala"_s, &TFrm_Stok_Kart::stokKopyala);
+    WindowOpeners::set(u"Stok Tümünü Sil"_s, [](QWidget *parent) {
+        TFrm_Stok_Kart::tumunuSil(parent, Frm_Ana_Form ? Frm_Ana_Form->grid(TFrm_Ana_Form::PageStok) : nullptr);
+    });
+    WindowOpeners::set(u"Stok Paket"_s, &TFrm_Stok_Paket::open);
+    cari::registerOpeners();
+    teklif::registerOpeners();
+    yazdir::registerOpeners();
+}
+
+} // namespace kv
