@@ -416,6 +416,7 @@ private Q_SLOTS:
         });
         w.yazdir();
         kv::ui::ModalOpener::setHook({});
+        QVERIFY2(pages >= 0, "no preview opened"); // the preview opens, with nothing on it
         QVERIFY(pages <= 1);
         QVERIFY(s.dialogs.texts().isEmpty());
         QVERIFY(kv::yazdir::engine().fileName().isEmpty());

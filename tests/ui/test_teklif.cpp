@@ -116,7 +116,7 @@ private Q_SLOTS:
     void newQuotationSavedAdvancesTheCounter()
     {
         Session s;
-        const QVariant counterBefore = s.committed(u"SELECT TEKLIF_NO FROM TANIMLAR"_s);
+        s.sql(u"UPDATE TANIMLAR SET TEKLIF_NO = '0041', TEKLIFNO_TARIHAY = 'False'"_s);
         QString proposed;
         const int r = withEditor([] { kv::teklif::teklifEkle(nullptr); },
                                  [&](kv::TFrm_Teklif *e) {
@@ -129,12 +129,12 @@ private Q_SLOTS:
                                      QTest::keyClick(e, Qt::Key_F2);
                                  });
         QCOMPARE(r, int(QDialog::Accepted));
-        QVERIFY(!proposed.isEmpty());
-        QCOMPARE(s.committed(u"SELECT TEKLIFIN_KONUSU FROM TEKLIF WHERE EVRAK_NO = '%1'"_s.arg(proposed)).toString(),
+        QCOMPARE(proposed, u"0042"_s);
+        QCOMPARE(s.committed(u"SELECT TEKLIFIN_KONUSU FROM TEKLIF WHERE EVRAK_NO = '0042'"_s).toString(),
                  u"Aydınlatma"_s);
-        QVERIFY(s.committed(u"SELECT TEKLIF_NO FROM TANIMLAR"_s) != counterBefore);
+        QCOMPARE(s.committed(u"SELECT TEKLIF_NO FROM TANIMLAR"_s).toString(), u"0042"_s);
         // The next quotation is offered the next number.
-        QVERIFY(dm()->Teklif_No() != proposed);
+        QCOMPARE(dm()->Teklif_No(), u"0043"_s);
     }
 
     // A typed number that a saved quotation has: refused, nothing committed, window open.

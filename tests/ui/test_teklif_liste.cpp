@@ -167,6 +167,7 @@ private Q_SLOTS:
     void copyQuotation()
     {
         Session s;
+        s.sql(u"UPDATE TANIMLAR SET TEKLIF_NO = '0041', TEKLIFNO_TARIHAY = 'False'"_s);
         kv::TFrm_Ana_Form w;
         w.show();
         focus(w, 5, u"T-402"_s);
@@ -186,8 +187,9 @@ private Q_SLOTS:
                                          });
         QCOMPARE(r, int(QDialog::Accepted));
         const QString id = copy.toString();
-        QVERIFY(copy.toLongLong() != 402);
-        QVERIFY(!s.committed(u"SELECT EVRAK_NO FROM TEKLIF WHERE ID = %1"_s.arg(id)).toString().startsWith(u"T-"_s));
+        // A new row from the generator, under the next number of the counter.
+        QCOMPARE(copy.toLongLong(), s.committed(u"SELECT GEN_ID(GEN_TEKLIF_ID, 0) FROM RDB$DATABASE"_s).toLongLong());
+        QCOMPARE(s.committed(u"SELECT EVRAK_NO FROM TEKLIF WHERE ID = %1"_s.arg(id)).toString(), u"0042"_s);
         QCOMPARE(s.committed(u"SELECT TEKLIF_SON_DURUM FROM TEKLIF WHERE ID = %1"_s.arg(id)).toString(),
                  u"BEKLEMEDE"_s);
         QCOMPARE(s.committed(u"SELECT TARIH FROM TEKLIF WHERE ID = %1"_s.arg(id)).toDate(), QDate::currentDate());
