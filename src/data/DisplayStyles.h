@@ -20,6 +20,9 @@ namespace kv {
 // An empty pattern gives the general form with up to 15 significant digits.
 QString formatNumber(double value, const QString &pattern);
 
+// An exchange rate as stored: every decimal it has (up to ten), Turkish separators.
+inline QString formatRate(double value) { return formatNumber(value, QStringLiteral(",0.##########")); }
+
 // One shared numeric editor style: decimals, display and edit formats.
 struct NumberStyle
 {

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Rights.h"
+#include "data/DisplayStyles.h"
 #include "data/datamodul.h"
 #include "fb/Statement.h"
 #include "masterdata/Doviz.h"
@@ -9,6 +10,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
+#include "ui/Regional.h"
 #include "ui/FieldBinder.h"
 
 #include <QComboBox>
@@ -126,11 +128,11 @@ TFrm_Kur::TFrm_Kur(QWidget *parent)
     kod.footerFormat = u",0"_s;
     const auto rate = [&](const QString &field, const QString &caption) {
         ui::DataGrid::Column c = column(field, caption, 100, true);
-        c.format = [](const QVariant &v) { return QString::number(v.toDouble(), 'f', 4); };
+        c.format = [](const QVariant &v) { return formatRate(v.toDouble()); };
         return c;
     };
     ui::DataGrid::Column tarih = column(u"TARIH"_s, u"Tarih"_s, 90, true);
-    tarih.format = [](const QVariant &v) { return v.toDate().toString(u"dd.MM.yyyy"_s); };
+    tarih.format = [](const QVariant &v) { return ui::formatDate(v); };
     m_grid->setDataset(m_ds);
     m_grid->datasetModel()->addAliasColumn(u"KODU"_s, u"KOD"_s);
     m_grid->setColumns({kod, column(u"KODU"_s, u"Kodu"_s, 60, false), rate(u"DVALIS"_s, u"Döviz Alış"_s),

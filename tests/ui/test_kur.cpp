@@ -749,10 +749,18 @@ private Q_SLOTS:
         kv::ui::GridProxyModel *proxy = w.grid()->proxyModel();
         QCOMPARE(w.grid()->cellText(0, u"KOD"_s), u"ABD Doları"_s);
         QCOMPARE(w.grid()->cellText(0, u"KODU"_s), u"USD"_s); // the code beside it, read-only
+        QCOMPARE(w.grid()->cellText(0, u"DVALIS"_s), u"1"_s);
+        QCOMPARE(w.grid()->cellText(0, u"TARIH"_s), QDate::currentDate().toString(u"dd.MM.yyyy"_s));
         QVERIFY(!(proxy->flags(proxy->index(0, proxy->columnOf(u"KODU"_s))) & Qt::ItemIsEditable));
         QVERIFY(proxy->setData(proxy->index(0, proxy->columnOf(u"DVALIS"_s)), 2.5));
         QVERIFY(!kur()->isEditing()); // posted at once
         QCOMPARE(kur()->value(u"DVALIS"_s).toDouble(), 2.5);
+        // Rates show every decimal they have, in Turkish separators.
+        for (const auto &[rate, text] : {std::pair{0.05019, u"0,05019"_s}, std::pair{43.1234, u"43,1234"_s},
+                                         std::pair{1234.5, u"1.234,5"_s}, std::pair{2.5, u"2,5"_s}}) {
+            QVERIFY(proxy->setData(proxy->index(0, proxy->columnOf(u"DVSATIS"_s)), rate));
+            QCOMPARE(w.grid()->cellText(0, u"DVSATIS"_s), text);
+        }
 
         const QModelIndex cell = proxy->index(0, proxy->columnOf(u"KOD"_s));
         QAbstractItemDelegate *delegate = w.grid()->view()->itemDelegateForIndex(cell);
