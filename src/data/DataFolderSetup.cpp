@@ -154,6 +154,7 @@ DataFolderSetup::Result DataFolderSetup::run() const
         if (demoData) {
             say(u"Örnek veriler ekleniyor..."_s);
             addDemoData(r.companyPath, dbUser, dbPassword, adminFullName);
+            addDemoCompanyDetails(r.registryPath, r.companyPath, dbUser, dbPassword);
         }
     } catch (...) {
         for (const QString &p : created)
@@ -165,6 +166,35 @@ DataFolderSetup::Result DataFolderSetup::run() const
         throw;
     }
     return r;
+}
+
+void DataFolderSetup::addDemoCompanyDetails(const QString &registryPath, const QString &companyPath,
+                                            const QString &user, const QString &password)
+{
+    QFile logoFile(u":/demo/logo.png"_s);
+    const QByteArray logo = logoFile.open(QIODevice::ReadOnly) ? logoFile.readAll() : QByteArray();
+    {
+        fb::Attachment att;
+        att.attach(params(registryPath, user, password));
+        fb::Transaction tr(att);
+        fb::Statement firma(att, tr,
+                            u"UPDATE FIRMA_TANIM SET ADRES_1 = 'Organize Sanayi Bölgesi 4. Cadde No: 12', "
+                            "ILCE = 'Nilüfer', IL = 'Bursa', POSTA_KODU = '16140', TELEFON_1 = '0224 555 12 34', "
+                            "FAKS = '0224 555 12 35', VERGI_DAIRESI = 'Nilüfer', VERGI_NO = '1234567890', "
+                            "WEB_ADRESI = 'www.ornekticaret.com.tr', EMAIL_ADRESI = 'teklif@ornekticaret.com.tr', "
+                            "FIRMA_LOGO = :LOGO"_s);
+        firma.setParam(u"LOGO"_s, logo.isEmpty() ? QVariant() : QVariant(logo));
+        firma.execute();
+        tr.commit();
+    }
+    fb::Attachment att;
+    att.attach(params(companyPath, user, password));
+    fb::Transaction tr(att);
+    // The quotations print the settings' logo.
+    fb::Statement tanim(att, tr, u"UPDATE TANIMLAR SET SOL_LOGO = :LOGO"_s);
+    tanim.setParam(u"LOGO"_s, logo.isEmpty() ? QVariant() : QVariant(logo));
+    tanim.execute();
+    tr.commit();
 }
 
 void DataFolderSetup::addDemoData(const QString &companyPath, const QString &user, const QString &password,

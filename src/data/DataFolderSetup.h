@@ -48,6 +48,9 @@ struct DataFolderSetup
     static void createRegistryDatabase(const QString &path, const QString &user, const QString &password);
     // Adds customer and product groups, customers, products, some rates
     // and a few dozen quotations with lines, computed by the database's own triggers.
+    // The demo company's address, telephone, tax number and logo (registry and settings).
+    static void addDemoCompanyDetails(const QString &registryPath, const QString &companyPath, const QString &user,
+                                      const QString &password);
     static void addDemoData(const QString &companyPath, const QString &user, const QString &password,
                             const QString &representative = QStringLiteral("Sistem Yöneticisi"),
                             int customers = 300, int products = 300, int quotations = 40);

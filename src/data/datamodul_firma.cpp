@@ -49,7 +49,8 @@ TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
       Tbl_Kullanicilar(new Dataset(u"Tbl_Kullanicilar"_s, this)),
       Tbl_Firma_Tanim(new Dataset(u"Tbl_Firma_Tanim"_s, this)),
       Tbl_Kullanici(new Dataset(u"Tbl_Kullanici"_s, this)),
-      Tbl_Lkp_Kullanici(new Dataset(u"Tbl_Lkp_Kullanici"_s, this)), Tbl_Kase(new Dataset(u"Tbl_Kase"_s, this))
+      Tbl_Lkp_Kullanici(new Dataset(u"Tbl_Lkp_Kullanici"_s, this)), Tbl_Kase(new Dataset(u"Tbl_Kase"_s, this)),
+      Tbl_Firma_Bilgi(new Dataset(u"Tbl_Firma_Bilgi"_s, this))
 {
     setObjectName(u"TFrm_DataModule_Firma"_s);
     struct Def
@@ -69,6 +70,7 @@ TFrm_DataModule_Firma::TFrm_DataModule_Firma(QObject *parent)
          u"SELECT ID, KULLANICI_ADI, ADI_SOYADI, GOREVI, DAHILI_NO, GSM_NO, TEL, FAKS, EPOSTA, KASE, TEKLIF_NO, "
          "YONETICI, EKLE, DEGISTIR, SIL, INCELE FROM KULLANICI WHERE ID = :ID"_s,
          {}, {}},
+        {Tbl_Firma_Bilgi, u"SELECT * FROM FIRMA_TANIM WHERE ID = :ID"_s, {}, {}},
     };
     for (const Def &d : defs) {
         d.ds->setConnection(&IBDatabase, &IBTransaction);
@@ -90,7 +92,8 @@ TFrm_DataModule_Firma::~TFrm_DataModule_Firma()
 
 QList<Dataset *> TFrm_DataModule_Firma::datasets() const
 {
-    return {Tbl_Firmalar, Tbl_Kullanicilar, Tbl_Firma_Tanim, Tbl_Kullanici, Tbl_Lkp_Kullanici, Tbl_Kase};
+    return {Tbl_Firmalar, Tbl_Kullanicilar, Tbl_Firma_Tanim, Tbl_Kullanici, Tbl_Lkp_Kullanici, Tbl_Kase,
+            Tbl_Firma_Bilgi};
 }
 
 void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
@@ -201,12 +204,18 @@ void TFrm_DataModule_Firma::reconnect()
     m_restore.clear();
 }
 
-void TFrm_DataModule_Firma::openStamp(const QVariant &userId)
+namespace {
+void openOne(Dataset *ds, const QVariant &id)
 {
-    Tbl_Kase->close();
-    Tbl_Kase->setParam(u"ID"_s, userId.isValid() ? userId : QVariant(-1));
-    Tbl_Kase->open();
+    ds->close();
+    ds->setParam(u"ID"_s, id.isValid() && !id.isNull() ? id : QVariant(-1));
+    ds->open();
 }
+} // namespace
+
+void TFrm_DataModule_Firma::openStamp(const QVariant &userId) { openOne(Tbl_Kase, userId); }
+
+void TFrm_DataModule_Firma::openCompanyDetails(const QVariant &companyId) { openOne(Tbl_Firma_Bilgi, companyId); }
 
 QStringList TFrm_DataModule_Firma::companyCodes()
 {

@@ -29,6 +29,8 @@ public:
     // The signed-in user for printed documents (name, title, stamp): one row, and no
     // password column, so no layout can print another user's details or any hash.
     Dataset *Tbl_Kase;
+    // The signed-in company for printed documents (name, address, tax number, logo).
+    Dataset *Tbl_Firma_Bilgi;
 
     // Closes the registry, then opens <data folder>/FIRMA.FDB with the settings' credentials.
     // A registry made before the unique index on user names gets it now; when users
@@ -47,6 +49,8 @@ public:
 
     // Opens Tbl_Kase on the user with this ID (none: no row).
     void openStamp(const QVariant &userId);
+    // Opens Tbl_Firma_Bilgi on the company with this ID (none: no row).
+    void openCompanyDetails(const QVariant &companyId);
 
     // A sign-in name as the registry's unique index compares it: surrounding spaces
     // dropped, lower case by the Turkish rules (I -> ı, İ -> i).

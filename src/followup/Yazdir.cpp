@@ -18,6 +18,7 @@
 #include "ui/Dialogs.h"
 #include "ui/GridProxyModel.h"
 #include "words/AmountInWords.h"
+#include "words/TurkishWords.h"
 
 #include <QDir>
 #include <algorithm>
@@ -30,31 +31,44 @@ namespace {
 
 TFrm_DataModule *dm() { return Frm_DataModule; }
 
-// What the templates call Yazi_Doviz: the quotation header's total in words, also
-// while an order is printed.
+// A currency's name as the currency table gives it; the code itself when it has none.
+QString currencyName(const QString &code)
+{
+    Dataset *d = Frm_DataModule->Tbl_Doviz_Lkp;
+    if (!d->isActive())
+        d->open();
+    const int kod = d->fieldIndex(u"KOD"_s);
+    const int tanim = d->fieldIndex(u"TANIM"_s);
+    for (int r = 0; r < d->rowCount(); ++r)
+        if (d->valueAt(r, kod).toString().compare(code, Qt::CaseInsensitive) == 0) {
+            const QString name = d->valueAt(r, tanim).toString().trimmed();
+            return name.isEmpty() ? code : name;
+        }
+    return code;
+}
+
+// The templates' own variables, from the quotation header (also while an order is
+// printed): Yazi_Doviz, the total in words as older layouts print it, and Yazi_Tutar,
+// ours, in Turkish with the document's currency ("... Türk Lirası OtuzBir Kuruş").
 std::optional<QVariant> variable(const QString &name)
 {
-    if (name.compare(u"Yazi_Doviz"_s, Qt::CaseInsensitive) != 0)
+    const bool legacy = name.compare(u"Yazi_Doviz"_s, Qt::CaseInsensitive) == 0;
+    if (!legacy && name.compare(u"Yazi_Tutar"_s, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     Dataset *h = Frm_DataModule ? Frm_DataModule->Tbl_Teklif : nullptr;
     if (!h || !h->isActive() || h->currentRow() < 0)
         return QVariant(QString());
-    return QVariant(amountInWords(h->value(u"GENEL_TOPLAM"_s).toDouble()));
+    const double total = h->value(u"GENEL_TOPLAM"_s).toDouble();
+    if (legacy)
+        return QVariant(amountInWords(total));
+    const QString code = h->value(u"PARA_BIRIMI"_s).toString();
+    return QVariant(turkishAmountInWords(total, currencyName(code), currencySubunitName(code)));
 }
 
 void requeryIfOpen(Dataset *ds)
 {
     if (ds->isActive())
         ds->requery();
-}
-
-bool load(const QString &path)
-{
-    QString error;
-    if (engine().load(path, &error))
-        return true;
-    ui::Dialogs::instance().message(nullptr, u"Hata"_s, error, ui::Icon::Error);
-    return false;
 }
 
 // The signed-in user's own row, without the password column.
@@ -67,6 +81,37 @@ Dataset *signedInUserStamp()
     Frm_DataModule_Firma->openStamp(id);
     return Frm_DataModule_Firma->Tbl_Kase;
 }
+
+// The signed-in company's row of the registry.
+Dataset *signedInCompany()
+{
+    if (!Frm_DataModule_Firma || !Frm_DataModule_Firma->isConnected())
+        return nullptr;
+    Dataset *companies = Frm_DataModule_Firma->Tbl_Firmalar;
+    const QVariant id =
+        companies->isActive() && companies->currentRow() >= 0 ? companies->value(u"ID"_s) : QVariant();
+    Frm_DataModule_Firma->openCompanyDetails(id);
+    return Frm_DataModule_Firma->Tbl_Firma_Bilgi;
+}
+
+// The signed-in user and company, which every layout may print.
+void bindSession()
+{
+    engine().bind(u"Fr_Kase"_s, signedInUserStamp());
+    engine().bind(u"Fr_Firma"_s, signedInCompany());
+}
+
+bool load(const QString &path)
+{
+    QString error;
+    if (engine().load(path, &error)) {
+        bindSession();
+        return true;
+    }
+    ui::Dialogs::instance().message(nullptr, u"Hata"_s, error, ui::Icon::Error);
+    return false;
+}
+
 
 } // namespace
 
@@ -158,7 +203,6 @@ void prepareQuotation(int sorguGrup, bool viewing)
     prepared->open();
 
     report::Engine &e = engine();
-    e.bind(u"Fr_Kase"_s, signedInUserStamp());
     e.bind(u"Fr_TU"_s, h);
     e.bind(u"Fr_TA"_s, prepared);
     e.bind(u"Fr_TR"_s, dm()->Tbl_TResim);
@@ -183,7 +227,7 @@ void design(QWidget *parent, const QString &layoutPath)
 {
     if (!load(layoutPath))
         return;
-    report::Designer d(engine(), {u"Yazi_Doviz"_s}, parent);
+    report::Designer d(engine(), {u"Yazi_Doviz"_s, u"Yazi_Tutar"_s}, parent);
     d.setSuggestedPath(layoutPath);
     ui::ModalOpener::exec(&d);
 }

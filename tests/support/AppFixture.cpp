@@ -76,6 +76,9 @@ void AppFixture::signIn(const QString &user) const
     kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
     if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
         qFatal("no such user");
+    // The signed-in company, as the sign-in leaves it.
+    kv::Frm_DataModule_Firma->Tbl_Firmalar->open();
+    kv::Frm_DataModule_Firma->Tbl_Firmalar->locate(u"FIRMA_KODU"_s, u"MERKEZ"_s);
     kv::Frm_DataModule->connectTo(db, dataYol());
 }
 

@@ -276,21 +276,48 @@ private Q_SLOTS:
         w.reject();
     }
 
-    // Layouts print the signed-in user (name, title, stamp) through Fr_Kase: that user's
-    // row only, and no password column, so no layout prints another user or any hash.
-    void stampIsTheSignedInUserWithoutPassword()
+    // Every print binds the signed-in company (Fr_Firma) and user (Fr_Kase): that
+    // user's row only, and no password column, so no layout prints another user or any
+    // hash; the company's name and tax number print.
+    void companyAndSignedInUserPrint()
     {
         Session s;
+        s.fixture.registrySql(u"UPDATE FIRMA_TANIM SET UNVANI = 'Işık Enerji A.Ş.', VERGI_NO = '9876543210'"_s);
+        const QString layout = s.folder.path() + u"/kase.fr3"_s;
+        QFile f(layout);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<TfrxReport Version=\"6.0\">\n"
+            "  <TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\" RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\">\n"
+            "    <TfrxReportTitle Name=\"ReportTitle1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"40\">\n"
+            "      <TfrxMemoView Name=\"Firma\" Left=\"0\" Top=\"0\" Width=\"700\" Height=\"20\" Text=\"Firma: [Fr_Firma.&#34;UNVANI&#34;] VN [Fr_Firma.&#34;VERGI_NO&#34;]\"/>\n"
+            "    </TfrxReportTitle>\n"
+            "    <TfrxMasterData Name=\"MasterData1\" Left=\"0\" Top=\"50\" Width=\"718\" Height=\"20\" DataSetName=\"Fr_Kase\">\n"
+            "      <TfrxMemoView Name=\"Kase\" Left=\"0\" Top=\"0\" Width=\"700\" Height=\"20\" Text=\"Kullanıcı: [Fr_Kase.&#34;KULLANICI_ADI&#34;] şifre=[Fr_Kase.&#34;SIFRE&#34;];\"/>\n"
+            "    </TfrxMasterData>\n"
+            "  </TfrxReportPage>\n"
+            "</TfrxReport>\n");
+        f.close();
+        s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) VALUES "
+              "(GEN_ID(GEN_SABLON_ID, 1), 'Kaşe', '%1', 1, 0)"_s.arg(layout));
         openQuotation();
-        kv::yazdir::prepareQuotation(0, false);
+        kv::TFrm_Sablon w(kv::yazdir::Teklif, kv::TFrm_Sablon::EditDocument);
+        QString text;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+                text = pdfText(*p->report(), s.folder.path());
+            return 1;
+        });
+        w.yazdir();
+        kv::ui::ModalOpener::setHook({});
+        w.reject();
+        QVERIFY2(text.contains(u"Firma: Işık Enerji A.Ş. VN 9876543210"_s), qPrintable(text));
+        QCOMPARE(text.count(u"Kullanıcı: "_s), 1); // one row: the signed-in user
+        QVERIFY2(text.contains(u"Kullanıcı: yonetici şifre=;"_s), qPrintable(text));
+        QVERIFY(!text.contains(u"$argon2"_s));
         const auto stamp = kv::yazdir::engine().source(u"Fr_Kase"_s);
-        QVERIFY(stamp);
-        QCOMPARE(stamp->rowCount(), 1);
-        stamp->setCurrentRow(0);
-        QCOMPARE(stamp->value(u"KULLANICI_ADI"_s).toString(), u"yonetici"_s);
-        QVERIFY(!stamp->hasField(u"SIFRE"_s));
-        QVERIFY(stamp->hasField(u"KASE"_s));
-        QVERIFY(stamp->hasField(u"ADI_SOYADI"_s));
+        QVERIFY(stamp && !stamp->hasField(u"SIFRE"_s));
     }
 
     // A new quotation whose number someone saved meanwhile is renumbered before printing,
@@ -341,6 +368,7 @@ private Q_SLOTS:
         Session s;
         addLines();
         s.sql(u"UPDATE TEKLIF_SATIR SET BIRIM_FIYAT = 100, KDV_ORANI = 20 WHERE TEKLIF_ID = 401"_s);
+        s.fixture.registrySql(u"UPDATE FIRMA_TANIM SET VERGI_DAIRESI = 'Vergi Dairem'"_s);
         const QString folder = kvtest::sourceDir() + u"/Rapor"_s;
         for (const QString &name : {u"Standart_Teklif.fr3"_s, u"Teklif_Listesi.fr3"_s, u"Sozlesme.fr3"_s,
                                     u"Randevu.fr3"_s, u"Gorev.fr3"_s, u"Cagri.fr3"_s}) {
@@ -363,7 +391,7 @@ private Q_SLOTS:
         w.reject();
         for (const QString &expected :
              {u"FİYAT TEKLİFİ"_s, u"Işık Elektrik"_s, u"T-401"_s, u"02.03.2026"_s, u"Ürün C"_s, u"600,00"_s,
-              u"six hundred %00"_s, u"Sistem Yöneticisi"_s, u"Sayfa 1 / "_s})
+              u"Yalnız: AltıYüz Euro"_s, u"Sistem Yöneticisi"_s, u"Sayfa 1 / "_s, u"Vergi Dairem V.D."_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
     }
 

@@ -126,9 +126,17 @@ def standard_quotation():
     L = Layout('Standart Teklif')
     W = L.width
     t = L.band('TfrxReportTitle', 104, 0)
-    L.picture(t, 0, 0, 45, 22, 'Fr_TN', 'SOL_LOGO')
-    L.picture(t, W - 45, 0, 45, 22, 'Fr_TN', 'SAG_LOGO')
-    L.rich(t, 50, 0, W - 100, 22, 'Fr_TN', 'UST_BILGI')
+    # the issuing company: the settings' logos, the registry's name, address and tax number
+    L.picture(t, 0, 0, 52, 20, 'Fr_TN', 'SOL_LOGO')
+    L.picture(t, W - 40, 0, 40, 20, 'Fr_TN', 'SAG_LOGO')
+    L.memo(t, 56, 0, W - 100, 6, field('Fr_Firma', 'UNVANI'), size=11, bold=True, color=ACCENT, align='haRight')
+    L.memo(t, 56, 6, W - 100, 4.5, field('Fr_Firma', 'ADRES_1') + ' ' + field('Fr_Firma', 'ADRES_2') + ' ' +
+           field('Fr_Firma', 'ILCE') + ' / ' + field('Fr_Firma', 'IL'), size=7, align='haRight', color=DARK)
+    L.memo(t, 56, 10.5, W - 100, 4.5, 'Tel: ' + field('Fr_Firma', 'TELEFON_1') + '   Faks: ' +
+           field('Fr_Firma', 'FAKS') + '   ' + field('Fr_Firma', 'EMAIL_ADRESI'), size=7, align='haRight', color=DARK)
+    L.memo(t, 56, 15, W - 100, 4.5, field('Fr_Firma', 'VERGI_DAIRESI') + ' V.D.  ' + field('Fr_Firma', 'VERGI_NO') +
+           '   ' + field('Fr_Firma', 'WEB_ADRESI'), size=7, align='haRight', color=DARK)
+    L.rich(t, 0, 20.5, W, 4, 'Fr_TN', 'UST_BILGI')
     L.line(t, 0, 25, W, ACCENT, 2)
     L.memo(t, 0, 28, 100, 10, 'FİYAT TEKLİFİ', size=16, bold=True, color=ACCENT)
     # customer block
@@ -184,7 +192,7 @@ def standard_quotation():
     L.memo(f, W - 80, 23, 42, 8, 'GENEL TOPLAM', size=10, bold=True, align='haRight', color=WHITE)
     L.memo(f, W - 38, 23, 38, 8, '[FormatFloat(\'#,##0.00\', <Fr_TU."GENEL_TOPLAM">)] [Fr_TU."PARA_BIRIMI"]', size=10,
            bold=True, align='haRight', color=WHITE)
-    L.memo(f, 0, 3, W - 86, 18, 'Yalnız: [Yazi_Doviz]', size=8, italic=True, color=DARK, valign='vaTop')
+    L.memo(f, 0, 3, W - 86, 18, 'Yalnız: [Yazi_Tutar]', size=8, italic=True, color=DARK, valign='vaTop')
 
     s = L.band('TfrxReportSummary', 72, 190)
     terms = [('Ödeme Şekli', 'ODEME'), ('Teslim Süresi', 'TESLIM_SURESI'), ('Teslim Yeri', 'TESLIM_YERI'),
