@@ -68,6 +68,11 @@ void Engine::setVariableResolver(std::function<std::optional<QVariant>(const QSt
     m_resolver = std::move(resolver);
 }
 
+void Engine::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
 bool Engine::load(const QString &path, QString *error)
 {
     m_fileName.clear();
@@ -130,7 +135,8 @@ std::unique_ptr<PreparedReport> Engine::prepare(QStringList *notes)
         ~RestoreOnExit() { fn(); }
     } restoreOnExit{restore};
 
-    Renderer renderer(m_layout, m_sources, m_resolver, found);
+    Renderer renderer(m_layout, m_sources, m_resolver, found,
+                      m_clock ? m_clock() : QDateTime::currentDateTime());
     std::vector<PreparedPageData> pages = renderer.run(0);
     if (renderer.needsTotalPages()) {
         restore();

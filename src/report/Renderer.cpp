@@ -105,9 +105,10 @@ struct Renderer::Accumulator
     QVariant max;
 };
 
-Renderer::Renderer(const Layout &layout, const SourceMap &sources, const VariableResolver &resolver, Notes &notes)
-    : m_layout(layout), m_sources(sources), m_resolver(resolver), m_notes(notes),
-      m_now(QDateTime::currentDateTime()), m_acc(new QHash<const AggregateCall *, Accumulator>)
+Renderer::Renderer(const Layout &layout, const SourceMap &sources, const VariableResolver &resolver,
+                   Notes &notes, const QDateTime &now)
+    : m_layout(layout), m_sources(sources), m_resolver(resolver), m_notes(notes), m_now(now),
+      m_acc(new QHash<const AggregateCall *, Accumulator>)
 {
     buildPlans();
 }
