@@ -60,6 +60,7 @@ constexpr ClassName ObjectClasses[] = {
     {u"TfrxMemoView", int(ObjectKind::Memo)},   {u"TfrxSysMemoView", int(ObjectKind::SysMemo)},
     {u"TfrxPictureView", int(ObjectKind::Picture)}, {u"TfrxLineView", int(ObjectKind::Line)},
     {u"TfrxShapeView", int(ObjectKind::Shape)}, {u"TfrxRichView", int(ObjectKind::Rich)},
+    {u"TfrxBarCodeView", int(ObjectKind::Barcode)}, {u"TfrxBarcode2DView", int(ObjectKind::Barcode)},
 };
 
 } // namespace

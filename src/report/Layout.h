@@ -114,7 +114,7 @@ enum class VAlign { Top, Bottom, Center };
 enum class StretchMode { DontStretch, ActualHeight, MaxHeight };
 enum class BandAlign { None, Left, Right, Center, Width, Bottom, Top, Client };
 
-enum class ObjectKind { Memo, SysMemo, Picture, Line, Shape, Rich, Other };
+enum class ObjectKind { Memo, SysMemo, Picture, Line, Shape, Rich, Barcode, Other };
 
 struct ReportObject
 {

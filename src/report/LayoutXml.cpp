@@ -486,7 +486,8 @@ XmlElement objectElement(const ReportObject &o)
     a.set(u"Top"_s, numberText(o.rect.y()));
     a.set(u"Width"_s, numberText(o.rect.width()));
     a.set(u"Height"_s, numberText(o.rect.height()));
-    const bool textual = o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo || o.kind == ObjectKind::Other;
+    const bool textual = o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo || o.kind == ObjectKind::Barcode ||
+                         o.kind == ObjectKind::Other;
     setIf(a, u"DataField"_s, o.dataField, !o.dataField.isEmpty());
     setIf(a, u"DataSet"_s, o.dataSet, !o.dataSet.isEmpty());
     setIf(a, u"DataSetName"_s, o.dataSetName, !o.dataSetName.isEmpty());

@@ -1,5 +1,6 @@
 #include "report/Renderer.h"
 
+#include "report/Barcode.h"
 #include "report/Formatting.h"
 #include "report/LayoutXml.h"
 #include "rtf/RtfReader.h"
@@ -88,6 +89,7 @@ struct Renderer::ObjOut
     TextBlock block;
     std::shared_ptr<QTextDocument> document;
     QImage image;
+    QString barcodeValue;
     unsigned fill = 0;
 };
 
@@ -838,6 +840,12 @@ Renderer::ObjOut Renderer::prepareObject(const ReportObject &o)
             note(u"'%1' resmi okunamadı."_s.arg(o.name));
         break;
     }
+    case ObjectKind::Barcode: {
+        // The value as the layout binds it: an expression, else the text with its [...] parts or the field.
+        const QString expr = o.property(u"Expression"_s);
+        x.barcodeValue = expr.trimmed().isEmpty() ? memoText(o) : valueText(expression(&o, expr).evaluate(*this));
+        break;
+    }
     case ObjectKind::Line:
     case ObjectKind::Shape:
         break;
@@ -896,6 +904,10 @@ void Renderer::emitItems(const ObjOut &x, std::vector<PreparedItem> &items)
         r.gapX = o.gapX;
         r.gapY = o.gapY;
         items.push_back(std::move(r));
+    } else if (o.kind == ObjectKind::Barcode) {
+        const QString reason = appendBarcode(o, x.barcodeValue, x.rect, items);
+        if (!reason.isEmpty())
+            note(u"'%1' barkodu çizilemedi: %2"_s.arg(o.name, reason));
     } else if (!x.image.isNull()) {
         PreparedItem im;
         im.kind = PreparedItem::Image;

@@ -196,6 +196,7 @@ TEST(ReportLayout, EditsAndUnknownPartsSurviveSaving)
         "<TfrxMemoView Name=\"A\" Left=\"1,5\" Top=\"2\" Width=\"100\" Height=\"18\" IndexTag=\"7\" Text=\"a&#13;&#10;b &lt;c&gt; &amp; &#34;d&#34;\">"
         "<Formats><item/><item Kind=\"fkText\"/></Formats></TfrxMemoView>"
         "<TfrxBarCodeView Name=\"Barkod\" Left=\"0\" Top=\"0\" Width=\"80\" Height=\"20\" BarType=\"bcCodeEAN13\" Expression=\"&#60;S.&#34;KOD&#34;&#62;\"/>"
+        "<TfrxChartView Name=\"Grafik\" Left=\"100\" Top=\"0\" Width=\"80\" Height=\"20\"/>"
         "</TfrxMasterData><TfrxDialogPage Name=\"Dlg\" Width=\"300\"/>"_s);
     loadXml(engine, dir, xml);
     auto &memoA = engine.layout().pages[0].bands[0].objects[0];
@@ -204,7 +205,7 @@ TEST(ReportLayout, EditsAndUnknownPartsSurviveSaving)
     memoA.font.style = kv::report::Font::Bold | kv::report::Font::Italic;
     memoA.rect.moveLeft(12.25);
     auto &barcode = engine.layout().pages[0].bands[0].objects[1];
-    EXPECT_EQ(barcode.kind, ObjectKind::Other);
+    EXPECT_EQ(barcode.kind, ObjectKind::Barcode);
     // A picture set in memory is stored in the file's own picture form.
     kv::report::ReportObject picture;
     picture.kind = ObjectKind::Picture;
@@ -253,7 +254,7 @@ TEST(ReportLayout, EditsAndUnknownPartsSurviveSaving)
     QStringList notes;
     reloaded.bind(u"S"_s, table({u"KOD"_s}, {{u"1"_s}, {u"2"_s}}));
     reloaded.prepare(&notes);
-    EXPECT_EQ(notes.filter(u"TfrxBarCodeView"_s).size(), 1) << notes.join(u" | "_s).toStdString();
+    EXPECT_EQ(notes.filter(u"TfrxChartView"_s).size(), 1) << notes.join(u" | "_s).toStdString();
 }
 
 TEST(ReportLayout, PropDataStreamsReadSafely)
