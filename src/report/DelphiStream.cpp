@@ -1,5 +1,7 @@
 #include "report/DelphiStream.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
@@ -282,8 +284,15 @@ QByteArray writeBinaryProperty(const QString &name, const QByteArray &bytes)
 QByteArray pictureFromPropData(const QByteArray &propData)
 {
     const QByteArray data = binaryProperty(propData, u"Data"_s);
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        // The cross-platform flavour names the property after the bitmap's format.
+        const auto props = readProperties(propData);
+        if (props)
+            for (const auto &p : *props)
+                if (p.second.type == Value::Binary && imageStart(p.second.bytes) == 0)
+                    return p.second.bytes;
         return {};
+    }
     // A short string with the graphic's class name comes first.
     const int n = static_cast<quint8>(data.at(0));
     QByteArray graphic = data.mid(1 + n);
@@ -323,6 +332,19 @@ QByteArray pictureToPropData(const QByteArray &image)
     data += className;
     data += body;
     return writeBinaryProperty(u"Data"_s, data);
+}
+
+QByteArray bitmapToPropData(const QByteArray &image)
+{
+    if (image.isEmpty())
+        return {};
+    if (startsWith(image, 0, "\x89PNG", 4))
+        return writeBinaryProperty(u"PNG"_s, image);
+    // Other formats become PNG; bytes no decoder reads are kept as they are.
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    return writeBinaryProperty(u"PNG"_s, QImage::fromData(image).save(&buffer, "PNG") ? png : image);
 }
 
 QByteArray richTextFromPropData(const QByteArray &propData)

@@ -86,6 +86,20 @@ int fromRgb(unsigned rgb)
     return int(r | (g << 8) | (b << 16));
 }
 
+int fromArgb(unsigned argb)
+{
+    return (argb >> 24) == 0 ? ColorNone : fromRgb(argb & 0xFFFFFFu);
+}
+
+bool isCrossPlatform(const PropertyList &reportAttributes)
+{
+    for (const Attribute &a : reportAttributes.items())
+        if ((a.name == u"IsFMXReport"_s || a.name.endsWith(u".IsFMXReport"_s)) &&
+            a.value.compare(u"True"_s, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool PropertyList::contains(const QString &name) const
 {
     for (const Attribute &a : m_items)
