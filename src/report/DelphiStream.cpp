@@ -1,7 +1,5 @@
 #include "report/DelphiStream.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
@@ -338,13 +336,11 @@ QByteArray bitmapToPropData(const QByteArray &image)
 {
     if (image.isEmpty())
         return {};
-    if (startsWith(image, 0, "\x89PNG", 4))
-        return writeBinaryProperty(u"PNG"_s, image);
-    // Other formats become PNG; bytes no decoder reads are kept as they are.
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    return writeBinaryProperty(u"PNG"_s, QImage::fromData(image).save(&buffer, "PNG") ? png : image);
+    const char *format = startsWith(image, 0, "\xFF\xD8\xFF", 3) ? "JPEG"
+                         : startsWith(image, 0, "BM", 2)         ? "BMP"
+                         : startsWith(image, 0, "GIF8", 4)       ? "GIF"
+                                                                 : "PNG";
+    return writeBinaryProperty(QString::fromLatin1(format), image);
 }
 
 QByteArray richTextFromPropData(const QByteArray &propData)

@@ -44,7 +44,8 @@ QByteArray writeBinaryProperty(const QString &name, const QByteArray &bytes);
 // name of its format ("PNG"); empty when there is none.
 QByteArray pictureFromPropData(const QByteArray &propData);
 QByteArray pictureToPropData(const QByteArray &image);
-// The cross-platform flavour's form: the image as PNG under "PNG".
+// The cross-platform flavour's form: the image under the name of its format ("PNG";
+// that edition itself writes and reads only PNG, see Engine::save).
 QByteArray bitmapToPropData(const QByteArray &image);
 
 // The RTF document of a rich object's PropData ("RichEdit").

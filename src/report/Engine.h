@@ -50,7 +50,9 @@ public:
     QString fileName() const;
     Layout &layout();
     const Layout &layout() const;
-    bool save(const QString &path, QString *error); // writes the XML form; sets fileName
+    // Writes the XML form; sets fileName. In a cross-platform layout, pictures of other
+    // formats become PNG first (in the layout too), as that edition reads only PNG.
+    bool save(const QString &path, QString *error);
 
     // Runs the layout over the bound data. notes: what the caller may show, each
     // once per run (script not run, unknown names, unbound datasets...).
