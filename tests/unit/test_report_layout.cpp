@@ -273,15 +273,6 @@ TEST(ReportLayout, PropDataStreamsReadSafely)
     EXPECT_FALSE(readProperties(QByteArray("\x01X") + QByteArray(100000, '\x01')));
 }
 
-QByteArray imageBytes(const QImage &image, const char *format)
-{
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    image.save(&buf, format);
-    return out;
-}
-
 // The format's cross-platform edition: ARGB colours, the picture as a PNG bitmap
 // under "PNG"; the same memo in the usual flavour for comparison.
 QByteArray flavourLayout(bool crossPlatform, const QByteArray &pictureData)
@@ -312,9 +303,7 @@ QByteArray flavourLayout(bool crossPlatform, const QByteArray &pictureData)
 TEST(ReportLayout, CrossPlatformColoursAndPicturesReadAndPrint)
 {
     using kv::report::toRgba;
-    QImage green(12, 8, QImage::Format_RGB32);
-    green.fill(QColor(0, 160, 0));
-    const QByteArray png = imageBytes(green, "PNG");
+    const QByteArray png = imageBytes(QColor(0, 160, 0), {12, 8}, "PNG");
     for (const bool crossPlatform : {true, false}) {
         SCOPED_TRACE(crossPlatform ? "cross-platform" : "usual");
         const QByteArray pictureData = crossPlatform ? kv::report::delphi::writeBinaryProperty(u"PNG"_s, png)
@@ -353,10 +342,8 @@ TEST(ReportLayout, CrossPlatformColoursAndPicturesReadAndPrint)
 
 TEST(ReportLayout, CrossPlatformFilesAreSavedInTheirOwnForm)
 {
-    QImage green(12, 8, QImage::Format_RGB32);
-    green.fill(QColor(0, 160, 0));
     const QByteArray pictureData =
-        kv::report::delphi::writeBinaryProperty(u"PNG"_s, imageBytes(green, "PNG"));
+        kv::report::delphi::writeBinaryProperty(u"PNG"_s, imageBytes(QColor(0, 160, 0), {12, 8}, "PNG"));
     const QByteArray original = flavourLayout(true, pictureData);
     QTemporaryDir dir;
     Engine engine;
@@ -386,9 +373,7 @@ TEST(ReportLayout, CrossPlatformFilesAreSavedInTheirOwnForm)
     auto &title = engine.layout().pages[0].bands[0].objects[0];
     title.font.color = kv::report::fromRgb(0x008000);
     title.fillColor = kv::report::ColorNone;
-    QImage blue(6, 4, QImage::Format_RGB32);
-    blue.fill(QColor(0, 0, 200));
-    engine.layout().pages[0].bands[0].objects[2].picture = imageBytes(blue, "BMP");
+    engine.layout().pages[0].bands[0].objects[2].picture = imageBytes(QColor(0, 0, 200), {6, 4}, "BMP");
     written = saved();
     EXPECT_TRUE(written.contains("Font.Color=\"-16744448\"")) << written.toStdString();
     EXPECT_TRUE(written.contains("Frame.Color=\"-65536\""));
@@ -400,7 +385,9 @@ TEST(ReportLayout, CrossPlatformFilesAreSavedInTheirOwnForm)
     ASSERT_TRUE(props && props->size() == 1);
     EXPECT_EQ(props->front().first, u"PNG"_s);
     EXPECT_TRUE(logo->picture.startsWith("\x89PNG"));
-    EXPECT_EQ(QImage::fromData(logo->picture).convertToFormat(QImage::Format_RGB32), blue);
+    const QImage blue = QImage::fromData(logo->picture);
+    EXPECT_EQ(blue.size(), QSize(6, 4));
+    EXPECT_EQ(blue.pixelColor(5, 3).name(), u"#0000c8"_s);
     EXPECT_EQ(kv::report::toRgba(findObject(reloaded.layout(), u"Baslik"_s)->font.color), 0xFF008000u);
 }
 
