@@ -302,7 +302,7 @@ TEST(ReportBarcode, Ean13FromEachRowReadsBackAndShowsItsDigits)
     }
 }
 
-TEST(ReportBarcode, ZoomTextAndSizeOptions)
+TEST(ReportBarcode, OptionsAndBindingsAsTheLayoutSays)
 {
     const QRectF rect(20, 20, 400, 120);
     const auto widthOf = [&](const QString &attrs, QString *text = nullptr) {
@@ -324,12 +324,23 @@ TEST(ReportBarcode, ZoomTextAndSizeOptions)
     // A zoom wider than the rectangle is held to it; AutoSize off fills it.
     EXPECT_LE(widthOf(u"Zoom=\"40\""_s), rect.width());
     EXPECT_NEAR(widthOf(u"Zoom=\"1\" AutoSize=\"False\""_s), rect.width(), 2);
-    // The value may also be the object's text with expressions in it.
-    const auto report =
-        prepare(pageWith(barcodeXml(u"TfrxBarCodeView"_s,
-                                    u"BarType=\"bcCode39\" Text=\"KV-[S.&quot;KOD&quot;]\""_s, rect)),
-                {u"15"_s});
-    EXPECT_TRUE(report->pageText(0).contains(u"*KV-15*"_s)) << report->pageText(0).toStdString();
+    // The value as the layout binds it: an expression, the text with expressions in it,
+    // or the dataset's field; the expression first.
+    const struct
+    {
+        QString binding;
+        QString shown;
+    } bindings[] = {
+        {u"Expression=\"'KV-' + &lt;S.&quot;KOD&quot;&gt;\" Text=\"12345678\""_s, u"*KV-15*"_s},
+        {u"Text=\"KV-[S.&quot;KOD&quot;]\""_s, u"*KV-15*"_s},
+        {u"DataSet=\"frxS\" DataSetName=\"S\" DataField=\"KOD\""_s, u"*15*"_s},
+    };
+    for (const auto &b : bindings) {
+        const auto report =
+            prepare(pageWith(barcodeXml(u"TfrxBarCodeView"_s, u"BarType=\"bcCode39\" "_s + b.binding, rect)),
+                    {u"15"_s});
+        EXPECT_EQ(squeezed(report->pageText(0)), b.shown) << b.binding.toStdString();
+    }
 }
 
 TEST(ReportBarcode, ValuesItCannotEncodeLeaveTheFrameAndANote)
