@@ -182,13 +182,10 @@ void appendText(const TextBlock &block, const QRectF &local, const QTransform &t
     items.push_back(std::move(im));
 }
 
-// Draws the encoded symbol; empty when done, else why not.
+// Draws the encoded symbol; empty when done, else why not (without the value).
 QString drawSymbol(const ReportObject &o, const Symbology &sym, const QString &value, const QRectF &rect,
                    std::vector<PreparedItem> &items)
 {
-    const auto refused = [&](const QString &why) {
-        return u"%1 '%2': %3"_s.arg(QString::fromUtf16(sym.label), shown(value), why);
-    };
     int id = sym.id;
     if (sym.digits > 0) {
         const bool digitsOnly =
@@ -197,7 +194,7 @@ QString drawSymbol(const ReportObject &o, const Symbology &sym, const QString &v
         if (!digitsOnly || (value.size() != sym.digits && !withCheck)) {
             const QString count = sym.withCheck ? u"%1 ya da %2"_s.arg(sym.digits).arg(sym.digits + 1)
                                                 : QString::number(sym.digits);
-            return refused(count + u" rakam olmalı"_s);
+            return count + u" rakam olmalı"_s;
         }
         if (withCheck)
             id = sym.withCheck;
@@ -219,7 +216,7 @@ QString drawSymbol(const ReportObject &o, const Symbology &sym, const QString &v
     };
     int rc = encode();
     if (rc >= ZINT_ERROR || !s->vector || s->vector->width <= 0 || s->vector->height <= 0)
-        return refused(zintReason(rc));
+        return zintReason(rc);
 
     const int turns = quarterTurns(o);
     const QSizeF upright = turns % 2 ? rect.size().transposed() : rect.size();
@@ -240,7 +237,7 @@ QString drawSymbol(const ReportObject &o, const Symbology &sym, const QString &v
         s->height = float(upright.height() / m - textExtra);
         rc = encode();
         if (rc >= ZINT_ERROR || !s->vector)
-            return refused(zintReason(rc));
+            return zintReason(rc);
     } else {
         m = qMin(upright.width() / s->vector->width, upright.height() / s->vector->height);
     }
@@ -318,11 +315,19 @@ QString appendBarcode(const ReportObject &o, const QString &value, const QRectF 
     const bool twoDimensional = o.className.contains(u"2D"_s, Qt::CaseInsensitive);
     const QString barType = o.property(u"BarType"_s, twoDimensional ? u"bcCodeQR"_s : u"bcCode39"_s);
     const Symbology *sym = symbology(barType);
-    const QString reason = sym ? drawSymbol(o, *sym, value, rect.normalized(), items)
-                               : u"'%1' barkod türü tanınmıyor"_s.arg(barType.left(40));
-    if (!reason.isEmpty())
+    if (!sym) {
+        const QString reason = u"'%1' barkod türü tanınmıyor"_s.arg(barType.left(40));
         drawFailure(o, reason, rect.normalized(), items);
-    return reason;
+        return reason;
+    }
+    const QString why = drawSymbol(o, *sym, value, rect.normalized(), items);
+    if (why.isEmpty())
+        return {};
+    // The page shows the value; the reason given back leaves it out, so that one note
+    // serves every row the symbology refuses for the same reason.
+    const QString label = QString::fromUtf16(sym->label);
+    drawFailure(o, u"%1 '%2': %3"_s.arg(label, shown(value), why), rect.normalized(), items);
+    return label + u": "_s + why;
 }
 
 } // namespace kv::report

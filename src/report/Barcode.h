@@ -18,9 +18,11 @@ namespace kv::report {
 // Honours BarType, Rotation (quarter turns, counter-clockwise), Zoom (the narrowest bar
 // in layout units, never wider than fits), AutoSize="False" (the symbol fills the
 // width), ShowText (where the symbology has a human-readable text) and ColorBar;
-// two-dimensional and stacked symbols fill the rectangle with square modules. An empty value draws nothing
-// and gives "". A value the symbology cannot encode, or a BarType zint has no symbology for, draws a short
-// Turkish note in the rectangle (with a thin frame where o has none) and returns the reason in Turkish.
+// two-dimensional and stacked symbols fill the rectangle with square modules.
+// An empty value draws nothing and gives "". A value the symbology cannot encode, or a
+// BarType zint has no symbology for, draws a short Turkish note with the value in the
+// rectangle (and a thin frame where o has none) and returns the reason in Turkish,
+// without the value.
 QString appendBarcode(const ReportObject &o, const QString &value, const QRectF &rect,
                       std::vector<PreparedItem> &items);
 

@@ -22,17 +22,19 @@ namespace {
 constexpr int Dpi = 288; // three pixels per layout unit
 constexpr double PxPerUnit = Dpi / 96.0;
 
-// One title band on a small page without margins: layout units are page units.
-QByteArray pageWith(const QString &objects)
+// One band on a small page without margins: layout units are page units. The title
+// band prints once; with a height of 280 or more, the master band prints one row a page.
+QByteArray pageWith(const QString &objects, const QString &band = u"TfrxReportTitle"_s, int height = 330)
 {
-    return (u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"6.4.1\">\n"
-            "<TfrxReportPage Name=\"P\" PaperWidth=\"120\" PaperHeight=\"90\" LeftMargin=\"0\" "
-            "RightMargin=\"0\" "
-            "TopMargin=\"0\" BottomMargin=\"0\">\n<TfrxReportTitle Name=\"T\" Left=\"0\" Top=\"0\" "
-            "Width=\"453\" "
-            "Height=\"330\">\n"_s +
-            objects + u"\n</TfrxReportTitle>\n</TfrxReportPage>\n</TfrxReport>\n"_s)
-        .toUtf8();
+    return u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"6.4.1\">\n"
+           "<TfrxReportPage Name=\"P\" PaperWidth=\"120\" PaperHeight=\"90\" LeftMargin=\"0\" "
+           "RightMargin=\"0\" "
+           "TopMargin=\"0\" BottomMargin=\"0\">\n<%1 Name=\"T\" DataSetName=\"S\" Left=\"0\" Top=\"0\" "
+           "Width=\"453\" "
+           "Height=\"%2\">\n%3\n</%1>\n</TfrxReportPage>\n</TfrxReport>\n"_s.arg(band)
+               .arg(height)
+               .arg(objects)
+               .toUtf8();
 }
 
 QString barcodeXml(const QString &cls, const QString &attrs, const QRectF &r)
@@ -271,14 +273,9 @@ TEST(ReportBarcode, Ean13FromEachRowReadsBackAndShowsItsDigits)
                             u"<TfrxBarCodeView Name=\"R\" Left=\"300\" Top=\"10\" Width=\"100\" "
                             u"Height=\"260\" BarType=\"bcCodeEAN13\" "
                             "Rotation=\"90\" Zoom=\"2\" Expression=\"&lt;S.&quot;KOD&quot;&gt;\"/>"_s;
-    const QByteArray xml =
-        QString::fromUtf8(pageWith(objects))
-            .replace(u"<TfrxReportTitle Name=\"T\""_s, u"<TfrxMasterData Name=\"T\" DataSetName=\"S\""_s)
-            .replace(u"</TfrxReportTitle>"_s, u"</TfrxMasterData>"_s)
-            .replace(u"Height=\"330\""_s, u"Height=\"280\""_s)
-            .toUtf8();
-    const auto report = prepare(xml, {u"590123412345"_s, u"8690504000013"_s});
-    ASSERT_EQ(report->pageCount(), 2); // one 280-unit band a page
+    const auto report =
+        prepare(pageWith(objects, u"TfrxMasterData"_s, 280), {u"590123412345"_s, u"8690504000013"_s});
+    ASSERT_EQ(report->pageCount(), 2);
     const QStringList expected = {u"5901234123457"_s, u"8690504000013"_s};
     for (int page = 0; page < 2; ++page) {
         SCOPED_TRACE(page);
@@ -381,6 +378,17 @@ TEST(ReportBarcode, ValuesItCannotEncodeLeaveTheFrameAndANote)
         const QRect upper(r.left() + 4, r.top() + 4, r.width() - 8, r.height() / 5);
         EXPECT_TRUE(darkBounds(img, upper).isEmpty()) << "bars drawn after all";
     }
+    // One note for every row refused for the same reason; each page shows its own value.
+    QStringList rowNotes;
+    const auto rows = prepare(
+        pageWith(barcodeXml(u"TfrxBarCodeView"_s, u"BarType=\"bcCodeEAN13\" "_s + FieldExpression, rect),
+                 u"TfrxMasterData"_s, 280),
+        {u"12345"_s, u"678"_s}, &rowNotes);
+    ASSERT_EQ(rows->pageCount(), 2);
+    EXPECT_TRUE(rows->pageText(0).contains(u"'12345'"_s));
+    EXPECT_TRUE(rows->pageText(1).contains(u"'678'"_s));
+    EXPECT_EQ(rowNotes, QStringList{u"'B' barkodu çizilemedi: EAN-13: 12 ya da 13 rakam olmalı"_s});
+
     // An empty value is no fault: nothing is drawn, nothing said.
     QStringList notes;
     const auto empty = prepare(
