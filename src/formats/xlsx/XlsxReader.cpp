@@ -403,7 +403,48 @@ QVariant readCell(QXmlStreamReader &x, const QStringList &shared)
     return ok ? QVariant(d) : QVariant(t);
 }
 
-bool readWorksheet(const QByteArray &data, const QStringList &shared, XlsxSheet &sheet, QString &error)
+// Excel's built-in number formats that show dates and times (ids 27-36 and 50-58
+// are the East Asian date forms).
+XlsxNumberKind builtInKind(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+        return XlsxNumberKind::Date;
+    if ((id >= 18 && id <= 21) || id == 32 || id == 33 || (id >= 45 && id <= 47))
+        return XlsxNumberKind::Time;
+    if (id == 22)
+        return XlsxNumberKind::DateTime;
+    return XlsxNumberKind::Plain;
+}
+
+// The kinds of the cell formats (cellXfs) in index order, from their number formats.
+QList<XlsxNumberKind> readStyleKinds(const QByteArray &data)
+{
+    QHash<int, XlsxNumberKind> custom;
+    QList<XlsxNumberKind> kinds;
+    QXmlStreamReader x(data);
+    bool inCellXfs = false;
+    while (!x.atEnd()) {
+        const QXmlStreamReader::TokenType t = x.readNext();
+        if (t == QXmlStreamReader::EndElement && x.name() == u"cellXfs")
+            inCellXfs = false;
+        if (t != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = x.attributes();
+        if (x.name() == u"numFmt") {
+            custom.insert(a.value("numFmtId"_L1).toInt(), XlsxReader::kindOfFormat(a.value("formatCode"_L1)));
+        } else if (x.name() == u"cellXfs") {
+            inCellXfs = true;
+        } else if (inCellXfs && x.name() == u"xf") {
+            const int id = a.value("numFmtId"_L1).toInt();
+            kinds << custom.value(id, builtInKind(id));
+        }
+    }
+    // A damaged style part costs the date forms only, never the cells.
+    return kinds;
+}
+
+bool readWorksheet(const QByteArray &data, const QStringList &shared, const QList<XlsxNumberKind> &styleKinds,
+                   XlsxSheet &sheet, QString &error)
 {
     QXmlStreamReader x(data);
     int row = 0;    // current row
@@ -426,9 +467,19 @@ bool readWorksheet(const QByteArray &data, const QStringList &shared, XlsxSheet 
             if (r >= 1)
                 row = r;
             column = c >= 1 ? c : column + 1;
+            bool styled = false;
+            const int style = attrs.value("s"_L1).toInt(&styled);
+            const QStringView type = attrs.value("t"_L1);
+            const XlsxNumberKind kind = styled && style >= 0 && style < styleKinds.size() &&
+                                                (type.isEmpty() || type == u"n" || type == u"d")
+                                            ? styleKinds.at(style)
+                                            : XlsxNumberKind::Plain;
             QVariant value = readCell(x, shared);
-            if (row <= kMaxRows && column <= kMaxColumns)
+            if (row <= kMaxRows && column <= kMaxColumns) {
+                if (kind != XlsxNumberKind::Plain && value.typeId() == QMetaType::Double)
+                    sheet.numberKinds.insert(qint64(row - 1) * kMaxColumns + (column - 1), kind);
                 store(sheet, row, column, std::move(value));
+            }
         }
     }
     if (x.hasError()) {
@@ -440,7 +491,7 @@ bool readWorksheet(const QByteArray &data, const QStringList &shared, XlsxSheet 
 
 } // namespace
 
-bool XlsxReader::open(const QString &path)
+bool XlsxReader::open(const QString &path, int worksheetLimit)
 {
     m_sheets.clear();
     m_error.clear();
@@ -506,17 +557,23 @@ bool XlsxReader::open(const QString &path)
         if (!readSharedStrings(data, shared, why))
             return fail(why);
     }
+    QList<XlsxNumberKind> styleKinds;
+    for (const Relation &r : rels) {
+        if (r.type.endsWith(u"/styles") && pkg.read(r.target, data))
+            styleKinds = readStyleKinds(data);
+    }
 
     for (const SheetEntry &e : std::as_const(entries)) {
         XlsxSheet sheet;
         sheet.name = e.name;
         const auto rel = rels.constFind(e.relId);
         // Chart sheets and other kinds keep their place in the order, without cells.
-        if (rel != rels.cend() && rel->type.endsWith(u"/worksheet")) {
+        sheet.isWorksheet = rel != rels.cend() && rel->type.endsWith(u"/worksheet");
+        if (sheet.isWorksheet && (worksheetLimit < 0 || worksheetLimit-- > 0)) {
             if (!pkg.read(rel->target, data))
                 return fail(u"\"%1\" sayfasının bölümü (%2) okunamadı."_s.arg(e.name, rel->target));
             QString why;
-            if (!readWorksheet(data, shared, sheet, why))
+            if (!readWorksheet(data, shared, styleKinds, sheet, why))
                 return fail(why);
         }
         m_sheets << sheet;
@@ -553,6 +610,59 @@ QVariant XlsxReader::cell(int sheet, int row, int column) const
         return {};
     const QVariantList &cells = rows.at(row - 1);
     return column <= cells.size() ? cells.at(column - 1) : QVariant();
+}
+
+XlsxNumberKind XlsxReader::numberKind(int sheet, int row, int column) const
+{
+    if (sheet < 0 || sheet >= m_sheets.size() || row < 1 || column < 1 || row > kMaxRows || column > kMaxColumns)
+        return XlsxNumberKind::Plain;
+    return m_sheets.at(sheet).numberKinds.value(qint64(row - 1) * kMaxColumns + (column - 1),
+                                                XlsxNumberKind::Plain);
+}
+
+XlsxNumberKind XlsxReader::kindOfFormat(QStringView formatCode)
+{
+    // The first section (positive numbers) decides. Quoted text, escaped and padding
+    // characters and bracketed parts ("[Red]", "[$-41F]") are no date parts; only
+    // the elapsed-time brackets "[h]", "[mm]", "[ss]" are.
+    bool date = false;
+    bool time = false;
+    bool month = false; // an "m" that is no minute after an hour or before seconds
+    for (qsizetype i = 0; i < formatCode.size(); ++i) {
+        const QChar c = formatCode.at(i).toLower();
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const qsizetype end = formatCode.indexOf(u'"', i + 1);
+            if (end < 0)
+                break;
+            i = end;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype end = formatCode.indexOf(u']', i + 1);
+            if (end < 0)
+                break;
+            const QString inside = formatCode.mid(i + 1, end - i - 1).toString().toLower();
+            if (!inside.isEmpty() && (inside.count(u'h') == inside.size() || inside.count(u'm') == inside.size() ||
+                                      inside.count(u's') == inside.size()))
+                time = true;
+            i = end;
+        } else if (c == u'y' || c == u'd') {
+            date = true;
+        } else if (c == u'h' || c == u's') {
+            time = true;
+        } else if (c == u'm') {
+            month = true;
+        }
+    }
+    if (month && !time)
+        date = true;
+    if (date && time)
+        return XlsxNumberKind::DateTime;
+    if (date)
+        return XlsxNumberKind::Date;
+    return time ? XlsxNumberKind::Time : XlsxNumberKind::Plain;
 }
 
 QDate XlsxReader::excelDate(double serial)
