@@ -435,8 +435,10 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     // The customer windows live in kv_masterdata and are registered by the program.
     QList<QAction *> commands;
     for (const QString &what : {u"Cari Gruplar"_s, u"Müşteri Ekle"_s, u"Müşteri Güncelle"_s, u"Müşteri Sil"_s,
-                                u"Müşteri Tümünü Sil"_s, u"Notlar"_s, u"Müşteriye Teklif Ekle"_s}) {
-        auto *a = new QAction(what == u"Müşteri Tümünü Sil"_s ? u"Tümünü Sil"_s : what, this);
+                                u"Müşteri Tümünü Sil"_s, u"Müşteri Excel'den Aktar"_s, u"Notlar"_s,
+                                u"Müşteriye Teklif Ekle"_s}) {
+        const bool pageWord = what == u"Müşteri Tümünü Sil"_s || what == u"Müşteri Excel'den Aktar"_s;
+        auto *a = new QAction(pageWord ? what.mid(8) : what, this);
         a->setObjectName(what);
         connect(a, &QAction::triggered, this, [this, what] { openRegistered(what); });
         commands << a;
@@ -482,8 +484,10 @@ QWidget *TFrm_Ana_Form::buildProductPage()
     // Product windows live in kv_masterdata and are registered by the program.
     QList<QAction *> commands = {ara};
     for (const QString &what : {u"Stok Grupları"_s, u"Stok Ekle"_s, u"Stok Güncelle"_s, u"Stok Sil"_s,
-                                u"Stok Kopyala"_s, u"Stok Tümünü Sil"_s, u"Stok Paket"_s}) {
-        auto *a = new QAction(what == u"Stok Tümünü Sil"_s ? u"Tümünü Sil"_s : what, this);
+                                u"Stok Excel'den Aktar"_s, u"Stok Kopyala"_s, u"Stok Tümünü Sil"_s,
+                                u"Stok Paket"_s}) {
+        const bool pageWord = what == u"Stok Tümünü Sil"_s || what == u"Stok Excel'den Aktar"_s;
+        auto *a = new QAction(pageWord ? what.mid(5) : what, this);
         a->setObjectName(what);
         connect(a, &QAction::triggered, this, [this, what] {
             if (const WindowOpeners::Opener open = WindowOpeners::get(what))

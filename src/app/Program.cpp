@@ -12,7 +12,9 @@
 #include "masterdata/Stok_Grup.h"
 #include "masterdata/Stok_Kart.h"
 #include "masterdata/cari_kart.h"
+#include "masterdata/cariexcel.h"
 #include "masterdata/stok_paket.h"
+#include "masterdata/stokexcel.h"
 #include "ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -47,6 +49,8 @@ void registerWindowOpeners()
         TFrm_Stok_Kart::tumunuSil(parent, Frm_Ana_Form ? Frm_Ana_Form->grid(TFrm_Ana_Form::PageStok) : nullptr);
     });
     WindowOpeners::set(u"Stok Paket"_s, &TFrm_Stok_Paket::open);
+    WindowOpeners::set(u"Stok Excel'den Aktar"_s, &modal<TFrm_Stok_Excel>);
+    WindowOpeners::set(u"Müşteri Excel'den Aktar"_s, &modal<TFrm_Cari_Excel>);
     WindowOpeners::set(u"Teklif Tipi Tanımları"_s, [](QWidget *parent) {
         typeList<TFrm_Teklif_Tipi>(parent, Frm_DataModule->Tbl_Teklif_Tipi);
     });

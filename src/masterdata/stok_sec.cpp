@@ -6,6 +6,7 @@
 #include "masterdata/Stok_Grup.h"
 #include "masterdata/Stok_Kart.h"
 #include "masterdata/LineTarget.h"
+#include "masterdata/stokexcel.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -124,6 +125,10 @@ TFrm_Stok_Sec::TFrm_Stok_Sec(QWidget *parent) : QDialog(parent)
     menuItem(u"Stok Ekle"_s, [this] { TFrm_Stok_Kart::stokEkle(this); });
     menuItem(u"Stok Güncelle"_s, [this] { TFrm_Stok_Kart::stokGuncelle(this); });
     menuItem(u"Stok Sil"_s, [this] { TFrm_Stok_Kart::stokSil(this); });
+    menuItem(u"Excel'den Aktar"_s, [this] {
+        TFrm_Stok_Excel w(this);
+        ui::ModalOpener::exec(&w);
+    });
     auto *islemler = new QPushButton(u"İşlemler"_s, this);
     islemler->setMenu(m_menu);
 
