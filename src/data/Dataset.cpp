@@ -172,6 +172,18 @@ void Dataset::loadFields(const fb::Statement &st)
             m_fieldIndex.insert(f.name, static_cast<int>(m_fields.size()));
         m_fields.push_back(f);
     }
+    // The insert writes every stored column: its statement is built once per open.
+    QStringList cols, params;
+    m_insertColumns.clear();
+    for (int i = 0; i < fieldCount(); ++i) {
+        const Field &f = m_fields[static_cast<size_t>(i)];
+        if (!f.writable)
+            continue;
+        cols << f.name;
+        params << u":"_s + f.name;
+        m_insertColumns.push_back(i);
+    }
+    m_insertSql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_updateTable, cols.join(u", "_s), params.join(u", "_s));
 }
 
 void Dataset::fetchAll(fb::Statement &st)
@@ -206,6 +218,7 @@ void Dataset::open()
         m_rows.clear();
         m_fields.clear();
         m_fieldIndex.clear();
+        m_insertColumns.clear();
         Q_EMIT rowsReset();
         throw;
     }
@@ -549,24 +562,12 @@ fb::Error Dataset::described(const fb::Error &e) const
 
 void Dataset::executeInsert()
 {
-    QStringList cols, params;
-    std::vector<int> written;
-    for (int i = 0; i < fieldCount(); ++i) {
-        const Field &f = m_fields[static_cast<size_t>(i)];
-        if (!f.writable)
-            continue;
-        cols << f.name;
-        params << u":"_s + f.name;
-        written.push_back(i);
-    }
-    if (cols.isEmpty())
+    if (m_insertColumns.empty())
         throw fb::Error(u"%1: yazılabilir alan yok."_s.arg(m_name));
-    checkLengths(written);
-    const QString sql =
-        u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_updateTable, cols.join(u", "_s), params.join(u", "_s));
-    fb::Statement &st = cachedStatement(sql);
+    checkLengths(m_insertColumns);
+    fb::Statement &st = cachedStatement(m_insertSql);
     st.clearParams();
-    for (const int i : written)
+    for (const int i : m_insertColumns)
         st.setParam(m_fields[static_cast<size_t>(i)].name, m_buffer.at(i));
     try {
         st.execute();

@@ -192,6 +192,8 @@ private:
     State m_state = State::Inactive;
     std::vector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;
+    std::vector<int> m_insertColumns; // the stored columns of the update table
+    QString m_insertSql;
     // Rows in the compact form of fb::rowcodec; the edit buffer is decoded.
     std::vector<QByteArray> m_rows;
     mutable QHash<quint64, QVariant> m_blobCache; // blob values read so far, by blob id

@@ -1,6 +1,7 @@
 #include "masterdata/ExcelImport.h"
 
 #include "data/Dataset.h"
+#include "fb/SqlParams.h"
 #include "fb/Transaction.h"
 #include "sheet/Sheet.h"
 #include "ui/Dialogs.h"
@@ -56,7 +57,7 @@ int ExcelImport::rowsToRead(const Sheet &sheet) const
     return std::max(0, last - std::max(1, m_mapping.firstRow) + 1);
 }
 
-QList<ExcelImport::Target> ExcelImport::targets() const
+QList<ExcelImport::Target> ExcelImport::targets(const Dataset &target) const
 {
     QList<Target> out;
     for (int i = 0; i < m_mapping.fields.size(); ++i) {
@@ -64,10 +65,10 @@ QList<ExcelImport::Target> ExcelImport::targets() const
         if (sheetColumn < 1)
             continue;
         const QString &name = m_mapping.fields.at(i).column;
-        const int col = m_card->fieldIndex(name);
-        if (col < 0 || !m_card->field(col).writable || (m_card->field(col).blob && !m_card->field(col).textBlob))
+        const int col = target.fieldIndex(name);
+        if (col < 0 || !target.field(col).writable || (target.field(col).blob && !target.field(col).textBlob))
             throw fb::Error(u"%1 alanına aktarım yapılamaz."_s.arg(name));
-        const Dataset::Field &f = m_card->field(col);
+        const Dataset::Field &f = target.field(col);
         Target t{i, sheetColumn, col, Target::Text, f.blob ? 0 : f.maxChars, 0, 0};
         switch (f.sqlType) {
         case SqlShort:
@@ -161,24 +162,37 @@ bool ExcelImport::readRows(const Sheet &sheet, const QList<Target> &targets, ui:
     return true;
 }
 
-bool ExcelImport::writeRows(const QList<Target> &targets, const QList<QVariantList> &records,
+bool ExcelImport::writeRows(Dataset &target, const QList<Target> &targets, const QList<QVariantList> &records,
                             ui::Progress *progress, qint64 done)
 {
-    const int group = m_card->fieldIndex(m_groupColumn);
+    if (records.isEmpty())
+        return true;
+    // The keys of all records in one step, consecutive in sheet order. A cancelled or
+    // failed import leaves them used, as a cancelled new card does.
+    Dataset ids(u"Tbl_Excel_Aktar_ID"_s);
+    ids.setConnection(target.attachment(), target.transaction());
+    ids.setSelectSql(u"SELECT GEN_ID(%1, %2) AS SON FROM RDB$DATABASE"_s.arg(m_card->generator())
+                         .arg(records.size()));
+    ids.open();
+    const qint64 firstId = ids.value(0).toLongLong() - records.size() + 1;
+
+    const int key = target.fieldIndex(m_card->keyField());
+    const int group = target.fieldIndex(m_groupColumn);
     for (int r = 0; r < records.size(); ++r) {
         if (progress && r % kStep == 0) {
             if (progress->cancelled())
                 return false;
             progress->setValue(done + r);
         }
-        m_card->append();
-        m_card->setValue(group, m_groupId);
+        target.append();
+        target.setValue(key, firstId + r);
+        target.setValue(group, m_groupId);
         const QVariantList &values = records.at(r);
         for (int i = 0; i < targets.size(); ++i) {
             if (!values.at(i).isNull())
-                m_card->setValue(targets.at(i).column, values.at(i));
+                target.setValue(targets.at(i).column, values.at(i));
         }
-        m_card->post();
+        target.post();
     }
     return true;
 }
@@ -189,27 +203,38 @@ ExcelImport::Outcome ExcelImport::run(const Sheet &sheet, ui::Progress *progress
     m_skipped = 0;
     m_message.clear();
 
-    // The card dataset opens on no rows: only its fields are needed, and it gets its
-    // own statement back whatever happens.
-    const QString statement = m_card->selectSql();
-    struct Restore
-    {
-        Dataset *card;
-        QString statement;
-        ~Restore() { card->setSelectSql(statement); }
-    } restore{m_card, statement};
-    m_card->setSelectSql(u"SELECT * FROM %1 WHERE 1 = 0"_s.arg(m_card->updateTable()));
-    m_card->open();
+    // The records go in through a dataset of the columns written, in the card's
+    // transaction. It has no key field: its rows are appended only, never re-read one
+    // by one (the page's lists are re-read once afterwards), so a record costs one
+    // INSERT.
+    QStringList columns{m_card->keyField(), m_groupColumn};
+    for (int i = 0; i < m_mapping.fields.size(); ++i) {
+        const QString &column = m_mapping.fields.at(i).column;
+        if (m_mapping.columns.value(i, -1) >= 1 && !columns.contains(column))
+            columns << column;
+    }
+    for (const QString &c : std::as_const(columns)) {
+        if (!fb::isPlainIdentifier(c))
+            throw fb::Error(u"%1 alanına aktarım yapılamaz."_s.arg(c));
+    }
+    Dataset target(u"Tbl_Excel_Aktar"_s);
+    target.setConnection(m_card->attachment(), m_card->transaction());
+    target.setUpdateTable(m_card->updateTable());
+    target.setKeyField(QString());
+    // No row, found through the key's index: "WHERE 1 = 0" would read the whole table.
+    target.setSelectSql(u"SELECT %1 FROM %2 WHERE %3 IS NULL"_s.arg(columns.join(u", "_s), m_card->updateTable(),
+                                                                   m_card->keyField()));
+    target.open();
 
-    const QList<Target> fields = targets();
+    const QList<Target> fields = targets(target);
     QList<QVariantList> records;
     if (!readRows(sheet, fields, progress, records))
         return m_message.isEmpty() ? Outcome::Cancelled : Outcome::BadCell;
 
     fb::Transaction *tr = m_card->transaction();
     try {
-        if (!writeRows(fields, records, progress, rowsToRead(sheet))) {
-            m_card->cancel();
+        if (!writeRows(target, fields, records, progress, rowsToRead(sheet))) {
+            target.cancel();
             tr->rollbackRetaining();
             return Outcome::Cancelled;
         }
@@ -217,7 +242,7 @@ ExcelImport::Outcome ExcelImport::run(const Sheet &sheet, ui::Progress *progress
     } catch (...) {
         // Nothing half done stays: the records written so far go back (with a lost
         // connection the server drops them itself).
-        m_card->cancel();
+        target.cancel();
         try {
             tr->rollbackRetaining();
         } catch (const std::exception &) {

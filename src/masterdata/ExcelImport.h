@@ -41,16 +41,17 @@ public:
         Cancelled, // the progress was cancelled
     };
 
-    // card: the card dataset (Tbl_Stok_Kart, Tbl_Cari_Kart); every record goes into
+    // card: the card dataset (Tbl_Stok_Kart, Tbl_Cari_Kart), for its table, key,
+    // generator and transaction; every record goes into
     // group `groupId` through `groupColumn`.
     ExcelImport(Dataset *card, QString groupColumn, QVariant groupId, Mapping mapping);
 
     // The rows the range covers on this sheet: what a progress counts twice (read, write).
     int rowsToRead(const Sheet &sheet) const;
 
-    // Runs the import. Nothing stays written unless it returns Imported: a database
-    // error is thrown after the transaction has been rolled back. The card dataset
-    // is left closed with the statement it had.
+    // Runs the import in the card dataset's transaction (the card dataset itself is
+    // not touched). Nothing stays written unless it returns Imported: a database
+    // error is thrown after the transaction has been rolled back.
     Outcome run(const Sheet &sheet, ui::Progress *progress = nullptr);
 
     int imported() const { return m_imported; }
@@ -68,12 +69,12 @@ private:
         qint64 min, max; // integer columns
     };
 
-    QList<Target> targets() const;
+    QList<Target> targets(const Dataset &target) const;
     bool convert(const Target &t, int row, const QString &text, QVariant &value);
     bool readRows(const Sheet &sheet, const QList<Target> &targets, ui::Progress *progress,
                   QList<QVariantList> &records);
-    bool writeRows(const QList<Target> &targets, const QList<QVariantList> &records, ui::Progress *progress,
-                   qint64 done);
+    bool writeRows(Dataset &target, const QList<Target> &targets, const QList<QVariantList> &records,
+                   ui::Progress *progress, qint64 done);
 
     Dataset *m_card;
     QString m_groupColumn;

@@ -12,7 +12,6 @@
 #include "fb/Attachment.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
-#include "ini/IniFile.h"
 #include "masterdata/cariexcel.h"
 #include "masterdata/stok_sec.h"
 #include "masterdata/stokexcel.h"
@@ -92,12 +91,7 @@ class TestExcelAktar : public QObject
                 u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (2, -1, 'Kamu')"_s,
             };
             fixture.companySql(sql + companySql);
-            kv::DbSettings db;
-            db.dataFolder = fixture.dataFolder();
-            kv::Frm_DataModule_Firma->connectTo(db);
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s);
-            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+            fixture.signIn(u"yonetici"_s);
             dm()->Tbl_Stok_Grup_Liste->open();
             dm()->Tbl_Stok_Liste->open();
             dm()->Tbl_Cari_Grup_Liste->open();
@@ -106,8 +100,7 @@ class TestExcelAktar : public QObject
         ~Session()
         {
             kv::ui::ModalOpener::setHook({});
-            kv::Frm_DataModule->disconnect();
-            kv::Frm_DataModule_Firma->disconnect();
+            fixture.signOut();
         }
         QString file(const QString &name) const { return files.filePath(name); }
         QString xlsx(const QString &name, const kvtest::SheetRows &rows) const

@@ -214,6 +214,8 @@ TEST(Sheet, RefusesWhatItCannotReadWithATurkishMessage)
         {write(u"yarim.xls"_s, xlsBytes.left(3000)), unreadable},
         {write(u"yarim.xlsx"_s, xlsxBytes.left(xlsxBytes.size() / 2)), unreadable},
         {write(u"sifir.xls"_s, xlsBytes.left(512) + QByteArray(xlsBytes.size() - 512, '\0')), unreadable},
+        // FreeXL crashes on this one (found by the fuzz target): its reader process ends, the program does not.
+        {kvtest::sourceDir() + u"/tests/fuzz/seeds/sheet/freexl-crash.xls"_s, unreadable},
         {dir.filePath(u"parolali.xlsx"_s), locked},
         {dir.filePath(u"parolali.xls"_s), locked},
     };

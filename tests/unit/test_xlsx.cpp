@@ -110,6 +110,29 @@ void writeZip(const QString &path, const QList<std::pair<QString, QByteArray>> &
     f.write(body + directory + end);
 }
 
+const QByteArray kMainNs = R"(xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+
+// A workbook of one worksheet "A" with the given worksheet part and, when given,
+// shared strings.
+void writeOneSheet(const QString &path, const QByteArray &sheetXml, const QByteArray &sharedXml = {})
+{
+    const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    QList<std::pair<QString, QByteArray>> parts = {
+        {u"xl/workbook.xml"_s,
+         "<workbook " + kMainNs + R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
+                                  R"(<sheets><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {u"xl/_rels/workbook.xml.rels"_s,
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rId1" Type=")" +
+             rel + R"(worksheet" Target="worksheets/sheet1.xml"/>)" + R"(<Relationship Id="rId2" Type=")" + rel +
+             R"(sharedStrings" Target="sharedStrings.xml"/></Relationships>)"},
+        {u"xl/worksheets/sheet1.xml"_s, sheetXml},
+    };
+    if (!sharedXml.isEmpty())
+        parts.append({u"xl/sharedStrings.xml"_s, sharedXml});
+    writeZip(path, parts);
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -318,18 +341,7 @@ TEST(XlsxReader, RejectsWhatIsNoWorkbook)
          }},
         {"broken worksheet xml",
          [&](const QString &p) {
-             writeZip(
-                 p,
-                 {{u"xl/workbook.xml"_s,
-                   "<workbook " + ns +
-                       R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships">)"
-                       R"(<sheets><sheet name="A" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-                  {u"xl/_rels/workbook.xml.rels"_s,
-                   R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                   R"(<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/>)"
-                   "</Relationships>"},
-                  {u"xl/worksheets/sheet1.xml"_s,
-                   "<worksheet " + ns + R"(><sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>)"}});
+             writeOneSheet(p, "<worksheet " + ns + R"(><sheetData><row r="1"><c r="A1"><v>1</v></row></sheetData>)");
          }},
     };
     int n = 0;
@@ -342,6 +354,60 @@ TEST(XlsxReader, RejectsWhatIsNoWorkbook)
         EXPECT_TRUE(r.errorString().contains(QDir::toNativeSeparators(path)))
             << r.errorString().toStdString();
         EXPECT_EQ(r.sheetCount(), 0);
+    }
+}
+
+// Markup that other writers use and Excel does not: the worksheet and shared-string
+// parts are read by the reader's own scanner, so its XML rules are checked here.
+TEST(XlsxReader, ReadsTheXmlOfAnyWriterAndRefusesBrokenXml)
+{
+    const QByteArray open = "<worksheet " + kMainNs + "><sheetData><row r=\"1\">";
+    const QByteArray close = "</row></sheetData></worksheet>";
+    const struct
+    {
+        const char *what;
+        QByteArray sheet;
+        QByteArray shared;
+        QList<CellCase> cells;
+        bool refused = false;
+    } cases[] = {
+        {"prefixed names",
+         R"(<x:worksheet xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><x:sheetData>)"
+         R"(<x:row r="1"><x:c r="A1" t="inlineStr"><x:is><x:t>ön</x:t></x:is></x:c></x:row></x:sheetData></x:worksheet>)",
+         {}, {{0, 1, 1, u"ön"_s}}},
+        {"references", open + R"(<c r="A1" t="inlineStr"><is><t>a &lt;b&gt; &amp; &quot;c&apos; &#252;&#x15F;</t></is></c>)" + close,
+         {}, {{0, 1, 1, u"a <b> & \"c' üş"_s}}},
+        {"CDATA", open + R"(<c r="A1" t="str"><v><![CDATA[<1 & 2>]]></v></c>)" + close, {}, {{0, 1, 1, u"<1 & 2>"_s}}},
+        {"declaration, comments, spaces",
+         R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+         "\r\n<!-- made by hand -->" + open + "<!-- <c r=\"A1\"><v>9</v></c> -->\n<c r = 'A1' >\n<v> 12.5 </v></c >" +
+             close + "\n",
+         {}, {{0, 1, 1, 12.5}}},
+        {"line ends", open + "<c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb\rc</t></is></c>" + close, {}, {{0, 1, 1, u"a\nb\nc"_s}}},
+        {"empty elements", open + R"(<c r="A1" s="0"/><c r="B1"><v/></c><c r="C1" t="s"><v>0</v></c>)" + close,
+         "<sst " + kMainNs + "><si><t>Ş&amp;Ç</t></si></sst>", {{0, 1, 1, {}}, {0, 1, 2, {}}, {0, 1, 3, u"Ş&Ç"_s}}},
+        {"unclosed cell", open + R"(<c r="A1"><v>1</v>)" + close, {}, {}, true},
+        {"document type", "<!DOCTYPE worksheet [<!ENTITY e \"x\">]>" + open + "<c r=\"A1\"><v>1</v></c>" + close, {},
+         {}, true},
+        {"unknown reference", open + R"(<c r="A1" t="str"><v>a&nbsp;b</v></c>)" + close, {}, {}, true},
+        {"unquoted attribute", open + R"(<c r=A1><v>1</v></c>)" + close, {}, {}, true},
+        {"second root", open + R"(<c r="A1"><v>1</v></c>)" + close + "<worksheet/>", {}, {}, true},
+        {"bad shared strings", open + R"(<c r="A1" t="s"><v>0</v></c>)" + close, "<sst><si><t>x</si></sst>", {}, true},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(u"markup%1.xlsx"_s.arg(++n));
+        writeOneSheet(path, c.sheet, c.shared);
+        XlsxReader r;
+        const bool opened = r.open(path);
+        EXPECT_EQ(opened, !c.refused) << r.errorString().toStdString();
+        if (!opened) {
+            EXPECT_TRUE(r.errorString().contains(u"okunamadı (satır "_s)) << r.errorString().toStdString();
+            continue;
+        }
+        expectCells(r, c.cells);
     }
 }
 

@@ -4,6 +4,7 @@
 // posted quotation line through a Firebird server.
 
 #include "ExportBench.h"
+#include "ImportBench.h"
 #include "UiBench.h"
 #include "Generator.h"
 #include "ListBench.h"
@@ -53,11 +54,13 @@ Gerçekçi büyüklükte bir şirket veri tabanı oluşturur (satırlar veri tab
 tetikleyicileriyle hesaplanır) ve aynı çalıştırmada ölçer: teklif listesinin açılış
 süresi ile aynı sorgunun ham OO API ile getirilmesi, listelenen satır başına bellek,
 listenin Excel'e aktarılması ile aynı hücrelerin doğrudan libxlsxwriter ile yazılması,
+ürünlerin bir .xlsx sayfasından aktarılması ile aynı satırların tek hazır cümleyle eklenmesi,
 ve Firebird sunucusu üzerinden tek bir teklif satırı kaydının gidiş-dönüş sayısı ve süresi.
 Builds a company database of realistic size (rows computed by the database's own
 triggers) and measures in one run: quotation list open time against a raw OO API
 fetch of the same statement, memory per listed row, the list's Excel export against
-writing the same cells with libxlsxwriter directly, and the round trips and time of
+writing the same cells with libxlsxwriter directly, the product import from an .xlsx
+sheet against inserting the same rows with one prepared statement, and the round trips and time of
 posting one quotation line through a Firebird server.
 
 Seçenekler / Options:
@@ -72,6 +75,8 @@ Seçenekler / Options:
                                    List measurement rounds after one warm-up.
   --kayit, --posts N               Sunucu üzerinden kaydedilecek yeni satır sayısı (50).
                                    New lines posted through the server.
+  --aktarim, --import N            Excel'den aktarılacak ürün satırı sayısı (10000).
+                                   Product rows imported from an .xlsx sheet.
   --sunucu, --server HOST          Firebird sunucusu ("127.0.0.1" ya da "host/port");
                                    varsayılan KV_TEST_SERVER. / Default KV_TEST_SERVER.
   --sunucu-sifre, --server-password ŞİFRE
@@ -167,6 +172,7 @@ int main(int argc, char **argv)
     const auto oLines = opt({u"satir"_s, u"lines"_s}, true);
     const auto oRepeat = opt({u"tekrar"_s, u"repeat"_s}, true);
     const auto oPosts = opt({u"kayit"_s, u"posts"_s}, true);
+    const auto oImport = opt({u"aktarim"_s, u"import"_s}, true);
     const auto oServer = opt({u"sunucu"_s, u"server"_s}, true);
     const auto oServerPass = opt({u"sunucu-sifre"_s, u"server-password"_s}, true);
     const auto oServerDir = opt({u"sunucu-klasor"_s, u"server-folder"_s}, true);
@@ -205,6 +211,7 @@ int main(int argc, char **argv)
     sizes.linesPerQuotation = count(oLines, sizes.linesPerQuotation, 0);
     const int rounds = count(oRepeat, 5, 1);
     const int posts = count(oPosts, 50, 1);
+    const int importRows = count(oImport, 10000, 1);
     if (badNumber)
         return 2;
     const bool keep = p.isSet(oKeep);
@@ -388,6 +395,25 @@ int main(int argc, char **argv)
                 << u"   doğrudan yazım değerleri önceden okunmuş UTF-8 / sayı olarak alır / the direct writer gets the values read out beforehand;"_s;
             report << u"   dosya boyutu (file size) %1 / %2 bayt)"_s.arg(num(ex.modelBytes),
                                                                          num(ex.rawBytes));
+        }
+
+        // The product import from an .xlsx sheet against a prepared INSERT of the same rows.
+        say(u"== Excel'den aktarım ölçülüyor (measuring the Excel import)"_s);
+        {
+            const int importRounds = 3;
+            const bench::ImportFigures im = bench::measureImport(dbPath, folder, importRows, importRounds);
+            const double rawMs = bench::median(im.rawMs);
+            const double importMs = bench::median(im.importMs);
+            const double ratio = rawMs > 0 ? importMs / rawMs : 0.0;
+            report << QString();
+            report << u"Excel'den ürün aktarımı (product import), %1 satır × %2 sütun, .xlsx %3 bayt, %4 turun medyanı (median of %4 rounds):"_s
+                          .arg(num(im.rows))
+                          .arg(im.columns)
+                          .arg(num(im.fileBytes))
+                          .arg(importRounds);
+            report << u"  aktarım (import: dosya okuma + denetim + yazma + commit / file read + check + write + commit) %1 ms, tek hazır INSERT tek işlemde (one prepared INSERT, one transaction, commit) %2 ms, oran (ratio) %3 (hedef/target ≤ 1,5) %4"_s
+                          .arg(num(importMs, 1), num(rawMs, 1), num(ratio, 2), verdict(ratio <= 1.5));
+            report << u"  (ham INSERT değerleri önceden dönüştürülmüş alır, ID'yi cümlenin içinde üreteçten alır / the raw INSERT gets the values converted beforehand and its ID from the generator inside the statement)"_s;
         }
 
         // Main window: first paint of the quotation list, and typing into its filter row.

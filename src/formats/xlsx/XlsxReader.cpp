@@ -1,5 +1,7 @@
 #include "xlsx/XlsxReader.h"
 
+#include "xlsx/XmlScanner.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -79,41 +81,27 @@ QString unescapeText(const QString &s)
     return out;
 }
 
-// The text of an <si> or <is>: its <t>, or the <t> of its rich-text runs <r>
-// joined; phonetic hints (<rPh>) are not part of the value.
-void readRichText(QXmlStreamReader &x, QString &out)
-{
-    while (x.readNextStartElement()) {
-        if (x.name() == u"t")
-            out += x.readElementText();
-        else if (x.name() == u"r")
-            readRichText(x, out);
-        else
-            x.skipCurrentElement();
-    }
-}
-
 // "BC12" -> column 55, row 12; either is 0 when absent or malformed.
-void parseReference(QStringView ref, int &row, int &column)
+void parseReference(QByteArrayView ref, int &row, int &column)
 {
     row = 0;
     column = 0;
     qsizetype i = 0;
     qint64 c = 0;
     for (; i < ref.size(); ++i) {
-        const char16_t ch = ref.at(i).toUpper().unicode();
-        if (ch < u'A' || ch > u'Z')
+        const char ch = ref.at(i) >= 'a' && ref.at(i) <= 'z' ? char(ref.at(i) - 'a' + 'A') : ref.at(i);
+        if (ch < 'A' || ch > 'Z')
             break;
-        c = c * 26 + (ch - u'A' + 1);
+        c = c * 26 + (ch - 'A' + 1);
         if (c > kMaxColumns)
             return;
     }
     qint64 r = 0;
     for (qsizetype j = i; j < ref.size(); ++j) {
-        const char16_t ch = ref.at(j).unicode();
-        if (ch < u'0' || ch > u'9')
+        const char ch = ref.at(j);
+        if (ch < '0' || ch > '9')
             return;
-        r = r * 10 + (ch - u'0');
+        r = r * 10 + (ch - '0');
         if (r > kMaxRows)
             return;
     }
@@ -330,18 +318,68 @@ QString xmlError(const QXmlStreamReader &x, const QString &part)
     return u"%1 okunamadı (satır %2): %3"_s.arg(part).arg(x.lineNumber()).arg(x.errorString());
 }
 
+QString scanError(const XmlScanner &x, const QString &part)
+{
+    return u"%1 okunamadı (satır %2): %3"_s.arg(part).arg(x.lineNumber()).arg(x.errorString());
+}
+
+// The text of the <t> elements of an <si> or an inline <is>, also inside rich-text
+// runs <r>; phonetic hints (<rPh>) are not part of the value. Call on each token
+// between the start and the end of the <si> or <is>; false for a bad reference.
+class RichText
+{
+public:
+    bool take(XmlScanner &x, XmlScanner::Token t)
+    {
+        if (t == XmlScanner::StartElement) {
+            if (x.isNamed("rPh"))
+                ++m_phonetic;
+            else if (x.isNamed("t"))
+                m_inText = m_phonetic == 0;
+        } else if (t == XmlScanner::EndElement) {
+            if (x.isNamed("rPh"))
+                --m_phonetic;
+            else if (x.isNamed("t"))
+                m_inText = false;
+        } else if (t == XmlScanner::Characters && m_inText) {
+            return x.appendText(m_utf8);
+        }
+        return true;
+    }
+    QString text() const { return unescapeText(QString::fromUtf8(m_utf8)); }
+    void clear()
+    {
+        m_utf8.clear();
+        m_inText = false;
+        m_phonetic = 0;
+    }
+
+private:
+    QByteArray m_utf8;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
 bool readSharedStrings(const QByteArray &data, QStringList &out, QString &error)
 {
-    QXmlStreamReader x(data);
-    while (!x.atEnd()) {
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si") {
-            QString text;
-            readRichText(x, text);
-            out << unescapeText(text);
+    XmlScanner x(data);
+    RichText text;
+    bool inItem = false;
+    for (XmlScanner::Token t = x.next(); t != XmlScanner::EndDocument; t = x.next()) {
+        if (t == XmlScanner::Invalid)
+            break;
+        if (t == XmlScanner::StartElement && x.isNamed("si")) {
+            inItem = true;
+            text.clear();
+        } else if (t == XmlScanner::EndElement && x.isNamed("si")) {
+            inItem = false;
+            out << text.text();
+        } else if (inItem && !text.take(x, t)) {
+            break;
         }
     }
     if (x.hasError()) {
-        error = xmlError(x, u"Paylaşılan metinler"_s);
+        error = scanError(x, u"Paylaşılan metinler"_s);
         return false;
     }
     return true;
@@ -354,53 +392,39 @@ void store(XlsxSheet &sheet, int row, int column, QVariant &&value)
     if (sheet.rows.size() < row)
         sheet.rows.resize(row);
     QVariantList &cells = sheet.rows[row - 1];
-    if (cells.size() < column)
+    if (cells.size() < column) {
+        // Cells come in column order: room for as many as the widest row so far.
+        cells.reserve(std::max(column, sheet.columnCount));
         cells.resize(column);
+    }
     cells[column - 1] = std::move(value);
     sheet.columnCount = std::max(sheet.columnCount, column);
 }
 
-// One <c>: the reader stands on its start element and leaves it at its end.
-QVariant readCell(QXmlStreamReader &x, const QStringList &shared)
+// A cell's value from its type (t), the text of its <v> and of its inline <is>.
+QVariant cellValue(std::string_view type, QByteArrayView v, const RichText *inlineText, const QStringList &shared)
 {
-    const QString type = x.attributes().value("t"_L1).toString();
-    QString v;
-    QString inlineText;
-    bool hasInline = false;
-    while (x.readNextStartElement()) {
-        if (x.name() == u"v") {
-            v = x.readElementText();
-        } else if (x.name() == u"is") {
-            readRichText(x, inlineText);
-            hasInline = true;
-        } else {
-            x.skipCurrentElement(); // <f> and extensions
-        }
-    }
-    if (type == u"s") {
+    if (type == "s") {
         bool ok = false;
         const int i = v.trimmed().toInt(&ok);
         return ok && i >= 0 && i < shared.size() && !shared.at(i).isEmpty() ? QVariant(shared.at(i))
                                                                             : QVariant();
     }
-    if (type == u"inlineStr") {
-        const QString text = unescapeText(hasInline ? inlineText : v);
+    if (type == "inlineStr" || type == "str" || type == "e") {
+        const QString text = inlineText && type == "inlineStr" ? inlineText->text()
+                                                               : unescapeText(QString::fromUtf8(v));
         return text.isEmpty() ? QVariant() : QVariant(text);
     }
-    if (type == u"str" || type == u"e") {
-        const QString text = unescapeText(v);
-        return text.isEmpty() ? QVariant() : QVariant(text);
-    }
-    const QString t = v.trimmed();
+    const QByteArrayView t = v.trimmed();
     if (t.isEmpty())
         return {};
-    if (type == u"b")
-        return t == u"1" || t.compare(u"true", Qt::CaseInsensitive) == 0;
-    if (type == u"d")
-        return isoDateSerial(t);
+    if (type == "b")
+        return t == "1" || t.toByteArray().toLower() == "true";
+    if (type == "d")
+        return isoDateSerial(QString::fromUtf8(t));
     bool ok = false;
     const double d = t.toDouble(&ok);
-    return ok ? QVariant(d) : QVariant(t);
+    return ok ? QVariant(d) : QVariant(QString::fromUtf8(t));
 }
 
 // Excel's built-in number formats that show dates and times (ids 27-36 and 50-58
@@ -446,44 +470,81 @@ QList<XlsxNumberKind> readStyleKinds(const QByteArray &data)
 bool readWorksheet(const QByteArray &data, const QStringList &shared, const QList<XlsxNumberKind> &styleKinds,
                    XlsxSheet &sheet, QString &error)
 {
-    QXmlStreamReader x(data);
+    XmlScanner x(data);
     int row = 0;    // current row
     int column = 0; // last cell's column in the row
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement)
+    // The cell being read: its type and number kind, the text of its <v> and <is>.
+    bool inCell = false;
+    std::string_view type;
+    XlsxNumberKind kind = XlsxNumberKind::Plain;
+    QByteArray v;
+    bool inValue = false;
+    RichText inlineText;
+    bool hasInline = false;
+    bool inInline = false;
+    for (XmlScanner::Token t = x.next(); t != XmlScanner::EndDocument; t = x.next()) {
+        if (t == XmlScanner::Invalid)
+            break;
+        if (inInline && !(t == XmlScanner::EndElement && x.isNamed("is"))) {
+            if (!inlineText.take(x, t))
+                break;
             continue;
-        if (x.name() == u"row") {
-            // Rows and cells may leave out their numbers: then they follow the previous one.
-            bool ok = false;
-            const int r = x.attributes().value("r"_L1).toInt(&ok);
-            row = ok && r >= 1 ? r : row + 1;
-            column = 0;
-        } else if (x.name() == u"c") {
-            int r = 0, c = 0;
-            const QXmlStreamAttributes attrs = x.attributes();
-            const QStringView ref = attrs.value("r"_L1);
-            if (!ref.isEmpty())
-                parseReference(ref, r, c);
-            if (r >= 1)
-                row = r;
-            column = c >= 1 ? c : column + 1;
-            bool styled = false;
-            const int style = attrs.value("s"_L1).toInt(&styled);
-            const QStringView type = attrs.value("t"_L1);
-            const XlsxNumberKind kind = styled && style >= 0 && style < styleKinds.size() &&
-                                                (type.isEmpty() || type == u"n" || type == u"d")
-                                            ? styleKinds.at(style)
-                                            : XlsxNumberKind::Plain;
-            QVariant value = readCell(x, shared);
-            if (row <= kMaxRows && column <= kMaxColumns) {
-                if (kind != XlsxNumberKind::Plain && value.typeId() == QMetaType::Double)
-                    sheet.numberKinds.insert(qint64(row - 1) * kMaxColumns + (column - 1), kind);
-                store(sheet, row, column, std::move(value));
+        }
+        if (t == XmlScanner::Characters) {
+            if (inValue && !x.appendText(v))
+                break;
+            continue;
+        }
+        if (t == XmlScanner::StartElement) {
+            if (!inCell && x.isNamed("row")) {
+                // Rows and cells may leave out their numbers: then they follow the previous one.
+                bool ok = false;
+                const int r = x.attribute("r").toInt(&ok);
+                row = ok && r >= 1 ? r : row + 1;
+                column = 0;
+            } else if (!inCell && x.isNamed("c")) {
+                int r = 0, c = 0;
+                const QByteArrayView ref = x.attribute("r");
+                if (!ref.isEmpty())
+                    parseReference(ref, r, c);
+                if (r >= 1)
+                    row = r;
+                column = c >= 1 ? c : column + 1;
+                bool styled = false;
+                const int style = x.attribute("s").toInt(&styled);
+                const QByteArrayView t = x.attribute("t");
+                type = std::string_view(t.data(), static_cast<size_t>(t.size()));
+                kind = styled && style >= 0 && style < styleKinds.size() &&
+                               (type.empty() || type == "n" || type == "d")
+                           ? styleKinds.at(style)
+                           : XlsxNumberKind::Plain;
+                inCell = true;
+                v.clear();
+                inlineText.clear();
+                hasInline = false;
+            } else if (inCell && x.isNamed("v")) {
+                inValue = true;
+            } else if (inCell && x.isNamed("is")) {
+                inInline = hasInline = true;
+            }
+        } else if (t == XmlScanner::EndElement) {
+            if (x.isNamed("v")) {
+                inValue = false;
+            } else if (x.isNamed("is")) {
+                inInline = false;
+            } else if (inCell && x.isNamed("c")) {
+                inCell = false;
+                QVariant value = cellValue(type, v, hasInline ? &inlineText : nullptr, shared);
+                if (row <= kMaxRows && column <= kMaxColumns) {
+                    if (kind != XlsxNumberKind::Plain && value.typeId() == QMetaType::Double)
+                        sheet.numberKinds.insert(qint64(row - 1) * kMaxColumns + (column - 1), kind);
+                    store(sheet, row, column, std::move(value));
+                }
             }
         }
     }
     if (x.hasError()) {
-        error = xmlError(x, u"\"%1\" sayfası"_s.arg(sheet.name));
+        error = scanError(x, u"\"%1\" sayfası"_s.arg(sheet.name));
         return false;
     }
     return true;
