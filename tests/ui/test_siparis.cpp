@@ -290,6 +290,23 @@ private Q_SLOTS:
         }
         QCOMPARE(s.committed(u"SELECT CARI_KART_ID FROM TEKLIF_SATIR WHERE ID = 412"_s).toInt(), 2);
         QStringList offered;
+        // While "Tümünü Aktar" has the order-line computations off here, another user's
+        // order line on order 502 is still computed.
+        QVariant offHere, otherTotal;
+        s.dialogs.onProgress = [&](qint64 step) {
+            if (step != 1)
+                return;
+            offHere = own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s);
+            fb::Attachment other;
+            other.attach(kvtest::embedded(s.fixture.companyPath()));
+            fb::Transaction tr(other);
+            fb::Statement st(other, tr,
+                             u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
+                             "VALUES (GEN_ID(GEN_SIPARIS_SATIR_ID, 1), 502, 4, 2.5, 1) RETURNING TUTAR"_s);
+            if (st.executeSingleton())
+                otherTotal = st.value(0);
+            tr.commit();
+        };
         inOrder(false, [&](kv::TFrm_Siparis *e) {
             kvtest::s_other = [&](QDialog *d) -> int {
                 auto *w = qobject_cast<kv::TFrm_Teklif_Sec *>(d);
@@ -320,7 +337,11 @@ private Q_SLOTS:
                      qRound64(own(u"SELECT SUM(SATIR_TOPLAM) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toDouble()));
         });
         QCOMPARE(offered, QStringList{u"411"_s});
-        QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR"_s).toInt(), 0); // "&Vazgeç"
+        QVERIFY(!offHere.isNull());
+        QCOMPARE(otherTotal.toDouble(), 10.0);
+        QCOMPARE(s.committed(u"SELECT TOPLAM FROM SIPARIS WHERE ID = 502"_s).toDouble(), 10.0);
+        QVERIFY(own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s).isNull());
+        QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toInt(), 0); // "&Vazgeç"
     }
 };
 
