@@ -3,11 +3,13 @@
 #include "app/Ana_Form.h"
 #include "app/WindowOpeners.h"
 #include "data/datamodul.h"
+#include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
+#include "masterdata/Kdv_Guncelle.h"
 #include "masterdata/Kur.h"
 #include "masterdata/Stok_Grup.h"
 #include "masterdata/Stok_Kart.h"
@@ -51,6 +53,7 @@ void registerWindowOpeners()
     WindowOpeners::set(u"Stok Paket"_s, &TFrm_Stok_Paket::open);
     WindowOpeners::set(u"Stok Excel'den Aktar"_s, &modal<TFrm_Stok_Excel>);
     WindowOpeners::set(u"Müşteri Excel'den Aktar"_s, &modal<TFrm_Cari_Excel>);
+    WindowOpeners::set(u"KDV Güncelle"_s, &modal<TFrm_Kdv_Guncelle>);
     WindowOpeners::set(u"Teklif Tipi Tanımları"_s, [](QWidget *parent) {
         typeList<TFrm_Teklif_Tipi>(parent, Frm_DataModule->Tbl_Teklif_Tipi);
     });
@@ -59,6 +62,7 @@ void registerWindowOpeners()
     });
     cari::registerOpeners();
     teklif::registerOpeners();
+    siparis::registerOpeners();
     yazdir::registerOpeners();
 }
 
