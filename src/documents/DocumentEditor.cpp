@@ -291,10 +291,10 @@ QPushButton *DocumentEditor::lineCommand(QWidget *page, QHBoxLayout *row, const 
     b->setObjectName(caption);
     b->setAutoDefault(false);
     QFont f = b->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
+    f.setPointSizeF(f.pointSizeF() * 0.86);
     b->setFont(f);
-    b->setStyleSheet(u"QPushButton { padding: 3px 4px; }"_s);
-    b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(caption) + 12);
+    b->setStyleSheet(u"QPushButton { padding: 3px 2px; }"_s);
+    b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(caption) + 8);
     connect(b, &QPushButton::clicked, this, slot);
     row->addWidget(b);
     m_changeCommands << b;
