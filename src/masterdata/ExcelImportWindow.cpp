@@ -69,7 +69,7 @@ ExcelImportWindow::ExcelImportWindow(Kind kind, QWidget *parent) : QDialog(paren
             grid->addWidget(box, row++, column + 1);
         }
     }
-    // The Part's boxes go down to the first row; a cleared box then says so.
+    // The first-row box goes down to 0, so that a cleared box meets the refusal.
     m_firstRow = spinBox(this, 0, kMaxRow, 1);
     m_firstRow->setObjectName(u"IlkSatir"_s);
     m_lastRow = spinBox(this, 1, kMaxRow, 1);
