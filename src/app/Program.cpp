@@ -3,6 +3,7 @@
 #include "app/Ana_Form.h"
 #include "app/WindowOpeners.h"
 #include "documents/TeklifKomutlari.h"
+#include "followup/Takip.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kur.h"
@@ -40,6 +41,7 @@ void registerWindowOpeners()
     cari::registerOpeners();
     teklif::registerOpeners();
     yazdir::registerOpeners();
+    takip::registerOpeners();
 }
 
 } // namespace kv

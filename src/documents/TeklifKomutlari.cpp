@@ -29,16 +29,19 @@ void info(QWidget *parent, const QString &text)
     ui::Dialogs::instance().message(parent, u"Bilgi"_s, text, ui::Icon::Information);
 }
 
-void showEditor(QWidget *parent, TFrm_Teklif::Mode mode)
+bool showEditor(QWidget *parent, TFrm_Teklif::Mode mode)
 {
     TFrm_Teklif editor(mode, parent);
     ui::ModalOpener::exec(&editor);
+    return true;
 }
 
-// The quotation the list shows as current, or none (an empty or filtered-out list).
-Dataset *focusedQuotation()
+// The quotation a list shows as current (the quotation page's list when none is
+// named), or none (an empty or filtered-out list).
+Dataset *focusedQuotation(Dataset *list = nullptr)
 {
-    Dataset *list = dm()->Tbl_Teklif_Liste;
+    if (!list)
+        list = dm()->Tbl_Teklif_Liste;
     return ui::DataGrid::selectShownRow(list) ? list : nullptr;
 }
 
@@ -191,7 +194,7 @@ void musteriyeTeklifEkle(QWidget *parent)
     teklifEkle(parent, list->value(u"ID"_s));
 }
 
-void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view)
+bool teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view)
 {
     const bool ok = Application::guarded([&] {
         openHeader(id, revizyonId);
@@ -199,30 +202,29 @@ void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, b
             throw fb::Error(u"Teklif bulunamadı; başka bir kullanıcı silmiş olabilir."_s);
         openDetails();
     });
-    if (ok)
-        showEditor(parent, view ? TFrm_Teklif::View : TFrm_Teklif::Edit);
+    return ok && showEditor(parent, view ? TFrm_Teklif::View : TFrm_Teklif::Edit);
 }
 
-void teklifDuzenle(QWidget *parent)
+bool teklifDuzenle(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         info(parent, u"Değiştirilecek kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
     if (!mayChange(parent, row))
-        return;
-    teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), false);
+        return false;
+    return teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), false);
 }
 
-void teklifIncele(QWidget *parent)
+bool teklifIncele(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         info(parent, u"Kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
-    teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
+    return teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
 }
 
 
@@ -347,12 +349,12 @@ void durumDegistir(QWidget *parent, const QString &status)
     });
 }
 
-void teklifKopyala(QWidget *parent)
+bool teklifKopyala(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         info(parent, u"Kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
     const QVariant source = row->value(u"ID"_s);
     const bool ok = Application::guarded([&] {
@@ -382,9 +384,9 @@ void teklifKopyala(QWidget *parent)
         copyChildren(source, copy);
     });
     if (ok)
-        showEditor(parent, TFrm_Teklif::New);
-    else
-        undoOpening();
+        return showEditor(parent, TFrm_Teklif::New);
+    undoOpening();
+    return false;
 }
 
 void teklifRevizyon(QWidget *parent)
@@ -433,7 +435,7 @@ void teklifRevizyon(QWidget *parent)
 void registerOpeners()
 {
     WindowOpeners::set(u"Teklif Sil"_s, &teklifSil);
-    WindowOpeners::set(u"Teklif Kopyala"_s, &teklifKopyala);
+    WindowOpeners::set(u"Teklif Kopyala"_s, [](QWidget *parent) { teklifKopyala(parent); });
     WindowOpeners::set(u"Teklif Revizyon"_s, &teklifRevizyon);
     const QList<QPair<QString, QString>> statuses = {
         {u"Beklemede"_s, u"BEKLEMEDE"_s},       {u"Onaylandı"_s, u"ONAYLANDI"_s},
@@ -444,8 +446,8 @@ void registerOpeners()
                            [status](QWidget *parent) { durumDegistir(parent, status); });
     WindowOpeners::set(u"Teklif Ekle"_s, [](QWidget *parent) { teklifEkle(parent); });
     WindowOpeners::set(u"Müşteriye Teklif Ekle"_s, &musteriyeTeklifEkle);
-    WindowOpeners::set(u"Teklif Düzenle"_s, &teklifDuzenle);
-    WindowOpeners::set(u"Teklif İncele"_s, &teklifIncele);
+    WindowOpeners::set(u"Teklif Düzenle"_s, [](QWidget *parent) { teklifDuzenle(parent); });
+    WindowOpeners::set(u"Teklif İncele"_s, [](QWidget *parent) { teklifIncele(parent); });
 }
 
 } // namespace kv::teklif

@@ -1,0 +1,275 @@
+#include "followup/Cagri.h"
+
+#include "app/Application.h"
+#include "data/Clock.h"
+#include "data/datamodul.h"
+#include "followup/Gorusme_Duzeyi.h"
+#include "followup/Gorusme_Sekli.h"
+#include "followup/Randevu.h"
+#include "masterdata/stok_paket.h"
+#include "masterdata/stok_sec.h"
+#include "ui/Confirm.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+#include "ui/FieldBinder.h"
+#include "ui/GridEditing.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace kv {
+
+namespace {
+
+TFrm_DataModule *dm() { return Frm_DataModule; }
+
+// The product row's notes, edited in a text box of 300 × 300 pixels over the cell.
+class NotesEditor : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *e = new QPlainTextEdit(parent);
+        e->setObjectName(u"NOTLAR"_s);
+        e->setTabChangesFocus(true);
+        return e;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        auto *e = static_cast<QPlainTextEdit *>(editor);
+        if (e->toPlainText().isEmpty())
+            e->setPlainText(index.data(Qt::EditRole).toString());
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const QString text = static_cast<QPlainTextEdit *>(editor)->toPlainText();
+        if (text != index.data(Qt::EditRole).toString())
+            Application::guarded([&] { model->setData(index, text.isEmpty() ? QVariant() : QVariant(text)); });
+    }
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
+    {
+        editor->setGeometry(QRect(option.rect.topLeft(), QSize(300, 300)));
+    }
+};
+
+FollowUpEditor::Spec callSpec()
+{
+    return {.name = u"TFrm_Cagri"_s,
+            .noun = u"Görüşme"_s,
+            .table = u"CAGRI"_s,
+            .record = dm()->Tbl_Cagri,
+            .details = {dm()->Tbl_Cagri_Urun},
+            .list = dm()->Tbl_Cagri_Liste,
+            .firstField = u"TARIH"_s,
+            .defaults = [](Dataset *ds) {
+                ds->setValue(u"TARIH"_s, Clock::today());
+                ds->setValue(u"SAAT"_s, Clock::now());
+                ds->setValue(u"ILGILI_PERSONEL"_s, FollowUpEditor::signedInUser());
+            }};
+}
+
+} // namespace
+
+TFrm_Cagri::TFrm_Cagri(QWidget *parent) : FollowUpEditor(callSpec(), parent)
+{
+    addDate(u"TARIH"_s, u"Çağrı Tarihi :"_s);
+    addTime(u"SAAT"_s, u"Saat :"_s);
+    addCustomer(u"Müşteri Adı/Ünvanı :"_s, true);
+    addText(u"ILGILI_KISI"_s, u"Görüşülen Kişi :"_s);
+    addText(u"TELEFON"_s, u"Telefon :"_s);
+    addUser(u"ILGILI_PERSONEL"_s, u"İlgili Personel :"_s);
+    Application::guarded([&] {
+        useLookup(dm()->Tbl_Gorusme_Sekli);
+        useLookup(dm()->Tbl_Gorusme_Duzeyi);
+    });
+    addDefinition(u"GORUSME_SEKLI"_s, u"Görüşme Şekli :"_s, dm()->Tbl_Gorusme_Sekli, &TFrm_Cagri::gorusmeSekli);
+    addDefinition(u"GORUSME_DUZEYI"_s, u"Görüşme Düzeyi :"_s, dm()->Tbl_Gorusme_Duzeyi, &TFrm_Cagri::gorusmeDuzeyi);
+    addText(u"KONU"_s, u"Görüşme Konu :"_s);
+    addChoice(u"CAGRI_TURU"_s, u" Çağrı Türü "_s, {QString(), u"Gelen Çağrı"_s, u"Giden Çağrı"_s}, 1);
+    addChoice(u"GORUSME_TURU"_s, u" Görüşme Türü "_s, {QString(), u"İş"_s, u"Özel"_s}, 1);
+    addCheck(u"ACIL"_s, u"Acil"_s, 1);
+    addDate(u"UYARI_TARIHI"_s, u"Uyarı Tarihi :"_s, 1);
+    addMemo(u"ACIKLAMA"_s, u"Görüşme Notu :"_s, 1);
+    tabs()->insertTab(1, productsPage(), u"Görüşülen Ürünler"_s);
+
+    connect(addCommand(u"Randevu Ekle"_s), &QPushButton::clicked, this, &TFrm_Cagri::randevuEkle);
+    resize(900, 560);
+}
+
+void TFrm_Cagri::addDefinition(const QString &column, const QString &label, Dataset *lookup,
+                               void (TFrm_Cagri::*open)())
+{
+    QWidget *page = tabs()->widget(0);
+    auto *c = new QComboBox(page);
+    c->setObjectName(column);
+    // The text itself is stored, not the row's ID.
+    binder()->bindLookup(c, column, lookup, u"ACIKLAMA"_s, u"ACIKLAMA"_s);
+    watchEnter(c);
+    auto *row = new QWidget(page);
+    auto *l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(c, 1);
+    auto *more = new QPushButton(u"..."_s, row);
+    more->setObjectName(column + u"/..."_s);
+    more->setAutoDefault(false);
+    more->setMaximumWidth(32);
+    connect(more, &QPushButton::clicked, this, open);
+    l->addWidget(more);
+    addRow(label, row);
+}
+
+QWidget *TFrm_Cagri::productsPage()
+{
+    auto *page = new QWidget(this);
+    auto *buttons = new QHBoxLayout;
+    const auto command = [&](const QString &caption, void (TFrm_Cagri::*slot)()) {
+        auto *b = new QPushButton(caption, page);
+        b->setObjectName(caption);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        buttons->addWidget(b);
+    };
+    command(u"Listeden Ekle"_s, &TFrm_Cagri::listedenEkle);
+    command(u"Satır Ekle"_s, &TFrm_Cagri::satirEkle);
+    command(u"Stok Paket Ekle"_s, &TFrm_Cagri::stokPaketEkle);
+    command(u"Satır Sil"_s, &TFrm_Cagri::satirSil);
+    buttons->addStretch();
+
+    m_products = new ui::DataGrid(page);
+    m_products->setObjectName(u"Cagri_Urun"_s);
+    m_products->setDataset(dm()->Tbl_Cagri_Urun);
+    m_products->setColumns({
+        {.field = u"STOK_ADI"_s, .caption = u"Ürün / Hizmet Adı"_s, .width = 260, .band = ui::GridBand::Left,
+         .editable = true},
+        {.field = u"STOK_KODU"_s, .caption = u"Kodu"_s, .width = 110, .editable = true},
+        {.field = u"BIRIM"_s, .caption = u"Birim"_s, .width = 70, .editable = true},
+        {.field = u"NOTLAR"_s, .caption = u"Notlar"_s, .width = 260, .editable = true},
+        {.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 90, .band = ui::GridBand::Right,
+         .format = ui::DataGrid::numberFormat(dm()->styles.quantity), .editable = true},
+    });
+    if (QTableView *v = m_products->view(ui::GridBand::Middle))
+        if (const int c = m_products->proxyModel()->columnOf(u"NOTLAR"_s); c >= 0)
+            v->setItemDelegateForColumn(c, new NotesEditor(this));
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(buttons);
+    layout->addWidget(m_products, 1);
+    return page;
+}
+
+void TFrm_Cagri::edited(const QString &column)
+{
+    // A chosen customer is stored at once (not committed) and read again.
+    if (column != u"CARI_KART_ID"_s)
+        return;
+    Application::guarded([] {
+        Dataset *ds = dm()->Tbl_Cagri;
+        if (ds->isEditing())
+            ds->post();
+        ds->refreshRow();
+    });
+}
+
+void TFrm_Cagri::rereadProducts()
+{
+    Application::guarded([] {
+        Dataset *products = dm()->Tbl_Cagri_Urun;
+        if (products->isEditing())
+            products->post();
+        products->requery();
+    });
+}
+
+void TFrm_Cagri::listedenEkle()
+{
+    binder()->commit();
+    // The product lists the selector shows may be the main window's as well: only those
+    // opened here close with the editor.
+    if (!Application::guarded([&] {
+            useLookup(dm()->Tbl_Stok_Grup_Liste);
+            useLookup(dm()->Tbl_Stok_Liste);
+        }))
+        return;
+    TFrm_Stok_Sec::setTarget(TFrm_Stok_Sec::CagriUrun);
+    TFrm_Stok_Sec selector(this);
+    ui::ModalOpener::exec(&selector);
+    rereadProducts();
+}
+
+void TFrm_Cagri::satirEkle()
+{
+    binder()->commit();
+    const bool ok = Application::guarded([] {
+        Dataset *products = dm()->Tbl_Cagri_Urun;
+        if (products->isEditing())
+            products->post();
+        products->last();
+        products->append();
+        products->setValue(u"CAGRI_ID"_s, dm()->Tbl_Cagri->value(u"ID"_s));
+        products->post();
+    });
+    if (ok) {
+        tabs()->setCurrentIndex(1);
+        ui::editCell(m_products, u"STOK_ADI"_s);
+    }
+}
+
+void TFrm_Cagri::stokPaketEkle()
+{
+    binder()->commit();
+    {
+        TFrm_Stok_Paket packages(this, TFrm_Stok_Paket::CallProducts);
+        ui::ModalOpener::exec(&packages);
+    }
+    rereadProducts();
+}
+
+void TFrm_Cagri::satirSil()
+{
+    Dataset *products = dm()->Tbl_Cagri_Urun;
+    if (ui::nothingToDelete(this, products) || !ui::confirmDelete(this, u"Bu satırı silmek istiyor musunuz?"_s))
+        return;
+    Application::guarded([&] {
+        if (products->isEditing())
+            products->cancel();
+        products->remove();
+    });
+}
+
+void TFrm_Cagri::randevuEkle()
+{
+    binder()->commit();
+    Dataset *ds = dm()->Tbl_Cagri;
+    const QVariant customer = ds->currentRow() >= 0 ? ds->value(u"CARI_KART_ID"_s) : QVariant();
+    Start start;
+    if (!customer.isNull())
+        start.values.insert(u"CARI_KART_ID"_s, customer);
+    // In the appointments' own transaction: its "Kaydet" and "Vazgeç" leave this call alone.
+    TFrm_Randevu::open(this, start);
+}
+
+void TFrm_Cagri::gorusmeSekli()
+{
+    binder()->commit();
+    TFrm_Gorusme_Sekli w(this);
+    ui::ModalOpener::exec(&w);
+}
+
+void TFrm_Cagri::gorusmeDuzeyi()
+{
+    binder()->commit();
+    TFrm_Gorusme_Duzeyi w(this);
+    ui::ModalOpener::exec(&w);
+}
+
+} // namespace kv
