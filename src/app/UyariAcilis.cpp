@@ -57,7 +57,7 @@ TFrm_Uyari::TFrm_Uyari(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addLayout(bottom);
-    setFixedSize(1100, 640);
+    setFixedSize(1200, 660);
 }
 
 QWidget *TFrm_Uyari::hosted(const QString &title) const { return m_hosted.value(kPages.indexOf(title)); }

@@ -1,5 +1,6 @@
 #include "data/DataFolderSetup.h"
 
+#include "data/Clock.h"
 #include "data/PasswordHash.h"
 #include "data/SchemaScript.h"
 #include "fb/Attachment.h"
@@ -432,7 +433,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
                       "(GEN_ID(GEN_KUR_ID, 1), :T, :KOD, :A, :S, :EA, :ES)"_s);
     const QList<QPair<QString, double>> base = {{u"USD"_s, 42.10}, {u"EUR"_s, 49.05}, {u"GBP"_s, 56.20},
                                                 {u"CHF"_s, 52.40}};
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     for (int d = 6; d >= 0; --d) {
         for (const auto &[code, rate] : base) {
             const double a = rate * (1.0 + (6 - d) * 0.001);

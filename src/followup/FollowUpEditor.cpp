@@ -53,13 +53,14 @@ FollowUpEditor::FollowUpEditor(Spec spec, QWidget *parent) : QDialog(parent), m_
     m_tabs = new QTabWidget(this);
     auto *first = new QWidget(m_tabs);
     auto *frame = new QGroupBox(u" %1 - İşlemler "_s.arg(m_spec.noun), first);
-    m_form = new QGridLayout(frame);
-    m_form->setColumnStretch(1, 1);
-    m_form->setColumnStretch(3, 1);
-    m_form->setColumnMinimumWidth(2, 110);
+    auto *columns = new QHBoxLayout(frame);
+    for (int side = 0; side < 2; ++side) {
+        m_forms[side] = new QGridLayout;
+        m_forms[side]->setColumnStretch(1, 1);
+        columns->addLayout(m_forms[side], side == 0 ? 3 : 2);
+    }
     auto *firstLayout = new QVBoxLayout(first);
     firstLayout->addWidget(frame);
-    firstLayout->addStretch();
     m_tabs->addTab(first, m_spec.noun);
 
     // Who created the record and who stored it last.
@@ -133,8 +134,16 @@ QString FollowUpEditor::stampText(const QString &column) const
 void FollowUpEditor::addRow(const QString &label, QWidget *widget, int side)
 {
     const int row = m_rows[side]++;
-    m_form->addWidget(new QLabel(label, widget->parentWidget()), row, side * 2, Qt::AlignRight | Qt::AlignTop);
-    m_form->addWidget(widget, row, side * 2 + 1);
+    QGridLayout *form = m_forms[side];
+    // A memo takes the height the other fields leave; without one, the fields stay together at the top.
+    const bool memo = qobject_cast<QPlainTextEdit *>(widget);
+    form->addWidget(new QLabel(label, widget->parentWidget()), row, 0,
+                    Qt::AlignRight | (memo ? Qt::AlignTop : Qt::AlignVCenter));
+    form->addWidget(widget, row, 1);
+    if (memo)
+        m_stretched[side] = true;
+    form->setRowStretch(row, memo ? 1 : 0);
+    form->setRowStretch(row + 1, m_stretched[side] ? 0 : 1);
 }
 
 void FollowUpEditor::watchEnter(QWidget *w) { w->installEventFilter(this); }
@@ -204,6 +213,8 @@ QComboBox *FollowUpEditor::addCustomer(const QString &label, bool withCard, int 
     l->addWidget(c, 1);
     auto *add = button(withCard ? u"Ekle"_s : u"..."_s, row);
     add->setToolTip(u"Yeni müşteri"_s);
+    if (!withCard)
+        add->setMaximumWidth(32);
     connect(add, &QPushButton::clicked, this, &FollowUpEditor::musteriEkle);
     l->addWidget(add);
     if (withCard) {

@@ -129,9 +129,10 @@ private:
     Spec m_spec;
     ui::FieldBinder *m_binder;
     QTabWidget *m_tabs;
-    QGridLayout *m_form;
+    QGridLayout *m_forms[2]; // the first tab's two columns
     QHBoxLayout *m_commands;
     int m_rows[2] = {0, 0};
+    bool m_stretched[2] = {false, false}; // a memo takes the spare height
     QHash<QString, QLabel *> m_stamps;
     QList<Dataset *> m_opened;
     bool m_closing = false;

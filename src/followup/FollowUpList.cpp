@@ -138,12 +138,13 @@ void FollowUpList::buildQueryPanel(QGridLayout *panel)
         f->query = q;
         if (q.kind == Query::DateRange) {
             auto *box = new QGroupBox(q.caption, this);
+            box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
             auto *g = new QGridLayout(box);
             g->setContentsMargins(6, 2, 6, 2);
             for (int end = 0; end < 2; ++end) {
                 f->dates[end] = new ui::DateEdit(box);
                 f->dates[end]->setObjectName(q.key + (end ? u"/2"_s : u"/1"_s));
-                f->dates[end]->setMaximumWidth(120);
+                f->dates[end]->setMinimumWidth(115);
                 g->addWidget(new QLabel(end ? q.toCaption : q.fromCaption, box), end, 0);
                 g->addWidget(f->dates[end], end, 1);
             }
@@ -156,11 +157,11 @@ void FollowUpList::buildQueryPanel(QGridLayout *panel)
             QWidget *editor = nullptr;
             if (q.kind == Query::Date) {
                 f->dates[0] = new ui::DateEdit(this);
-                f->dates[0]->setMaximumWidth(120);
+                f->dates[0]->setMinimumWidth(115);
                 editor = f->dates[0];
             } else {
                 f->combo = new QComboBox(this);
-                f->combo->setMinimumWidth(q.kind == Query::Customer ? 220 : 140);
+                f->combo->setMinimumWidth(q.kind == Query::Customer ? 200 : 140);
                 QStringList items;
                 switch (q.kind) {
                 case Query::User:

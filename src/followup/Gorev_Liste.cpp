@@ -25,7 +25,7 @@ FollowUpList::Spec taskListSpec()
             {
                 {.field = u"KAYIT_TARIHI"_s, .caption = u"Kayıt Tarihi"_s, .width = 80, .band = GridBand::Left,
                  .format = &FollowUpList::dateText},
-                {.field = u"BASLAMA_TARIHI"_s, .caption = u"Başlama Tarihi"_s, .width = 90, .band = GridBand::Left,
+                {.field = u"BASLAMA_TARIHI"_s, .caption = u"Başlama Tarihi"_s, .width = 100, .band = GridBand::Left,
                  .format = &FollowUpList::dateText},
                 {.field = u"BITIS_TARIHI"_s, .caption = u"Bitiş Tarihi"_s, .width = 80, .band = GridBand::Left,
                  .format = &FollowUpList::dateText},

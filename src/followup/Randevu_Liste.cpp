@@ -23,7 +23,7 @@ FollowUpList::Spec appointmentListSpec()
             {
                 {.field = u"KAYIT_TARIHI"_s, .caption = u"Kayıt Tarihi"_s, .width = 80, .band = GridBand::Left,
                  .format = &FollowUpList::dateText},
-                {.field = u"TARIH"_s, .caption = u"Randevu Tarihi"_s, .width = 90, .band = GridBand::Left,
+                {.field = u"TARIH"_s, .caption = u"Randevu Tarihi"_s, .width = 100, .band = GridBand::Left,
                  .format = &FollowUpList::dateText},
                 {.field = u"SAAT"_s, .caption = u"Saat"_s, .width = 50, .band = GridBand::Left,
                  .format = &FollowUpList::timeText},

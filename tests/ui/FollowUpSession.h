@@ -70,6 +70,8 @@ struct FollowUpSession
     ~FollowUpSession()
     {
         kv::ui::ModalOpener::setHook({});
+        kv::Frm_DataModule->Tbl_Cari_Liste->close();
+        kv::Frm_DataModule->Tbl_Cari_Grup_Liste->close();
         kv::Clock::set({});
         fixture.signOut();
     }
@@ -83,6 +85,14 @@ struct FollowUpSession
     // What another connection sees.
     QVariant committed(const QString &sql) const { return fixture.committed(sql); }
     int count(const QString &table) const { return committed(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
+    // The customer page's list standing on a customer, as the lists opened for a customer
+    // expect; closed again by close().
+    void customerPageOn(qint64 customer)
+    {
+        kv::Frm_DataModule->Tbl_Cari_Grup_Liste->open();
+        kv::Frm_DataModule->Tbl_Cari_Liste->open();
+        QVERIFY(kv::Frm_DataModule->Tbl_Cari_Liste->locate(u"ID"_s, customer));
+    }
     bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
     {
         for (const auto &r : dialogs.records)

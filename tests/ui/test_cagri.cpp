@@ -161,14 +161,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         QFETCH(QStringList, expected);
         Session s;
-        kv::Dataset *customers = dm()->Tbl_Cari_Liste;
-        dm()->Tbl_Cari_Grup_Liste->open();
-        customers->open();
-        QVERIFY(customers->locate(u"ID"_s, 1));
-        const auto close = qScopeGuard([&] {
-            customers->close();
-            dm()->Tbl_Cari_Grup_Liste->close();
-        });
+        s.customerPageOn(1);
         kv::TFrm_Cagri_Liste list(mode);
         QCOMPARE(subjects(), expected);
         QCOMPARE(list.closeButton()->isVisibleTo(&list), mode != kv::ListInWarnings);
