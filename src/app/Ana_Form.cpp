@@ -209,8 +209,8 @@ void TFrm_Ana_Form::buildToolbar()
     dropDown(u"Tanımlar"_s, "tanim",
              {{u"Döviz"_s, registered(u"Döviz"_s)},
               {u"Kur"_s, registered(u"Kur"_s)},
-              {u"Teklif Tipi Tanımları"_s, later(u"Teklif Tipi Tanımları"_s)},
-              {u"Sipariş Tipi Tanımları"_s, later(u"Sipariş Tipi Tanımları"_s)},
+              {u"Teklif Tipi Tanımları"_s, registered(u"Teklif Tipi Tanımları"_s)},
+              {u"Sipariş Tipi Tanımları"_s, registered(u"Sipariş Tipi Tanımları"_s)},
               {u"Firma Bilgileriniz"_s, [this] { firmaBilgileri(); }}});
     dropDown(u"Yardım"_s, "yardim", {{u"Programın Çalıştığı Klasör"_s, [this] { programKlasoru(); }}});
     bar->addSeparator();

@@ -2,7 +2,10 @@
 
 #include "app/Ana_Form.h"
 #include "app/WindowOpeners.h"
+#include "data/datamodul.h"
+#include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
+#include "documents/Teklif_Tipi.h"
 #include "followup/Takip.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
@@ -23,6 +26,13 @@ template <typename Window> void modal(QWidget *parent)
     Window w(parent);
     ui::ModalOpener::exec(&w);
 }
+
+// A type list from the main window: its dataset is closed again afterwards.
+template <typename Window> void typeList(QWidget *parent, Dataset *types)
+{
+    modal<Window>(parent);
+    types->close();
+}
 } // namespace
 
 void registerWindowOpeners()
@@ -38,6 +48,12 @@ void registerWindowOpeners()
         TFrm_Stok_Kart::tumunuSil(parent, Frm_Ana_Form ? Frm_Ana_Form->grid(TFrm_Ana_Form::PageStok) : nullptr);
     });
     WindowOpeners::set(u"Stok Paket"_s, &TFrm_Stok_Paket::open);
+    WindowOpeners::set(u"Teklif Tipi Tanımları"_s, [](QWidget *parent) {
+        typeList<TFrm_Teklif_Tipi>(parent, Frm_DataModule->Tbl_Teklif_Tipi);
+    });
+    WindowOpeners::set(u"Sipariş Tipi Tanımları"_s, [](QWidget *parent) {
+        typeList<TFrm_Siparis_Tipi>(parent, Frm_DataModule->Tbl_Siparis_Tipi);
+    });
     cari::registerOpeners();
     teklif::registerOpeners();
     yazdir::registerOpeners();

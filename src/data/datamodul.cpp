@@ -98,9 +98,9 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     Tbl_Kur = make(u"Tbl_Kur"_s, Tr_Liste, u"SELECT * FROM KUR"_s, u"KUR"_s, u"GEN_KUR_ID"_s);
     Tbl_Fiyat_Doviz = make(u"Tbl_Fiyat_Doviz"_s, IBTransaction1, u"SELECT * FROM KUR"_s, u"KUR"_s,
                            u"GEN_KUR_ID"_s);
-    Tbl_Teklif_Tipi = make(u"Tbl_Teklif_Tipi"_s, Tr_Kart, u"SELECT * FROM TEKLIF_TIPI"_s, u"TEKLIF_TIPI"_s,
+    Tbl_Teklif_Tipi = make(u"Tbl_Teklif_Tipi"_s, Tr_Kart, u"SELECT * FROM TEKLIF_TIPI ORDER BY ID"_s, u"TEKLIF_TIPI"_s,
                            u"GEN_TEKLIF_TIPI_ID"_s);
-    Tbl_Siparis_Tipi = make(u"Tbl_Siparis_Tipi"_s, Tr_Kart, u"SELECT * FROM SIPARIS_TIPI"_s, u"SIPARIS_TIPI"_s,
+    Tbl_Siparis_Tipi = make(u"Tbl_Siparis_Tipi"_s, Tr_Kart, u"SELECT * FROM SIPARIS_TIPI ORDER BY ID"_s, u"SIPARIS_TIPI"_s,
                             u"GEN_SIPARIS_TIPI_ID"_s);
 
     // Quotations

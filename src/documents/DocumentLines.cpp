@@ -3,6 +3,7 @@
 #include "data/Dataset.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
+#include "masterdata/LineTarget.h"
 #include "fb/Error.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
@@ -57,6 +58,18 @@ DocumentLines::Names DocumentLines::quotation()
              u"M_NAKLIYE"_s, u"M_GENEL_GIDER"_s, u"M_TOPLAM"_s}};
 }
 
+DocumentLines::Names DocumentLines::quotationOptions()
+{
+    Names n;
+    n.docField = u"TEKLIF_ID"_s;
+    n.updateTrigger = u"T_TEKLIF_OPSIYON_BU"_s;
+    n.deleteQuestion = u"Bu satırı silmek istiyor musunuz?"_s;
+    n.numberedHere = true;
+    return n;
+}
+
+int DocumentLines::nextSira() const { return kv::nextSira(m_lines); }
+
 DocumentLines::DocumentLines(Dataset *header, Dataset *lines, Names names)
     : m_header(header), m_lines(lines), m_names(std::move(names))
 {
@@ -78,15 +91,20 @@ void DocumentLines::addEmptyLine()
         m_header->post();
     if (m_lines->isEditing())
         m_lines->post();
+    const int sira = m_names.numberedHere ? nextSira() : 0;
     m_lines->last();
     m_lines->append();
     m_lines->setValue(m_names.docField, m_header->value(u"ID"_s));
-    m_lines->setValue(m_names.rateField, m_header->value(u"UYGULANAN_KUR"_s));
-    m_lines->setValue(m_names.currencyField, m_header->value(u"PARA_BIRIMI"_s));
-    m_lines->setValue(u"TARIH"_s, m_header->value(u"TARIH"_s));
-    m_lines->setValue(u"MIKTAR"_s, 1.0);
-    m_lines->setValue(u"KDV_ORANI"_s, settingValue(u"KDV_ORANI"_s));
-    m_lines->setValue(u"PARA_BIRIMI"_s, settingValue(u"PARA_BIRIMI"_s));
+    if (m_names.numberedHere)
+        m_lines->setValue(u"SIRA"_s, sira);
+    if (!m_names.rateField.isEmpty()) {
+        m_lines->setValue(m_names.rateField, m_header->value(u"UYGULANAN_KUR"_s));
+        m_lines->setValue(m_names.currencyField, m_header->value(u"PARA_BIRIMI"_s));
+        m_lines->setValue(u"TARIH"_s, m_header->value(u"TARIH"_s));
+        m_lines->setValue(u"MIKTAR"_s, 1.0);
+        m_lines->setValue(u"KDV_ORANI"_s, settingValue(u"KDV_ORANI"_s));
+        m_lines->setValue(u"PARA_BIRIMI"_s, settingValue(u"PARA_BIRIMI"_s));
+    }
     m_lines->post();
 }
 
@@ -94,10 +112,10 @@ void DocumentLines::deleteLine(QWidget *parent)
 {
     if (ui::nothingToDelete(parent, m_lines))
         return;
-    if (!ui::confirmDelete(parent, u"Teklif satırını silmek istiyor musunuz?"_s))
+    if (!ui::confirmDelete(parent, m_names.deleteQuestion))
         return;
     m_lines->remove();
-    if (!hasLines()) {
+    if (!hasLines() && !m_names.zeroTotals.isEmpty()) {
         // The database only sums the lines that exist: with none left it would keep the old totals.
         m_header->edit();
         for (const QString &f : std::as_const(m_names.zeroTotals))
@@ -121,6 +139,8 @@ void DocumentLines::copyLine(QWidget *parent)
         if (f.writable && f.name != key && f.name != u"SIRA"_s)
             values.append({i, m_lines->value(i)});
     }
+    if (m_names.numberedHere)
+        values.append({m_lines->fieldIndex(u"SIRA"_s), nextSira()});
     {
         // The copy keeps the source's values as they are; the switch comes back on also
         // when the copy fails.

@@ -20,12 +20,15 @@ public:
     struct Names
     {
         QString docField;       // TEKLIF_ID
-        QString rateField;      // TEKLIF_KUR
+        QString rateField;      // TEKLIF_KUR; empty: the lines carry no rate, currency, date or defaults
         QString currencyField;  // TEKLIF_PARA_BIRIMI
         QString updateTrigger;  // T_TEKLIF_SATIR_BU
         QStringList zeroTotals; // header totals the database only sums from existing lines
+        QString deleteQuestion = QStringLiteral("Teklif satırını silmek istiyor musunuz?");
+        bool numberedHere = false; // SIRA is given by the program, not by the database
     };
     static Names quotation();
+    static Names quotationOptions();
 
     DocumentLines(Dataset *header, Dataset *lines, Names names);
 
@@ -37,6 +40,8 @@ public:
     bool requireCustomer(QWidget *parent) const;
     // Appends a line that carries the header's rate, currency and date, posted.
     void addEmptyLine();
+    // The SIRA after the last line's, for lines the program numbers.
+    int nextSira() const;
     // Asks first; the last line gone, the header totals go to zero.
     void deleteLine(QWidget *parent);
     // A copy of the focused line at the end of the list, computed once the copy is in.

@@ -7,6 +7,12 @@
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentLines.h"
+#include "documents/DocumentPages.h"
+#include "documents/Fiyat_Doviz.h"
+#include "documents/Kolon_Ayarla.h"
+#include "documents/OptionsPage.h"
+#include "documents/PaymentPlanPage.h"
+#include "documents/Teklif_Tipi.h"
 #include "documents/teklif_revize.h"
 #include "followup/Sablon.h"
 #include "followup/Yazdir.h"
@@ -56,6 +62,7 @@ const QStringList kStatuses = {u"BEKLEMEDE"_s,    u"ONAYLANDI"_s,    u"GÖNDERİ
                                u"ERTELENDİ"_s,    u"KABUL EDİLDİ"_s, u"İPTAL EDİLDİ"_s};
 const char *const kLayoutSales = "TeklifFormu";
 const char *const kLayoutCost = "TeklifFormu2";
+const char *const kLayoutOptions = "TeklifFormu1";
 
 // Datasets whose modify right view mode takes away.
 QList<Dataset *> viewLocked()
@@ -172,13 +179,27 @@ TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent)
     m_tabs->addTab(buildSalesTab(), u"Teklif İçeriği"_s);
     m_tabs->addTab(buildCostTab(), u"Maliyet"_s);
     m_tabs->addTab(buildLabourTab(), u"İşçilik"_s);
-    m_tabs->addTab(placeholderTab(u"Opsiyonel Ürünler"_s), u"Opsiyonel Ürünler"_s);
+    const DocumentParts parts = DocumentParts::quotation();
+    m_options = new OptionsPage(parts.header, parts.options, this);
+    m_plan = new PaymentPlanPage(parts, this);
+    m_texts = new DocumentTextsPage(parts, this);
+    m_progress = new ProgressPage(parts, m_binder, this);
+    m_files = new FilesPage(parts, this);
+    m_pictures = new PicturesPage(parts, this);
+    m_tabs->addTab(m_options, u"Opsiyonel Ürünler"_s);
     m_tabs->addTab(buildDetailTab(), u"Teklif Detay"_s);
-    m_tabs->addTab(placeholderTab(u"Ödeme Planı"_s), u"Ödeme Planı"_s);
-    m_tabs->addTab(placeholderTab(u"Teklif Yazılar"_s), u"Teklif Yazılar"_s);
-    m_tabs->addTab(placeholderTab(u"Gelişmeler"_s), u"Gelişmeler"_s);
-    m_tabs->addTab(placeholderTab(u"Dosyalar"_s), u"Dosyalar"_s);
-    m_tabs->addTab(placeholderTab(u"Teknik Resim"_s), u"Teknik Resim"_s);
+    m_tabs->addTab(m_plan, u"Ödeme Planı"_s);
+    m_tabs->addTab(m_texts, u"Teklif Yazılar"_s);
+    m_tabs->addTab(m_progress, u"Gelişmeler"_s);
+    m_tabs->addTab(m_files, u"Dosyalar"_s);
+    m_tabs->addTab(m_pictures, u"Teknik Resim"_s);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
+        QWidget *page = m_tabs->currentWidget();
+        if (page == m_plan)
+            m_plan->prepare();
+        else if (page == m_pictures)
+            m_pictures->updateState();
+    });
     layout->addWidget(m_tabs, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -739,9 +760,11 @@ QWidget *TFrm_Teklif::buildDetailTab()
     sg->addWidget(new QLabel(u"Sözleşme Tarihi :"_s, sozlesme), 1, 0);
     sg->addWidget(dateField(u"SOZLESME_TARIHI"_s), 1, 1);
     auto *yazdir = new QPushButton(u"Sözleşme Yazdır"_s, sozlesme);
+    yazdir->setObjectName(u"Sözleşme Yazdır"_s);
     auto *tasarla = new QPushButton(u"Sözleşme Tasarla"_s, sozlesme);
-    connect(yazdir, &QPushButton::clicked, this, [this] { ui::notYetAvailable(this, u"Sözleşme Yazdır"_s); });
-    connect(tasarla, &QPushButton::clicked, this, [this] { ui::notYetAvailable(this, u"Sözleşme Tasarla"_s); });
+    tasarla->setObjectName(u"Sözleşme Tasarla"_s);
+    connect(yazdir, &QPushButton::clicked, this, [this] { this->sozlesme(false); });
+    connect(tasarla, &QPushButton::clicked, this, [this] { this->sozlesme(true); });
     sg->addWidget(yazdir, 2, 0);
     sg->addWidget(tasarla, 2, 1);
     g->addWidget(sozlesme, row, 4, 1, 2);
@@ -773,17 +796,6 @@ QWidget *TFrm_Teklif::buildDetailTab()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(page);
     return scroll;
-}
-
-QWidget *TFrm_Teklif::placeholderTab(const QString &what)
-{
-    auto *page = new QWidget(this);
-    auto *v = new QVBoxLayout(page);
-    auto *l = new QLabel(u"\"%1\" bu sürümde henüz yok; bir sonraki sürümle gelecek."_s.arg(what), page);
-    l->setAlignment(Qt::AlignCenter);
-    l->setStyleSheet(u"color: gray;"_s);
-    v->addWidget(l);
-    return page;
 }
 
 QWidget *TFrm_Teklif::field(const QString &column) const { return findChild<QWidget *>(column); }
@@ -824,9 +836,11 @@ void TFrm_Teklif::showEvent(QShowEvent *event)
         if (lines->isActive() && !lines->isEmpty())
             lines->first();
     });
+    m_options->applyCustomFields();
     if (!ui::Keyboard::shiftHeld()) {
         m_sales->restoreLayoutFromSettings(QString::fromLatin1(kLayoutSales));
         m_cost->restoreLayoutFromSettings(QString::fromLatin1(kLayoutCost));
+        m_options->grid()->restoreLayoutFromSettings(QString::fromLatin1(kLayoutOptions));
     }
     // The ellipsis of the product cells: in every band, since the layout may move them.
     auto *pick = new ProductCellDelegate([this] { urunSecici(); }, this);
@@ -861,6 +875,12 @@ void TFrm_Teklif::applyViewMode()
     m_binder->setReadOnly(true);
     for (QWidget *w : std::as_const(m_changeCommands))
         w->setEnabled(false);
+    m_options->setReadOnly(true);
+    m_plan->setReadOnly(true);
+    m_texts->setReadOnly(true);
+    m_progress->setReadOnly(true);
+    m_files->setReadOnly(true);
+    m_pictures->setReadOnly(true);
     // The column chooser and the price information stay available.
     if (auto *chooser = findChild<QPushButton *>(u"Kolon Gizle/Göster"_s))
         chooser->setEnabled(false);
@@ -909,6 +929,7 @@ void TFrm_Teklif::done(int r)
     if (!ui::Keyboard::shiftHeld()) {
         m_sales->storeLayoutToSettings(QString::fromLatin1(kLayoutSales));
         m_cost->storeLayoutToSettings(QString::fromLatin1(kLayoutCost));
+        m_options->grid()->storeLayoutToSettings(QString::fromLatin1(kLayoutOptions));
     }
     Application::guarded([&] {
         for (Dataset *d : {dm()->Tbl_Doviz_Lkp, dm()->Tbl_Lkp_Cari, dm()->Tbl_Teklif_Tipi, m_ds, dm()->Tbl_TResim,
@@ -978,6 +999,7 @@ void TFrm_Teklif::kaydet()
     if (!prepareCommand())
         return;
     bool saved = false;
+    m_texts->commit();
     Application::guarded([&] {
         m_ds->edit();
         m_ds->post();
@@ -1251,8 +1273,10 @@ void TFrm_Teklif::musteriEkle()
 
 void TFrm_Teklif::tipEkle()
 {
-    if (prepareCommand())
-        ui::notYetAvailable(this, u"Teklif Tipleri"_s);
+    if (!prepareCommand())
+        return;
+    TFrm_Teklif_Tipi types(this);
+    ui::ModalOpener::exec(&types);
 }
 
 void TFrm_Teklif::gunlukKur()
@@ -1395,8 +1419,10 @@ void TFrm_Teklif::satirYukari()
 
 void TFrm_Teklif::kolonGizleGoster()
 {
-    if (prepareCommand())
-        m_sales->showColumnChooser();
+    if (!prepareCommand())
+        return;
+    TFrm_Kolon_Ayarla chooser(m_sales, this);
+    ui::ModalOpener::exec(&chooser);
 }
 
 void TFrm_Teklif::urunKartBilgisi()
@@ -1422,12 +1448,21 @@ void TFrm_Teklif::digerDovizUrun()
 {
     if (!requireLines())
         return;
-    ui::notYetAvailable(this, u"Diğer Döviz Cinsinden Ürün/Hizmet Fiyat Bilgisi"_s);
+    TFrm_Fiyat_Doviz w(TFrm_Fiyat_Doviz::Line, this);
+    ui::ModalOpener::exec(&w);
 }
 
 void TFrm_Teklif::digerDovizToplam()
 {
-    ui::notYetAvailable(this, u"Diğer Döviz Cinsinden Teklif Toplam Fiyat Bilgisi"_s);
+    TFrm_Fiyat_Doviz w(TFrm_Fiyat_Doviz::Totals, this);
+    ui::ModalOpener::exec(&w);
+}
+
+void TFrm_Teklif::sozlesme(bool designing)
+{
+    if (m_mode != View)
+        m_texts->commit();
+    yazdir::sozlesme(this, designing);
 }
 
 } // namespace kv

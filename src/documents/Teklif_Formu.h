@@ -16,6 +16,12 @@ namespace kv {
 
 class Dataset;
 class DocumentLines;
+class DocumentTextsPage;
+class FilesPage;
+class OptionsPage;
+class PaymentPlanPage;
+class PicturesPage;
+class ProgressPage;
 
 namespace ui {
 class DataGrid;
@@ -48,6 +54,12 @@ public:
     ui::DataGrid *costGrid() const { return m_cost; }
     ui::DataGrid *labourGrid() const { return m_labour; }
     QTabWidget *tabs() const { return m_tabs; }
+    OptionsPage *optionsPage() const { return m_options; }
+    PaymentPlanPage *planPage() const { return m_plan; }
+    DocumentTextsPage *textsPage() const { return m_texts; }
+    ProgressPage *progressPage() const { return m_progress; }
+    FilesPage *filesPage() const { return m_files; }
+    PicturesPage *picturesPage() const { return m_pictures; }
     QLabel *notesMarker() const { return m_notesMarker; }
     QLabel *revisionMarker() const { return m_revisionMarker; }
     QString numberAtShowing() const { return m_numberAtShowing; }
@@ -82,6 +94,7 @@ public Q_SLOTS:
     void urunFiyatAnalizi();   // "Ürün Fiyat Analizi"
     void digerDovizUrun();     // "Diğer Döviz Cinsinden Ürün/Hizmet Fiyat Bilgisi"
     void digerDovizToplam();   // "Diğer Döviz Cinsinden Teklif Toplam Fiyat Bilgisi"
+    void sozlesme(bool designing); // "Sözleşme Yazdır" / "Sözleşme Tasarla"
     void reject() override;    // Escape: the two commands are the only way out
 
 protected:
@@ -96,7 +109,6 @@ private:
     QWidget *buildLabourTab();
     QWidget *buildDetailTab();
     QWidget *buildInfoBox(bool sales);
-    QWidget *placeholderTab(const QString &what);
     void buildLineGrids();
     void onFieldEdited(const QString &field);
     void onLineChanged();
@@ -123,6 +135,12 @@ private:
     ui::FieldBinder *m_binder;
     ui::FieldBinder *m_lineBinder;
     QTabWidget *m_tabs = nullptr;
+    OptionsPage *m_options = nullptr;
+    PaymentPlanPage *m_plan = nullptr;
+    DocumentTextsPage *m_texts = nullptr;
+    ProgressPage *m_progress = nullptr;
+    FilesPage *m_files = nullptr;
+    PicturesPage *m_pictures = nullptr;
     ui::DataGrid *m_sales = nullptr;
     ui::DataGrid *m_cost = nullptr;
     ui::DataGrid *m_labour = nullptr;

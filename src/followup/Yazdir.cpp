@@ -179,6 +179,26 @@ bool numberCheckQuotation()
     return true;
 }
 
+namespace {
+// The open quotation's datasets as the layouts name them, its lines prepared by linesSql.
+void bindQuotation(const QString &linesSql)
+{
+    Dataset *h = dm()->Tbl_Teklif;
+    Dataset *prepared = dm()->Tbl_Rapor;
+    prepared->close();
+    prepared->setSelectSql(linesSql);
+    prepared->setParam(u"ID"_s, h->value(u"ID"_s));
+    prepared->open();
+    report::Engine &e = engine();
+    e.bind(u"Fr_TU"_s, h);
+    e.bind(u"Fr_TA"_s, prepared);
+    e.bind(u"Fr_TR"_s, dm()->Tbl_TResim);
+    e.bind(u"Fr_TN"_s, dm()->Tbl_Tanimlar);
+    e.bind(u"Fr_TO"_s, dm()->Tbl_Teklif_Opsiyon);
+    e.bind(u"FR_OP"_s, dm()->Tbl_Odeme_Plani);
+}
+} // namespace
+
 void prepareQuotation(int sorguGrup, bool viewing)
 {
     Dataset *h = dm()->Tbl_Teklif;
@@ -196,19 +216,7 @@ void prepareQuotation(int sorguGrup, bool viewing)
     for (Dataset *d : {lines, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani})
         requeryIfOpen(d);
 
-    Dataset *prepared = dm()->Tbl_Rapor;
-    prepared->close();
-    prepared->setSelectSql(preparedLinesSql(sorguGrup));
-    prepared->setParam(u"ID"_s, h->value(u"ID"_s));
-    prepared->open();
-
-    report::Engine &e = engine();
-    e.bind(u"Fr_TU"_s, h);
-    e.bind(u"Fr_TA"_s, prepared);
-    e.bind(u"Fr_TR"_s, dm()->Tbl_TResim);
-    e.bind(u"Fr_TN"_s, dm()->Tbl_Tanimlar);
-    e.bind(u"Fr_TO"_s, dm()->Tbl_Teklif_Opsiyon);
-    e.bind(u"FR_OP"_s, dm()->Tbl_Odeme_Plani);
+    bindQuotation(preparedLinesSql(sorguGrup));
 }
 
 void preview(QWidget *parent, const QString &layoutPath)
@@ -230,6 +238,25 @@ void design(QWidget *parent, const QString &layoutPath)
     report::Designer d(engine(), {u"Yazi_Doviz"_s, u"Yazi_Tutar"_s}, parent);
     d.setSuggestedPath(layoutPath);
     ui::ModalOpener::exec(&d);
+}
+
+void sozlesme(QWidget *parent, bool designing)
+{
+    Dataset *h = dm()->Tbl_Teklif;
+    const bool ok = Application::guarded([&] {
+        if (h->isEditing())
+            h->post();
+        h->refreshRow();
+        requeryIfOpen(dm()->Tbl_Teklif_Satir);
+        bindQuotation(preparedLinesSql(-1) + u" ORDER BY TS.SIRA, TS.PARA_BIRIMI, G.PR_NAME"_s);
+    });
+    if (!ok)
+        return;
+    const QString path = layoutFolder() + u"/Sozlesme.fr3"_s;
+    if (designing)
+        design(parent, path);
+    else
+        preview(parent, path);
 }
 
 void listeyiYazdir(QWidget *parent, bool designing)

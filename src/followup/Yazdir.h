@@ -48,6 +48,10 @@ void preview(QWidget *parent, const QString &layoutPath);
 // The layout designer on the loaded layout.
 void design(QWidget *parent, const QString &layoutPath);
 
+// "Sözleşme Yazdır" / "Sözleşme Tasarla" of the document editor: the header and lines
+// re-read, the lines in line order, and Rapor/Sozlesme.fr3 previewed or designed.
+void sozlesme(QWidget *parent, bool designing);
+
 // "Listeyi Yazdır" of the quotation page: the list's shown rows as Fr_TU.
 void listeyiYazdir(QWidget *parent, bool design);
 

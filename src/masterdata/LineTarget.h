@@ -28,6 +28,7 @@ struct LineTarget
     QString currencyField; // the header's currency on the line, when lines carry it
     QString priceField;    // where a picked price goes; empty: nowhere
     bool lineCurrency = false;
+    bool numberedHere = false; // SIRA is given by the program, not by the database
 
     static LineTarget of(Kind kind);
 
@@ -37,5 +38,8 @@ struct LineTarget
     // the line and the header's totals. The new line stays current.
     void appendProduct(const QVariant &product, const QVariant &quantity) const;
 };
+
+// The SIRA after the highest one the lines hold (1 for none).
+int nextSira(const Dataset *lines);
 
 } // namespace kv

@@ -282,8 +282,15 @@ QByteArray writeBinaryProperty(const QString &name, const QByteArray &bytes)
 QByteArray pictureFromPropData(const QByteArray &propData)
 {
     const QByteArray data = binaryProperty(propData, u"Data"_s);
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        // The cross-platform flavour names the property after the bitmap's format.
+        const auto props = readProperties(propData);
+        if (props)
+            for (const auto &p : *props)
+                if (p.second.type == Value::Binary && imageStart(p.second.bytes) == 0)
+                    return p.second.bytes;
         return {};
+    }
     // A short string with the graphic's class name comes first.
     const int n = static_cast<quint8>(data.at(0));
     QByteArray graphic = data.mid(1 + n);
@@ -323,6 +330,17 @@ QByteArray pictureToPropData(const QByteArray &image)
     data += className;
     data += body;
     return writeBinaryProperty(u"Data"_s, data);
+}
+
+QByteArray bitmapToPropData(const QByteArray &image)
+{
+    if (image.isEmpty())
+        return {};
+    const char *format = startsWith(image, 0, "\xFF\xD8\xFF", 3) ? "JPEG"
+                         : startsWith(image, 0, "BM", 2)         ? "BMP"
+                         : startsWith(image, 0, "GIF8", 4)       ? "GIF"
+                                                                 : "PNG";
+    return writeBinaryProperty(QString::fromLatin1(format), image);
 }
 
 QByteArray richTextFromPropData(const QByteArray &propData)

@@ -39,10 +39,14 @@ std::optional<Properties> readProperties(const QByteArray &data);
 // A stream of one binary property (what PropData holds for pictures and rich text).
 QByteArray writeBinaryProperty(const QString &name, const QByteArray &bytes);
 
-// The image file inside a picture's PropData ("Data": graphic class name, then
-// the graphic's own data); empty when there is none.
+// The image file inside a picture's PropData: "Data" (graphic class name, then the
+// graphic's own data), or in the cross-platform flavour the bitmap itself under the
+// name of its format ("PNG"); empty when there is none.
 QByteArray pictureFromPropData(const QByteArray &propData);
 QByteArray pictureToPropData(const QByteArray &image);
+// The cross-platform flavour's form: the image under the name of its format ("PNG";
+// that edition itself writes and reads only PNG, see Engine::save).
+QByteArray bitmapToPropData(const QByteArray &image);
 
 // The RTF document of a rich object's PropData ("RichEdit").
 QByteArray richTextFromPropData(const QByteArray &propData);

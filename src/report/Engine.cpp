@@ -4,7 +4,9 @@
 #include "report/PreparedPage.h"
 #include "report/Renderer.h"
 
+#include <QBuffer>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
@@ -27,6 +29,27 @@ bool scriptDoesSomething(const QString &script)
     s.remove(emptyProcedure);
     s.remove(QRegularExpression(uR"re(\s+)re"_s));
     return !s.isEmpty() && s.compare(u"beginend."_s, Qt::CaseInsensitive) != 0;
+}
+
+// Pictures in other formats as PNG; what no decoder reads stays as it is.
+void picturesAsPng(Layout &layout)
+{
+    const auto convert = [](std::vector<ReportObject> &objects) {
+        for (ReportObject &o : objects) {
+            if (o.picture.isEmpty() || o.picture.startsWith("\x89PNG"))
+                continue;
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            if (QImage::fromData(o.picture).save(&buffer, "PNG"))
+                o.picture = png;
+        }
+    };
+    for (Page &p : layout.pages) {
+        for (Band &b : p.bands)
+            convert(b.objects);
+        convert(p.objects);
+    }
 }
 
 } // namespace
@@ -68,6 +91,11 @@ void Engine::setVariableResolver(std::function<std::optional<QVariant>(const QSt
     m_resolver = std::move(resolver);
 }
 
+void Engine::setClock(std::function<QDateTime()> clock)
+{
+    m_clock = std::move(clock);
+}
+
 bool Engine::load(const QString &path, QString *error)
 {
     m_fileName.clear();
@@ -100,6 +128,8 @@ const Layout &Engine::layout() const
 
 bool Engine::save(const QString &path, QString *error)
 {
+    if (m_layout.isCrossPlatform())
+        picturesAsPng(m_layout);
     if (!saveLayoutFile(m_layout, path, error))
         return false;
     m_fileName = path;
@@ -130,7 +160,8 @@ std::unique_ptr<PreparedReport> Engine::prepare(QStringList *notes)
         ~RestoreOnExit() { fn(); }
     } restoreOnExit{restore};
 
-    Renderer renderer(m_layout, m_sources, m_resolver, found);
+    Renderer renderer(m_layout, m_sources, m_resolver, found,
+                      m_clock ? m_clock() : QDateTime::currentDateTime());
     std::vector<PreparedPageData> pages = renderer.run(0);
     if (renderer.needsTotalPages()) {
         restore();

@@ -7,6 +7,7 @@
 #include "report/Layout.h"
 #include "report/PreparedReport.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,9 @@ public:
     // Page# or Date, nor the layout's variables), with the name as written in the
     // layout; the engine's own names match in any letter case.
     void setVariableResolver(std::function<std::optional<QVariant>(const QString &name)> resolver);
+    // What Date, Time and Now show (read once per prepare(), so every page agrees);
+    // an empty function means the computer's clock, the default.
+    void setClock(std::function<QDateTime()> clock);
 
     // A missing file gives an empty layout without a file name, and true.
     bool load(const QString &path, QString *error);
@@ -46,7 +50,9 @@ public:
     QString fileName() const;
     Layout &layout();
     const Layout &layout() const;
-    bool save(const QString &path, QString *error); // writes the XML form; sets fileName
+    // Writes the XML form; sets fileName. In a cross-platform layout, pictures of other
+    // formats become PNG first (in the layout too), as that edition reads only PNG.
+    bool save(const QString &path, QString *error);
 
     // Runs the layout over the bound data. notes: what the caller may show, each
     // once per run (script not run, unknown names, unbound datasets...).
@@ -58,6 +64,7 @@ private:
     QHash<QString, std::shared_ptr<DataSource>> m_sources; // case-folded name
     QHash<QString, QString> m_boundNames;                 // case-folded -> as bound
     std::function<std::optional<QVariant>(const QString &)> m_resolver;
+    std::function<QDateTime()> m_clock;
 };
 
 } // namespace kv::report

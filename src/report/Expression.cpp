@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -15,6 +16,11 @@ using namespace Qt::StringLiterals;
 namespace kv::report {
 
 ExprContext::~ExprContext() = default;
+
+QDateTime ExprContext::now()
+{
+    return QDateTime::currentDateTime();
+}
 
 struct ExprNode
 {
@@ -579,15 +585,15 @@ QVariant arithmetic(const QString &op, const QVariant &a, const QVariant &b, Exp
     if (op == u"+"_s) {
         if ((isStringy(a) && !isTemporal(b)) || (isStringy(b) && !isTemporal(a)))
             return QVariant(QString(valueText(a) + valueText(b)));
-        if (isTemporal(a) && !isTemporal(b))
-            return toDateTime(a).addMSecs(qint64(std::llround(toNumber(b) * 86400000.0)));
-        if (isTemporal(b) && !isTemporal(a))
-            return toDateTime(b).addMSecs(qint64(std::llround(toNumber(a) * 86400000.0)));
+        // Day counts, so that a day stays a day across a daylight-saving change;
+        // a date plus a time of day is that moment.
+        if (isTemporal(a) || isTemporal(b))
+            return toDateTime(number(toNumber(a) + toNumber(b)));
     }
     if (op == u"-"_s && isTemporal(a)) {
         if (isTemporal(b))
-            return number(toDateTime(b).msecsTo(toDateTime(a)) / 86400000.0);
-        return toDateTime(a).addMSecs(-qint64(std::llround(toNumber(b) * 86400000.0)));
+            return number(toNumber(a) - toNumber(b));
+        return toDateTime(number(toNumber(a) - toNumber(b)));
     }
     const bool ints = (isInteger(a) || isNull(a) || a.typeId() == QMetaType::Bool) &&
                       (isInteger(b) || isNull(b) || b.typeId() == QMetaType::Bool) && !(isNull(a) && isNull(b));
@@ -655,6 +661,70 @@ QVariant arg(const Args &a, int i)
     return i < a.size() ? a.at(i) : QVariant();
 }
 
+// IncDay, IncMonth, IncYear: the date moved by the count (1 when not given), the time
+// of day kept; a date stays a date.
+QVariant shiftDate(const Args &a, QDate (*move)(QDate, qint64))
+{
+    const QVariant v = arg(a, 0);
+    const qint64 n = a.size() > 1 ? toInteger(arg(a, 1)) : 1;
+    bool ok = false;
+    const QDateTime dt = toDateTime(v, &ok);
+    if (!ok)
+        return {};
+    const QDate d = move(dt.date(), n);
+    if (v.typeId() == QMetaType::QDate)
+        return d;
+    return QDateTime(d, dt.time());
+}
+
+// Functions that read the clock or say why they give nothing.
+using ContextFunction = std::function<QVariant(const Args &, ExprContext &)>;
+
+const QHash<QString, ContextFunction> &contextFunctions()
+{
+    static const QHash<QString, ContextFunction> table = [] {
+        QHash<QString, ContextFunction> f;
+        f[u"NOW"_s] = [](const Args &, ExprContext &ctx) { return QVariant(ctx.now()); };
+        f[u"DATE"_s] = [](const Args &, ExprContext &ctx) { return QVariant(ctx.now().date()); };
+        f[u"TIME"_s] = [](const Args &, ExprContext &ctx) { return QVariant(ctx.now().time()); };
+        f[u"ENCODEDATE"_s] = [](const Args &a, ExprContext &ctx) {
+            const qint64 y = toInteger(arg(a, 0)), m = toInteger(arg(a, 1)), d = toInteger(arg(a, 2));
+            const QDate date(int(std::clamp<qint64>(y, 0, 10000)), int(std::clamp<qint64>(m, 0, 13)),
+                             int(std::clamp<qint64>(d, 0, 32)));
+            if (!date.isValid() || y < 1 || y > 9999) {
+                ctx.note(u"EncodeDate(%1, %2, %3): geçersiz tarih"_s.arg(y).arg(m).arg(d));
+                return QVariant();
+            }
+            return QVariant(date);
+        };
+        f[u"ENCODETIME"_s] = [](const Args &a, ExprContext &ctx) {
+            int part[4];
+            for (int i = 0; i < 4; ++i)
+                part[i] = int(std::clamp<qint64>(toInteger(arg(a, i)), -1, 1000));
+            const QTime time(part[0], part[1], part[2], part[3]);
+            if (!time.isValid()) {
+                ctx.note(
+                    u"EncodeTime(%1, %2, %3, %4): geçersiz saat"_s.arg(part[0]).arg(part[1]).arg(part[2]).arg(
+                        part[3]));
+                return QVariant();
+            }
+            return QVariant(time);
+        };
+        f[u"STRTODATE"_s] = [](const Args &a, ExprContext &ctx) {
+            const QString text = valueText(arg(a, 0));
+            bool ok = false;
+            const QDateTime dt = toDateTime(text, &ok);
+            if (!ok) {
+                ctx.note(u"StrToDate: '%1' bir tarih değil (gg.aa.yyyy)"_s.arg(text.left(40)));
+                return QVariant();
+            }
+            return QVariant(dt.date());
+        };
+        return f;
+    }();
+    return table;
+}
+
 const QHash<QString, Function> &functions()
 {
     static const QHash<QString, Function> table = [] {
@@ -697,11 +767,6 @@ const QHash<QString, Function> &functions()
             bool ok = false;
             const QDateTime dt = toDateTime(arg(a, 0), &ok);
             return QVariant(ok ? formatDateTime(u"c"_s, dt) : QString());
-        };
-        f[u"STRTODATE"_s] = [](const Args &a) {
-            bool ok = false;
-            const QDateTime dt = toDateTime(valueText(arg(a, 0)), &ok);
-            return ok ? QVariant(dt.date()) : QVariant();
         };
         f[u"COPY"_s] = [](const Args &a) {
             const QString s = valueText(arg(a, 0));
@@ -761,9 +826,24 @@ const QHash<QString, Function> &functions()
             const QString s = valueText(arg(a, 0));
             return QVariant(qint64(s.isEmpty() ? 0 : s.at(0).unicode()));
         };
-        f[u"NOW"_s] = [](const Args &) { return QVariant(QDateTime::currentDateTime()); };
-        f[u"DATE"_s] = [](const Args &) { return QVariant(QDate::currentDate()); };
-        f[u"TIME"_s] = [](const Args &) { return QVariant(QTime::currentTime()); };
+        f[u"INCDAY"_s] = [](const Args &a) {
+            return shiftDate(a, [](QDate d, qint64 n) { return d.addDays(n); });
+        };
+        f[u"INCMONTH"_s] = [](const Args &a) {
+            return shiftDate(a, [](QDate d, qint64 n) {
+                return d.addMonths(int(std::clamp<qint64>(n, -120000, 120000)));
+            });
+        };
+        f[u"INCYEAR"_s] = [](const Args &a) {
+            return shiftDate(
+                a, [](QDate d, qint64 n) { return d.addYears(int(std::clamp<qint64>(n, -10000, 10000))); });
+        };
+        f[u"DAYOFWEEK"_s] = [](const Args &a) { // Sunday 1 .. Saturday 7
+            return QVariant(qint64(toDateTime(arg(a, 0)).date().dayOfWeek() % 7 + 1));
+        };
+        f[u"DAYSBETWEEN"_s] = [](const Args &a) {
+            return QVariant(qint64(std::trunc(std::fabs(toNumber(arg(a, 0)) - toNumber(arg(a, 1))) + 1e-9)));
+        };
         f[u"YEAROF"_s] = [](const Args &a) { return QVariant(qint64(toDateTime(arg(a, 0)).date().year())); };
         f[u"MONTHOF"_s] = [](const Args &a) { return QVariant(qint64(toDateTime(arg(a, 0)).date().month())); };
         f[u"DAYOF"_s] = [](const Args &a) { return QVariant(qint64(toDateTime(arg(a, 0)).date().day())); };
@@ -892,14 +972,16 @@ struct Evaluator
         }
         const auto &table = functions();
         const auto it = table.constFind(n->name);
-        if (it == table.constEnd()) {
+        const auto &withContext = contextFunctions();
+        const auto it2 = withContext.constFind(n->name);
+        if (it == table.constEnd() && it2 == withContext.constEnd()) {
             ctx.note(u"Bilinmeyen işlev: '%1'"_s.arg(n->name));
             return {};
         }
         Args args;
         for (const auto &a : n->args)
             args << eval(a.get(), depth + 1);
-        return (*it)(args);
+        return it2 != withContext.constEnd() ? (*it2)(args, ctx) : (*it)(args);
     }
 };
 

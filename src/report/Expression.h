@@ -6,6 +6,7 @@
 // functions, and the aggregates SUM/COUNT/AVG/MIN/MAX over a band.
 // Nothing here ever throws or stops a report: errors come back as notes.
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -40,6 +41,8 @@ public:
     // (MIN(a, b) of two values).
     virtual std::optional<QVariant> aggregate(const AggregateCall &call) = 0;
     virtual void note(const QString &text) = 0;
+    // What Date(), Time() and Now() read; the computer's clock unless overridden.
+    virtual QDateTime now();
 };
 
 class Expression

@@ -107,8 +107,8 @@ double toNumber(const QVariant &v, bool *ok)
         out = v.toDouble();
     } else if (v.typeId() == QMetaType::Bool) {
         out = v.toBool() ? 1 : 0;
-    } else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) {
-        // Days since 30.12.1899, as office programs count dates.
+    } else if (isTemporal(v)) {
+        // Days since 30.12.1899, as office programs count dates; a time of day alone is its fraction.
         const QDateTime dt = toDateTime(v);
         out = double(QDate(1899, 12, 30).daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
     } else {
@@ -143,9 +143,11 @@ QDateTime toDateTime(const QVariant &v, bool *ok)
         if (isNumeric(v)) {
             const double d = v.toDouble();
             if (std::fabs(d) < 3e6) {
+                // Date and time of day apart: no time zone arithmetic in between.
                 const double days = std::floor(d);
-                out = QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0))
-                          .addMSecs(qint64(std::llround((d - days) * 86400000.0)));
+                const qint64 ms = std::llround((d - days) * 86400000.0);
+                out = QDateTime(QDate(1899, 12, 30).addDays(qint64(days) + ms / 86400000),
+                                QTime::fromMSecsSinceStartOfDay(int(ms % 86400000)));
             } else {
                 good = false;
             }

@@ -60,6 +60,7 @@ constexpr ClassName ObjectClasses[] = {
     {u"TfrxMemoView", int(ObjectKind::Memo)},   {u"TfrxSysMemoView", int(ObjectKind::SysMemo)},
     {u"TfrxPictureView", int(ObjectKind::Picture)}, {u"TfrxLineView", int(ObjectKind::Line)},
     {u"TfrxShapeView", int(ObjectKind::Shape)}, {u"TfrxRichView", int(ObjectKind::Rich)},
+    {u"TfrxBarCodeView", int(ObjectKind::Barcode)}, {u"TfrxBarcode2DView", int(ObjectKind::Barcode)},
 };
 
 } // namespace
@@ -83,6 +84,20 @@ int fromRgb(unsigned rgb)
 {
     const unsigned r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     return int(r | (g << 8) | (b << 16));
+}
+
+int fromArgb(unsigned argb)
+{
+    return (argb >> 24) == 0 ? ColorNone : fromRgb(argb & 0xFFFFFFu);
+}
+
+bool isCrossPlatform(const PropertyList &reportAttributes)
+{
+    for (const Attribute &a : reportAttributes.items())
+        if ((a.name == u"IsFMXReport"_s || a.name.endsWith(u".IsFMXReport"_s)) &&
+            a.value.compare(u"True"_s, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 bool PropertyList::contains(const QString &name) const

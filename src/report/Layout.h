@@ -19,13 +19,16 @@ constexpr double UnitsPerMm = 96.0 / 25.4;
 constexpr double UnitsPerCm = 96.0 / 2.54;
 
 // Colours as the files store them (Windows COLORREF order 0x00BBGGRR, with system
-// colours as 0xFF0000nn); see toRgb() for the conversion.
+// colours as 0xFF0000nn); see toRgba() for the conversion. The cross-platform flavour
+// (Layout::isCrossPlatform()) stores 0xAARRGGBB instead: the model holds the first
+// form, and reading and writing convert.
 constexpr int ColorNone = 0x1FFFFFFF;
 constexpr int ColorBlack = 0;
 constexpr int ColorWhite = 0xFFFFFF;
 // 0xAARRGGBB for QColor::fromRgba; 0 (fully transparent) for ColorNone and clDefault.
 unsigned toRgba(int fileColor);
 int fromRgb(unsigned rgb); // 0xRRGGBB -> file colour
+int fromArgb(unsigned argb); // cross-platform 0xAARRGGBB -> file colour; alpha 0 is ColorNone
 
 // One attribute of an element, kept as written.
 struct Attribute
@@ -114,7 +117,7 @@ enum class VAlign { Top, Bottom, Center };
 enum class StretchMode { DontStretch, ActualHeight, MaxHeight };
 enum class BandAlign { None, Left, Right, Center, Width, Bottom, Top, Client };
 
-enum class ObjectKind { Memo, SysMemo, Picture, Line, Shape, Rich, Other };
+enum class ObjectKind { Memo, SysMemo, Picture, Line, Shape, Rich, Barcode, Other };
 
 struct ReportObject
 {
@@ -238,6 +241,10 @@ struct DatasetRef
     bool operator==(const DatasetRef &) const = default;
 };
 
+// The report element's attributes say the file comes from the format's cross-platform
+// edition (ReportOptions.IsFMXReport="True"): ARGB colours, pictures as PNG bitmaps.
+bool isCrossPlatform(const PropertyList &reportAttributes);
+
 struct Layout
 {
     std::vector<Page> pages;
@@ -249,6 +256,7 @@ struct Layout
     bool oldFlavour = false;          // read from the FR 3.x form with PropData blobs
 
     bool isEmpty() const { return pages.empty() && variables.empty() && properties.isEmpty(); }
+    bool isCrossPlatform() const { return kv::report::isCrossPlatform(properties); }
     void clear() { *this = Layout(); }
     const Variable *variable(const QString &name) const; // case-insensitive
     // The dataset names the layout uses: its dataset list, bands and objects.

@@ -11,6 +11,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -234,6 +235,24 @@ template <typename E, size_t N> QString enumText(const EnumName<E> (&names)[N], 
 
 const QString FrameLineNames[4] = {u"Frame.LeftLine"_s, u"Frame.TopLine"_s, u"Frame.RightLine"_s,
                                    u"Frame.BottomLine"_s};
+
+// Colour attributes of the cross-platform flavour (Font.Color, Fill.BackColor,
+// Frame.LeftLine.Color, ColorBar...), in every element, converted as they are read
+// or written, so that everything in between sees one colour form.
+void convertColours(XmlElement &el, const std::function<int(int)> &convert, int depth = 0)
+{
+    PropertyList converted;
+    for (const Attribute &a : el.attributes.items()) {
+        bool ok = false;
+        const qlonglong n = a.value.trimmed().toLongLong(&ok);
+        const bool colour = ok && a.name.section(u'.', -1).contains(u"Color"_s);
+        converted.set(a.name, colour ? QString::number(convert(int(n))) : a.value);
+    }
+    el.attributes = converted;
+    if (depth < MaxElementDepth)
+        for (XmlElement &c : el.children)
+            convertColours(c, convert, depth + 1);
+}
 
 // --- reading ---
 
@@ -476,7 +495,7 @@ void appendAll(PropertyList &to, const PropertyList &from)
         to.set(x.name, x.value);
 }
 
-XmlElement objectElement(const ReportObject &o)
+XmlElement objectElement(const ReportObject &o, bool crossPlatform)
 {
     XmlElement el;
     el.name = o.className.isEmpty() ? objectClassName(o.kind) : o.className;
@@ -486,7 +505,8 @@ XmlElement objectElement(const ReportObject &o)
     a.set(u"Top"_s, numberText(o.rect.y()));
     a.set(u"Width"_s, numberText(o.rect.width()));
     a.set(u"Height"_s, numberText(o.rect.height()));
-    const bool textual = o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo || o.kind == ObjectKind::Other;
+    const bool textual = o.kind == ObjectKind::Memo || o.kind == ObjectKind::SysMemo || o.kind == ObjectKind::Barcode ||
+                         o.kind == ObjectKind::Other;
     setIf(a, u"DataField"_s, o.dataField, !o.dataField.isEmpty());
     setIf(a, u"DataSet"_s, o.dataSet, !o.dataSet.isEmpty());
     setIf(a, u"DataSetName"_s, o.dataSetName, !o.dataSetName.isEmpty());
@@ -526,8 +546,9 @@ XmlElement objectElement(const ReportObject &o)
     setIf(a, u"GapY"_s, numberText(o.gapY), o.gapY != 1);
     // A picture or rich text we could not read stays in the file as it came.
     if (!o.picture.isEmpty() || !o.pictureBlob.isEmpty()) {
-        const QByteArray blob =
-            delphi::pictureFromPropData(o.pictureBlob) == o.picture ? o.pictureBlob : delphi::pictureToPropData(o.picture);
+        const QByteArray blob = delphi::pictureFromPropData(o.pictureBlob) == o.picture ? o.pictureBlob
+                                : crossPlatform ? delphi::bitmapToPropData(o.picture)
+                                                : delphi::pictureToPropData(o.picture);
         a.set(u"Picture.PropData"_s, QString::fromLatin1(blob.toHex().toUpper()));
     }
     if (o.kind == ObjectKind::Rich && (!o.rtf.isEmpty() || !o.rtfBlob.isEmpty())) {
@@ -542,7 +563,7 @@ XmlElement objectElement(const ReportObject &o)
     return el;
 }
 
-XmlElement bandElement(const Band &b)
+XmlElement bandElement(const Band &b, bool crossPlatform)
 {
     XmlElement el;
     el.name = b.className.isEmpty() ? bandClassName(b.kind) : b.className;
@@ -561,13 +582,13 @@ XmlElement bandElement(const Band &b)
     setIf(a, u"Visible"_s, u"False"_s, !b.visible);
     appendAll(a, b.properties);
     for (const ReportObject &o : b.objects)
-        el.children.push_back(objectElement(o));
+        el.children.push_back(objectElement(o, crossPlatform));
     for (const XmlElement &c : b.children)
         el.children.push_back(c);
     return el;
 }
 
-XmlElement pageElement(const Page &p)
+XmlElement pageElement(const Page &p, bool crossPlatform)
 {
     XmlElement el;
     el.name = u"TfrxReportPage"_s;
@@ -584,9 +605,9 @@ XmlElement pageElement(const Page &p)
     for (const XmlElement &c : p.children)
         el.children.push_back(c);
     for (const Band &b : p.bands)
-        el.children.push_back(bandElement(b));
+        el.children.push_back(bandElement(b, crossPlatform));
     for (const ReportObject &o : p.objects)
-        el.children.push_back(objectElement(o));
+        el.children.push_back(objectElement(o, crossPlatform));
     return el;
 }
 
@@ -740,7 +761,10 @@ bool readLayout(const QByteArray &data, Layout *layout, QString *reason)
     layout->clear();
     QString why;
     XmlElement root;
-    if (!parseTree(withoutInvalidCharacters(decodeLayoutText(data)), &root, &why) || !buildLayout(root, layout, &why)) {
+    const bool parsed = parseTree(withoutInvalidCharacters(decodeLayoutText(data)), &root, &why);
+    if (parsed && isCrossPlatform(root.attributes))
+        convertColours(root, [](int argb) { return fromArgb(unsigned(argb)); });
+    if (!parsed || !buildLayout(root, layout, &why)) {
         layout->clear();
         if (reason)
             *reason = why;
@@ -811,7 +835,9 @@ QByteArray writeLayout(const Layout &layout)
     for (const XmlElement &c : layout.children)
         root.children.push_back(c);
     for (const Page &p : layout.pages)
-        root.children.push_back(pageElement(p));
+        root.children.push_back(pageElement(p, layout.isCrossPlatform()));
+    if (layout.isCrossPlatform())
+        convertColours(root, [](int color) { return int(toRgba(color)); });
     sanitizeNames(root);
 
     QString out = u"<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"no\"?>\n"_s;

@@ -1,5 +1,6 @@
 #include "report/Renderer.h"
 
+#include "report/Barcode.h"
 #include "report/Formatting.h"
 #include "report/LayoutXml.h"
 #include "rtf/RtfReader.h"
@@ -88,6 +89,7 @@ struct Renderer::ObjOut
     TextBlock block;
     std::shared_ptr<QTextDocument> document;
     QImage image;
+    QString barcodeValue;
     unsigned fill = 0;
 };
 
@@ -105,9 +107,10 @@ struct Renderer::Accumulator
     QVariant max;
 };
 
-Renderer::Renderer(const Layout &layout, const SourceMap &sources, const VariableResolver &resolver, Notes &notes)
-    : m_layout(layout), m_sources(sources), m_resolver(resolver), m_notes(notes),
-      m_now(QDateTime::currentDateTime()), m_acc(new QHash<const AggregateCall *, Accumulator>)
+Renderer::Renderer(const Layout &layout, const SourceMap &sources, const VariableResolver &resolver,
+                   Notes &notes, const QDateTime &now)
+    : m_layout(layout), m_sources(sources), m_resolver(resolver), m_notes(notes), m_now(now),
+      m_acc(new QHash<const AggregateCall *, Accumulator>)
 {
     buildPlans();
 }
@@ -837,6 +840,12 @@ Renderer::ObjOut Renderer::prepareObject(const ReportObject &o)
             note(u"'%1' resmi okunamadı."_s.arg(o.name));
         break;
     }
+    case ObjectKind::Barcode: {
+        // The value as the layout binds it: an expression, else the text with its [...] parts or the field.
+        const QString expr = o.property(u"Expression"_s);
+        x.barcodeValue = expr.trimmed().isEmpty() ? memoText(o) : valueText(expression(&o, expr).evaluate(*this));
+        break;
+    }
     case ObjectKind::Line:
     case ObjectKind::Shape:
         break;
@@ -895,6 +904,10 @@ void Renderer::emitItems(const ObjOut &x, std::vector<PreparedItem> &items)
         r.gapX = o.gapX;
         r.gapY = o.gapY;
         items.push_back(std::move(r));
+    } else if (o.kind == ObjectKind::Barcode) {
+        const QString reason = appendBarcode(o, x.barcodeValue, x.rect, items);
+        if (!reason.isEmpty())
+            note(u"'%1' barkodu çizilemedi: %2"_s.arg(o.name, reason));
     } else if (!x.image.isNull()) {
         PreparedItem im;
         im.kind = PreparedItem::Image;

@@ -38,7 +38,9 @@ private:
 class Renderer : public ExprContext
 {
 public:
-    Renderer(const Layout &layout, const SourceMap &sources, const VariableResolver &resolver, Notes &notes);
+    // now: what Date, Time and Now show throughout the run.
+    Renderer(const Layout &layout, const SourceMap &sources, const VariableResolver &resolver, Notes &notes,
+             const QDateTime &now);
     ~Renderer() override;
 
     bool needsTotalPages() const { return m_needsTotalPages; }
@@ -49,6 +51,7 @@ public:
     QVariant variable(const QString &name) override;
     std::optional<QVariant> aggregate(const AggregateCall &call) override;
     void note(const QString &text) override;
+    QDateTime now() override { return m_now; }
 
 private:
     struct DataBandInfo;

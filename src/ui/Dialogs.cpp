@@ -3,7 +3,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -185,6 +191,43 @@ QString QtDialogs::folder(QWidget *parent, const QString &caption, const QString
     return QFileDialog::getExistingDirectory(parent, caption.isEmpty() ? u"Klasör Seçiniz"_s : caption, dir);
 }
 
+QString QtDialogs::fileOrFolder(QWidget *parent, const QString &caption, const QString &dir)
+{
+    // The file dialogs pick either files or folders; this one takes whichever is chosen.
+    QDialog box(parent);
+    box.setWindowTitle(caption);
+    box.resize(640, 440);
+    auto *model = new QFileSystemModel(&box);
+    model->setRootPath(QDir::rootPath());
+    model->setFilter(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::AllDirs);
+    auto *tree = new QTreeView(&box);
+    tree->setModel(model);
+    tree->setColumnWidth(0, 320);
+    const QModelIndex start = model->index(dir.isEmpty() ? QDir::homePath() : dir);
+    tree->setCurrentIndex(start);
+    tree->scrollTo(start);
+    auto *buttons = new QDialogButtonBox(&box);
+    buttons->addButton(u"Seç"_s, QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(u"İptal"_s, QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    QObject::connect(tree, &QTreeView::doubleClicked, &box, [&box, model](const QModelIndex &i) {
+        if (!model->isDir(i))
+            box.accept();
+    });
+    auto *layout = new QVBoxLayout(&box);
+    layout->addWidget(tree);
+    layout->addWidget(buttons);
+    if (box.exec() != QDialog::Accepted || !tree->currentIndex().isValid())
+        return {};
+    return model->filePath(tree->currentIndex());
+}
+
+bool QtDialogs::openPath(QWidget *, const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 std::unique_ptr<Progress> QtDialogs::progress(QWidget *parent, const QString &text, qint64 maximum)
 {
     return std::make_unique<QtProgress>(parent, text, maximum);
@@ -235,6 +278,18 @@ QString ScriptedDialogs::folder(QWidget *, const QString &caption, const QString
 {
     records << Record{u"folder"_s, caption, QString(), Icon::None};
     return nextAnswer(QString()).toString();
+}
+
+QString ScriptedDialogs::fileOrFolder(QWidget *, const QString &caption, const QString &)
+{
+    records << Record{u"fileOrFolder"_s, caption, QString(), Icon::None};
+    return nextAnswer(QString()).toString();
+}
+
+bool ScriptedDialogs::openPath(QWidget *, const QString &path)
+{
+    records << Record{u"openPath"_s, QString(), path, Icon::None};
+    return !openPathFails;
 }
 
 std::unique_ptr<Progress> ScriptedDialogs::progress(QWidget *, const QString &text, qint64)

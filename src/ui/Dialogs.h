@@ -53,6 +53,10 @@ public:
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                                  const QString &filter) = 0;
     virtual QString folder(QWidget *parent, const QString &caption, const QString &dir) = 0;
+    // A file or a folder, whichever the user picks; empty when cancelled.
+    virtual QString fileOrFolder(QWidget *parent, const QString &caption, const QString &dir) = 0;
+    // Opens a path with the desktop's default application; false when that failed.
+    virtual bool openPath(QWidget *parent, const QString &path) = 0;
     virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) = 0;
 
     static Dialogs &instance();
@@ -76,6 +80,8 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &dir) override;
+    QString fileOrFolder(QWidget *parent, const QString &caption, const QString &dir) override;
+    bool openPath(QWidget *parent, const QString &path) override;
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) override;
 };
 
@@ -86,7 +92,8 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Record
     {
-        QString kind; // "message", "question", "question3", "save", "open", "folder", "progress"
+        QString kind; // "message", "question", "question3", "save", "open", "folder", "fileOrFolder",
+                      // "openPath" (text: the path), "progress"
         QString caption;
         QString text;
         Icon icon = Icon::None;
@@ -110,6 +117,10 @@ public:
     QString openFileName(QWidget *parent, const QString &caption, const QString &dir,
                          const QString &filter) override;
     QString folder(QWidget *parent, const QString &caption, const QString &dir) override;
+    QString fileOrFolder(QWidget *parent, const QString &caption, const QString &dir) override;
+    // Records the path; succeeds unless openPathFails is set.
+    bool openPath(QWidget *parent, const QString &path) override;
+    bool openPathFails = false;
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) override;
 
     // The texts of the messages and questions shown so far.

@@ -230,8 +230,8 @@ TEST(Schema, UserNamesAreUniqueAsSignInComparesThem)
         try {
             registrySql(path, {addUser(p.second)});
         } catch (const fb::Error &e) {
-            refused = e.message().contains(u"UNQ_KULLANICI_ADI"_s);
-            EXPECT_TRUE(refused) << e.message().toStdString();
+            refused = e.kind() == fb::Error::Kind::DuplicateValue && e.details().contains(u"UNQ_KULLANICI_ADI"_s);
+            EXPECT_TRUE(refused) << e.details().toStdString();
         }
         EXPECT_EQ(refused, p.same) << label;
     }

@@ -13,8 +13,11 @@
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 #include "ui/Dialogs.h"
+#include "ui/FieldBinder.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <functional>
 
@@ -73,6 +76,46 @@ struct QuotationSession
         return false;
     }
 };
+
+// A value as the program's own connection sees it (its uncommitted rows included).
+inline QVariant own(const QString &sql)
+{
+    fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction, sql);
+    st.open();
+    return st.fetch() ? st.value(0) : QVariant();
+}
+
+// Every row of a statement on the program's own connection.
+inline QList<QVariantList> ownRows(const QString &sql)
+{
+    fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction, sql);
+    st.open();
+    QList<QVariantList> out;
+    while (st.fetch())
+        out << st.row();
+    return out;
+}
+
+// Types into an editor as the user does and finishes the edit (a number, a date, a
+// choice or a plain text).
+inline void typeInto(QWidget *w, const QString &text)
+{
+    if (auto *n = qobject_cast<kv::ui::NumberEdit *>(w)) {
+        n->setText(text);
+        n->setModified(true);
+        n->commit();
+    } else if (auto *d = qobject_cast<kv::ui::DateEdit *>(w)) {
+        d->setText(text);
+        d->setModified(true);
+        d->commit();
+    } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        c->setCurrentText(text);
+    } else if (auto *l = qobject_cast<QLineEdit *>(w)) {
+        l->setText(text);
+        l->setModified(true); // as typing leaves it
+        Q_EMIT l->editingFinished();
+    }
+}
 
 // What the windows the editor opens do in a test (the selectors, say).
 inline std::function<int(QDialog *)> s_other;

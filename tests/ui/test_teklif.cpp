@@ -38,13 +38,7 @@ namespace {
 
 kv::TFrm_DataModule *dm() { return kv::Frm_DataModule; }
 
-// A value as the program's own connection sees it (uncommitted rows included).
-QVariant own(const QString &sql)
-{
-    fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
-    st.open();
-    return st.fetch() ? st.value(0) : QVariant();
-}
+using kvtest::own;
 
 QList<double> ownColumn(const QString &sql)
 {
@@ -79,19 +73,7 @@ class TestTeklif : public QObject
     {
         QWidget *w = e->field(field);
         QVERIFY2(w, qPrintable(field));
-        if (auto *n = qobject_cast<kv::ui::NumberEdit *>(w)) {
-            n->setText(text);
-            n->setModified(true);
-            n->commit();
-        } else if (auto *d = qobject_cast<kv::ui::DateEdit *>(w)) {
-            d->setText(text);
-            d->setModified(true);
-            d->commit();
-        } else if (auto *l = qobject_cast<QLineEdit *>(w)) {
-            l->setText(text);
-            l->setModified(true); // as typing leaves it
-            Q_EMIT l->editingFinished();
-        }
+        kvtest::typeInto(w, text);
     }
 
     // A cell edit of the sales grid, as the grid hands it over.

@@ -21,24 +21,13 @@ namespace {
 
 kv::TFrm_DataModule *dm() { return kv::Frm_DataModule; }
 
-QVariant own(const QString &sql)
-{
-    fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
-    st.open();
-    return st.fetch() ? st.value(0) : QVariant();
-}
+using kvtest::own;
 
 QVariantList ownRows(const QString &sql)
 {
-    fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
-    st.open();
     QVariantList out;
-    while (st.fetch()) {
-        QVariantList row;
-        for (int i = 0; i < st.columnCount(); ++i)
-            row << st.value(i);
+    for (const QVariantList &row : kvtest::ownRows(sql))
         out << QVariant(row);
-    }
     return out;
 }
 

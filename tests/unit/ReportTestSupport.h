@@ -4,8 +4,11 @@
 
 #include "report/Engine.h"
 
+#include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -80,6 +83,18 @@ inline QString pdfText(const QString &pdf)
     QString text = QString::fromUtf8(p.readAllStandardOutput());
     text.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
     return text;
+}
+
+// A plain image of one colour in a file format's bytes (PNG, BMP...), as pictures are embedded.
+inline QByteArray imageBytes(const QColor &colour, QSize size, const char *format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return out;
 }
 
 inline QString squeezed(QString s)

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 using kv::report::Engine;
@@ -282,6 +283,96 @@ TEST(ReportExpression, EvaluatesWhatLayoutsWrite)
     }
 }
 
+// A context whose clock stands still at the last second of January in a leap year.
+class ClockContext : public TestContext
+{
+public:
+    QDateTime clock = QDateTime(QDate(2024, 1, 31), QTime(23, 59, 30));
+    QDateTime now() override { return clock; }
+};
+
+TEST(ReportExpression, DateFunctionsInTurkishFormats)
+{
+    const ExprCase cases[] = {
+        {"EncodeDate(2024, 3, 5)", "05.03.2024"},
+        {"DateToStr(EncodeDate(1999, 12, 31) + 1)", "01.01.2000"},
+        {"FormatDateTime('d mmmm yyyy dddd', EncodeDate(2024, 2, 29))", "29 Şubat 2024 Perşembe"},
+        {"EncodeDate('2024', '3', '5') = StrToDate('05.03.2024')", "True"},
+        {"EncodeTime(14, 5, 9, 0)", "14:05:09"},
+        {"EncodeDate(2024, 3, 5) + EncodeTime(6, 30, 0, 0) - 1", "04.03.2024 06:30:00"},
+        {"Date()", "31.01.2024"},
+        {"Time()", "23:59:30"},
+        {"Now()", "31.01.2024 23:59:30"},
+        {"FormatDateTime('dd.mm.yyyy hh:nn:ss', Now())", "31.01.2024 23:59:30"},
+        {"IncMonth(Date())", "29.02.2024"},
+        {"IncMonth(EncodeDate(2024, 1, 31), -2)", "30.11.2023"},
+        {"IncMonth(<Satir.\"TARIH\">, 12)", "05.03.2025 14:30:00"},
+        {"IncDay(Date(), 29)", "29.02.2024"},
+        {"IncYear(EncodeDate(2024, 2, 29))", "28.02.2025"},
+        {"IncMonth('05.03.2024', 1)", "05.04.2024"},
+        {"YearOf(Now())", "2024"},
+        {"MonthOf(IncMonth(Date()))", "2"},
+        {"DayOf(StrToDate('5.3.2024'))", "5"},
+        {"DayOfWeek(EncodeDate(2024, 3, 5))", "3"},
+        {"DayOfWeek(EncodeDate(2024, 3, 3))", "1"},
+        {"DaysBetween(EncodeDate(2024, 3, 5), Date())", "34"},
+        {"DaysBetween(Now(), EncodeDate(2024, 1, 31))", "0"},
+        {"StrToDate('2024-03-05')", "05.03.2024"},
+    };
+    for (const ExprCase &c : cases) {
+        ClockContext ctx;
+        ctx.fields = {{u"Satir.TARIH"_s, QDateTime(QDate(2024, 3, 5), QTime(14, 30))}};
+        const auto e = kv::report::Expression::parse(QString::fromUtf8(c.expression));
+        ASSERT_TRUE(e.isValid()) << c.expression << ": " << e.error().toStdString();
+        EXPECT_EQ(kv::report::valueText(e.evaluate(ctx)), QString::fromUtf8(c.expected)) << c.expression;
+        EXPECT_TRUE(ctx.notes.isEmpty()) << c.expression << ": " << ctx.notes.join(u" | "_s).toStdString();
+    }
+}
+
+// Sets the process's time zone for one scope (a POSIX rule, so no zone database is needed).
+class TimeZoneScope
+{
+public:
+    explicit TimeZoneScope(const char *tz) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+    {
+        qputenv("TZ", tz);
+        tzset();
+    }
+    ~TimeZoneScope()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST(ReportExpression, DayArithmeticIsWholeDaysAcrossDaylightSaving)
+{
+    const TimeZoneScope berlin("CET-1CEST,M3.5.0,M10.5.0/3"); // summer time from 31.03.2024 and to 27.10.2024
+    const ExprCase cases[] = {
+        {"EncodeDate(2024, 3, 31) + 1", "01.04.2024"},
+        {"EncodeDate(2024, 3, 31) + 1.5", "01.04.2024 12:00:00"},
+        {"EncodeDate(2024, 10, 27) + 1", "28.10.2024"},
+        {"EncodeDate(2024, 4, 1) - 1", "31.03.2024"},
+        {"EncodeDate(2024, 4, 1) - EncodeDate(2024, 3, 31)", "1"},
+        {"DaysBetween(EncodeDate(2024, 4, 1), EncodeDate(2024, 3, 30))", "2"},
+        {"IncDay(EncodeDate(2024, 3, 30) + EncodeTime(12, 0, 0, 0), 1)", "31.03.2024 12:00:00"},
+    };
+    for (const ExprCase &c : cases) {
+        TestContext ctx;
+        EXPECT_EQ(kv::report::valueText(
+                      kv::report::Expression::parse(QString::fromUtf8(c.expression)).evaluate(ctx)),
+                  QString::fromUtf8(c.expected))
+            << c.expression;
+    }
+}
+
 TEST(ReportExpression, FaultsGiveEmptyValuesAndNotes)
 {
     const struct
@@ -297,6 +388,10 @@ TEST(ReportExpression, FaultsGiveEmptyValuesAndNotes)
         {"<Satir.\"ADET\"", "okunamadı"},
         {"'açık metin", "okunamadı"},
         {"Yok * 2", "Bilinmeyen ad"},
+        {"EncodeDate(2023, 2, 29)", "geçersiz tarih"},
+        {"EncodeDate(2024, 13, 1)", "geçersiz tarih"},
+        {"EncodeTime(24, 0, 0, 0)", "geçersiz saat"},
+        {"StrToDate('31.02.2024')", "tarih değil"},
     };
     for (const auto &c : cases) {
         TestContext ctx;
@@ -360,6 +455,22 @@ TEST(ReportEngine, NamesVariablesResolverAndNotes)
     QStringList again;
     engine.prepare(&again);
     EXPECT_EQ(again, notes);
+}
+
+TEST(ReportEngine, DatesFollowTheEngineClock)
+{
+    QTemporaryDir dir;
+    Engine engine;
+    loadXml(engine, dir,
+            layoutXml(band(
+                u"TfrxReportTitle"_s, u"T"_s, 0, 60, {},
+                memo(u"A"_s, 0, u"[Date] [Time] [DateToStr(Date())] [TimeToStr(Time())]"_s) +
+                    memo(u"B"_s, 20, u"Vade: [IncMonth(Date, 1)] / [EncodeDate(YearOf(Now), 12, 31)]"_s))));
+    engine.setClock([] { return QDateTime(QDate(2024, 1, 31), QTime(8, 5, 0)); });
+    QStringList notes;
+    EXPECT_EQ(engine.prepare(&notes)->pageText(0),
+              u"31.01.2024 08:05:00 31.01.2024 08:05:00\nVade: 29.02.2024 / 31.12.2024"_s);
+    EXPECT_TRUE(notes.isEmpty()) << notes.join(u" | "_s).toStdString();
 }
 
 TEST(ReportEngine, ScriptsAreKeptButNotRun)

@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QImage>
 #include <functional>
@@ -29,9 +30,15 @@ QByteArray pngBytes()
     return out;
 }
 
+// The engines' clock: a fixed moment, so that Date and Time print the same in every run.
+QDateTime fixedNow()
+{
+    return QDateTime(QDate(2024, 11, 28), QTime(9, 41, 5));
+}
+
 QString today()
 {
-    return QDate::currentDate().toString(u"dd.MM.yyyy"_s);
+    return fixedNow().date().toString(u"dd.MM.yyyy"_s);
 }
 
 struct FixtureCase
@@ -189,6 +196,7 @@ TEST_P(Fr3Fixture, RendersItsTextsToPdf)
     ASSERT_TRUE(engine.load(fr3Fixture(c.file), &error)) << error.toStdString();
     EXPECT_EQ(engine.fileName(), fr3Fixture(c.file));
     EXPECT_FALSE(engine.layout().pages.empty());
+    engine.setClock(fixedNow);
     c.bind(engine);
     QStringList notes;
     auto report = engine.prepare(&notes);
@@ -215,6 +223,7 @@ TEST_P(Fr3Fixture, SavedAndReloadedRendersTheSame)
     Engine original;
     QString error;
     ASSERT_TRUE(original.load(fr3Fixture(c.file), &error)) << error.toStdString();
+    original.setClock(fixedNow);
     c.bind(original);
     const auto before = original.prepare();
 
@@ -226,6 +235,7 @@ TEST_P(Fr3Fixture, SavedAndReloadedRendersTheSame)
     Engine reloaded;
     ASSERT_TRUE(reloaded.load(saved, &error)) << error.toStdString();
     EXPECT_TRUE(reloaded.layout() == original.layout());
+    reloaded.setClock(fixedNow);
     c.bind(reloaded);
     const auto after = reloaded.prepare();
     ASSERT_EQ(after->pageCount(), before->pageCount());

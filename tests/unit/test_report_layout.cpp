@@ -196,6 +196,7 @@ TEST(ReportLayout, EditsAndUnknownPartsSurviveSaving)
         "<TfrxMemoView Name=\"A\" Left=\"1,5\" Top=\"2\" Width=\"100\" Height=\"18\" IndexTag=\"7\" Text=\"a&#13;&#10;b &lt;c&gt; &amp; &#34;d&#34;\">"
         "<Formats><item/><item Kind=\"fkText\"/></Formats></TfrxMemoView>"
         "<TfrxBarCodeView Name=\"Barkod\" Left=\"0\" Top=\"0\" Width=\"80\" Height=\"20\" BarType=\"bcCodeEAN13\" Expression=\"&#60;S.&#34;KOD&#34;&#62;\"/>"
+        "<TfrxChartView Name=\"Grafik\" Left=\"100\" Top=\"0\" Width=\"80\" Height=\"20\"/>"
         "</TfrxMasterData><TfrxDialogPage Name=\"Dlg\" Width=\"300\"/>"_s);
     loadXml(engine, dir, xml);
     auto &memoA = engine.layout().pages[0].bands[0].objects[0];
@@ -204,7 +205,7 @@ TEST(ReportLayout, EditsAndUnknownPartsSurviveSaving)
     memoA.font.style = kv::report::Font::Bold | kv::report::Font::Italic;
     memoA.rect.moveLeft(12.25);
     auto &barcode = engine.layout().pages[0].bands[0].objects[1];
-    EXPECT_EQ(barcode.kind, ObjectKind::Other);
+    EXPECT_EQ(barcode.kind, ObjectKind::Barcode);
     // A picture set in memory is stored in the file's own picture form.
     kv::report::ReportObject picture;
     picture.kind = ObjectKind::Picture;
@@ -253,7 +254,7 @@ TEST(ReportLayout, EditsAndUnknownPartsSurviveSaving)
     QStringList notes;
     reloaded.bind(u"S"_s, table({u"KOD"_s}, {{u"1"_s}, {u"2"_s}}));
     reloaded.prepare(&notes);
-    EXPECT_EQ(notes.filter(u"TfrxBarCodeView"_s).size(), 1) << notes.join(u" | "_s).toStdString();
+    EXPECT_EQ(notes.filter(u"TfrxChartView"_s).size(), 1) << notes.join(u" | "_s).toStdString();
 }
 
 TEST(ReportLayout, PropDataStreamsReadSafely)
@@ -270,6 +271,124 @@ TEST(ReportLayout, PropDataStreamsReadSafely)
     EXPECT_FALSE(readProperties(QByteArray("\x04" "Data\x0a\xff\xff\xff\x7f", 10)));
     EXPECT_FALSE(readProperties(QByteArray(4, '\x01').prepend("\x01X")));
     EXPECT_FALSE(readProperties(QByteArray("\x01X") + QByteArray(100000, '\x01')));
+}
+
+// The format's cross-platform edition: ARGB colours, the picture as a PNG bitmap
+// under "PNG"; the same memo in the usual flavour for comparison.
+QByteArray flavourLayout(bool crossPlatform, const QByteArray &pictureData)
+{
+    const QString colours = crossPlatform
+                                ? u"Font.Color=\"-16777088\" Fill.BackColor=\"-256\" Frame.Color=\"-65536\""_s
+                                : u"Font.Color=\"8388608\" Fill.BackColor=\"65535\" Frame.Color=\"255\""_s;
+    return (u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"2023.1\"%1>\n"
+            "<TfrxReportPage Name=\"P\" PaperWidth=\"100\" PaperHeight=\"60\" LeftMargin=\"0\" "
+            "RightMargin=\"0\" "
+            "TopMargin=\"0\" BottomMargin=\"0\">\n"
+            "<TfrxReportTitle Name=\"T\" Left=\"0\" Top=\"0\" Width=\"378\" Height=\"200\">\n"
+            "<TfrxMemoView Name=\"Baslik\" Left=\"10\" Top=\"10\" Width=\"200\" Height=\"50\" "
+            "Font.Height=\"-40\" "
+            "Font.Name=\"Arial\" Font.Style=\"1\" Frame.Typ=\"15\" Frame.Width=\"3\" %2 Text=\"MMMM\"/>\n"
+            "<TfrxMemoView Name=\"Seffaf\" Left=\"10\" Top=\"80\" Width=\"100\" Height=\"20\" "
+            "Fill.BackColor=\"%3\" "
+            "Highlight.Font.Color=\"%4\" Text=\"\"/>\n"
+            "<TfrxPictureView Name=\"Logo\" Left=\"250\" Top=\"10\" Width=\"120\" Height=\"80\" "
+            "Picture.PropData=\"%5\"/>\n"
+            "</TfrxReportTitle>\n</TfrxReportPage>\n</TfrxReport>\n"_s)
+        .arg(crossPlatform ? u" ReportOptions.IsFMXReport=\"True\""_s : QString(), colours,
+             crossPlatform ? u"16777215"_s : u"536870911"_s, crossPlatform ? u"-16776961"_s : u"16711680"_s,
+             QString::fromLatin1(pictureData.toHex().toUpper()))
+        .toUtf8();
+}
+
+TEST(ReportLayout, CrossPlatformColoursAndPicturesReadAndPrint)
+{
+    using kv::report::toRgba;
+    const QByteArray png = imageBytes(QColor(0, 160, 0), {12, 8}, "PNG");
+    for (const bool crossPlatform : {true, false}) {
+        SCOPED_TRACE(crossPlatform ? "cross-platform" : "usual");
+        const QByteArray pictureData = crossPlatform ? kv::report::delphi::writeBinaryProperty(u"PNG"_s, png)
+                                                     : kv::report::delphi::pictureToPropData(png);
+        QTemporaryDir dir;
+        Engine engine;
+        loadXml(engine, dir, flavourLayout(crossPlatform, pictureData));
+        const auto *title = findObject(engine.layout(), u"Baslik"_s);
+        const auto *clear = findObject(engine.layout(), u"Seffaf"_s);
+        const auto *logo = findObject(engine.layout(), u"Logo"_s);
+        ASSERT_TRUE(title && clear && logo);
+        EXPECT_EQ(engine.layout().isCrossPlatform(), crossPlatform);
+        EXPECT_EQ(toRgba(title->font.color), 0xFF000080u);  // navy
+        EXPECT_EQ(toRgba(title->fillColor), 0xFFFFFF00u);   // yellow
+        EXPECT_EQ(toRgba(title->frame.color), 0xFFFF0000u); // red
+        EXPECT_EQ(toRgba(clear->fillColor), 0u);            // none
+        EXPECT_EQ(toRgba(kv::report::parseInt(clear->property(u"Highlight.Font.Color"_s))), 0xFF0000FFu);
+        EXPECT_EQ(logo->picture, png);
+
+        // Printed: navy letters on yellow, the green logo.
+        const QImage page = engine.prepare()->renderPage(0, 96);
+        int navy = 0, black = 0;
+        for (int y = 15; y < 55; ++y)
+            for (int x = 15; x < 205; ++x) {
+                const QColor c = page.pixelColor(x, y);
+                navy += c.blue() > 90 && c.red() < 60 && c.green() < 60;
+                black += c.blue() < 40 && c.red() < 40 && c.green() < 40;
+            }
+        EXPECT_GT(navy, 200);
+        EXPECT_EQ(black, 0);
+        EXPECT_EQ(page.pixelColor(14, 56).name(), u"#ffff00"_s);
+        EXPECT_EQ(page.pixelColor(10, 35).name(), u"#ff0000"_s);
+        EXPECT_EQ(page.pixelColor(310, 50).name(), u"#00a000"_s);
+    }
+}
+
+TEST(ReportLayout, CrossPlatformFilesAreSavedInTheirOwnForm)
+{
+    const QByteArray pictureData =
+        kv::report::delphi::writeBinaryProperty(u"PNG"_s, imageBytes(QColor(0, 160, 0), {12, 8}, "PNG"));
+    const QByteArray original = flavourLayout(true, pictureData);
+    QTemporaryDir dir;
+    Engine engine;
+    loadXml(engine, dir, original);
+    QString error;
+    const auto saved = [&] {
+        const QString path = dir.filePath(u"kayit.fr3"_s);
+        EXPECT_TRUE(engine.save(path, &error)) << error.toStdString();
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    // Unchanged, it keeps what the file had: the flag, ARGB values, the picture's bytes.
+    QByteArray written = saved();
+    for (const char *kept :
+         {"ReportOptions.IsFMXReport=\"True\"", "Font.Color=\"-16777088\"", "Fill.BackColor=\"-256\"",
+          "Frame.Color=\"-65536\"", "Highlight.Font.Color=\"-16776961\""})
+        EXPECT_TRUE(written.contains(kept)) << kept;
+    EXPECT_TRUE(written.contains(QByteArray("Picture.PropData=\"" + pictureData.toHex().toUpper() + '"')));
+    EXPECT_FALSE(written.contains("8388608")) << "navy in the other flavour's form";
+    Engine reloaded;
+    ASSERT_TRUE(reloaded.load(dir.filePath(u"kayit.fr3"_s), &error)) << error.toStdString();
+    EXPECT_TRUE(reloaded.layout() == engine.layout());
+
+    // Edited: new colours and a new picture (a bitmap) go out in the same form, the
+    // picture as PNG.
+    auto &title = engine.layout().pages[0].bands[0].objects[0];
+    title.font.color = kv::report::fromRgb(0x008000);
+    title.fillColor = kv::report::ColorNone;
+    engine.layout().pages[0].bands[0].objects[2].picture = imageBytes(QColor(0, 0, 200), {6, 4}, "BMP");
+    written = saved();
+    EXPECT_TRUE(written.contains("Font.Color=\"-16744448\"")) << written.toStdString();
+    EXPECT_TRUE(written.contains("Frame.Color=\"-65536\""));
+    EXPECT_FALSE(written.contains("Fill.BackColor=\"-256\""));
+    ASSERT_TRUE(reloaded.load(dir.filePath(u"kayit.fr3"_s), &error)) << error.toStdString();
+    const auto *logo = findObject(reloaded.layout(), u"Logo"_s);
+    ASSERT_TRUE(logo);
+    const auto props = kv::report::delphi::readProperties(logo->pictureBlob);
+    ASSERT_TRUE(props && props->size() == 1);
+    EXPECT_EQ(props->front().first, u"PNG"_s);
+    EXPECT_TRUE(logo->picture.startsWith("\x89PNG"));
+    const QImage blue = QImage::fromData(logo->picture);
+    EXPECT_EQ(blue.size(), QSize(6, 4));
+    EXPECT_EQ(blue.pixelColor(5, 3).name(), u"#0000c8"_s);
+    EXPECT_EQ(kv::report::toRgba(findObject(reloaded.layout(), u"Baslik"_s)->font.color), 0xFF008000u);
 }
 
 TEST(ReportPrepared, SavesLoadsAndExports)

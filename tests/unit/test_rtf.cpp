@@ -164,7 +164,9 @@ QString paragraphSignature(const QTextBlock &b)
     if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight)
         s += u" line %1%"_s.arg(qRound(f.lineHeight()));
     if (const QTextList *list = b.textList()) {
-        s += u" list %1 level %2"_s.arg(list->format().style()).arg(list->format().indent());
+        s += u" list %1 level %2 label '%3'"_s.arg(list->format().style())
+                 .arg(list->format().indent())
+                 .arg(list->itemText(b));
         if (b.previous().isValid() && b.previous().textList() == list)
             s += u" continued"_s;
     }
@@ -539,6 +541,53 @@ TEST(RtfReader, ListTableListsByLevelAndUnknownListsKeepTheirLabel)
     EXPECT_EQ(sub.textList()->format().indent(), 2);
     EXPECT_EQ(unknown.textList(), nullptr);
     EXPECT_EQ(unknown.text(), u"9.\tunknown"_s);
+}
+
+TEST(RtfReader, OldStyleNumberLabelsKeepTheirTextBothWays)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray pn;    // the \pn group of the first item
+        QString second;   // the label of the second item
+        QByteArray words; // what the writer puts in its \pn group
+    } cases[] = {
+        {"suffix", R"({\*\pn\pnlvlbody\pndec{\pntxta )}})", u"2)"_s, R"(\pndec{\pntxta )}})"},
+        {"prefix and suffix", R"({\*\pn\pnlvlbody\pndec{\pntxtb (}{\pntxta )}})", u"(2)"_s,
+         R"(\pndec{\pntxtb (}{\pntxta )}})"},
+        {"letters with a dash", R"({\*\pn\pnlvlbody\pnlcltr{\pntxta  -}})", u"b -"_s,
+         R"(\pnlcltr{\pntxta  -}})"},
+        {"Turkish text before", R"({\*\pn\pnlvlbody\pnucrm{\pntxtb B\'f6l\'fcm }{\pntxta :}})",
+         u"Bölüm II:"_s, R"(\pnucrm{\pntxtb B\'f6l\'fcm }{\pntxta :}})"},
+        {"no text at all", R"({\*\pn\pnlvlbody\pndec})", u"2"_s, R"(\pndec})"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = R"({\rtf1\ansi\ansicpg1254{\fonttbl{\f0 Arial;}})"
+                               R"(\pard{\pntext 1.\tab})" +
+                               c.pn +
+                               R"(\fi-360\li720 bir\par)"
+                               R"({\pntext 2.\tab}iki\par\pard son\par})";
+        const auto doc = read(rtf);
+        const QTextBlock second = blockWith(*doc, u"iki"_s);
+        ASSERT_NE(second.textList(), nullptr);
+        EXPECT_EQ(second.text(), u"iki"_s); // the fallback label is not text
+        EXPECT_EQ(second.textList()->itemText(second), c.second);
+
+        const QByteArray written = kv::writeRtf(doc.get());
+        EXPECT_TRUE(written.contains(c.words)) << written.toStdString();
+        const auto back = read(written);
+        const QTextBlock again = blockWith(*back, u"iki"_s);
+        ASSERT_NE(again.textList(), nullptr);
+        EXPECT_EQ(again.textList()->itemText(again), c.second);
+    }
+    // Items whose labels differ are two lists, not one.
+    const auto doc = read(R"({\rtf1\pard{\*\pn\pnlvlbody\pndec{\pntxta .}}\li720 a\par)"
+                          R"(\pard{\*\pn\pnlvlbody\pndec{\pntxta )}}\li720 b\par})");
+    const QTextBlock a = blockWith(*doc, u"a"_s), b = blockWith(*doc, u"b"_s);
+    ASSERT_TRUE(a.textList() && b.textList());
+    EXPECT_NE(a.textList(), b.textList());
+    EXPECT_EQ(b.textList()->itemText(b), u"1)"_s);
 }
 
 QByteArray imageBytes(const QImage &image, const char *format)

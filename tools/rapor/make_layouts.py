@@ -285,7 +285,23 @@ def contract():
     for cap, fld, w, fm, al in cols:
         L.memo(d, x, 0, w, 6.5, field('Fr_TA', fld), size=8, fmt=fm, align=al, frame=8, stretch=(fld == 'STOK_ADI'))
         x += w
-    s = L.band('TfrxReportSummary', 86, 120)
+    # the optional products and the payment plan, when the quotation has them
+    oh = L.band('TfrxHeader', 10, 114)
+    L.memo(oh, 0, 2, W, 7, 'OPSİYONEL ÜRÜNLER', size=9, bold=True, color=ACCENT)
+    od = L.band('TfrxMasterData', 6.5, 126, 'Fr_TO')
+    x = 0
+    for fld, w, fm, al in [('STOK_ADI', 90, None, 'haLeft'), ('MIKTAR', 20, 'qty', 'haRight'),
+                           ('BIRIM', 16, None, 'haCenter'), ('BIRIM_FIYAT', 30, 'money', 'haRight'),
+                           ('TUTAR', 34, 'money', 'haRight')]:
+        L.memo(od, x, 0, w, 6.5, field('Fr_TO', fld), size=8, fmt=fm, align=al, frame=8, stretch=(fld == 'STOK_ADI'))
+        x += w
+    ph = L.band('TfrxHeader', 10, 134)
+    L.memo(ph, 0, 2, W, 7, 'ÖDEME PLANI', size=9, bold=True, color=ACCENT)
+    pd = L.band('TfrxMasterData', 6, 146, 'FR_OP')
+    L.memo(pd, 0, 0, 28, 6, field('FR_OP', 'VADE_TARIHI'), size=8, fmt='date', frame=8)
+    L.memo(pd, 28, 0, 122, 6, field('FR_OP', 'ACIKLAMA'), size=8, frame=8)
+    L.memo(pd, 150, 0, 40, 6, field('FR_OP', 'TUTAR'), size=8, fmt='money', align='haRight', frame=8)
+    s = L.band('TfrxReportSummary', 86, 154)
     L.memo(s, W - 90, 2, 50, 7, 'Genel Toplam (KDV dahil)', size=9, bold=True, align='haRight')
     L.memo(s, W - 40, 2, 40, 7, '[FormatFloat(\'#,##0.00\', <Fr_TU."GENEL_TOPLAM">)] [Fr_TU."PARA_BIRIMI"]', size=9,
            bold=True, align='haRight')

@@ -28,6 +28,7 @@ namespace {
 constexpr int kMaxDepth = 1000;
 constexpr qint64 kParamLimit = 2147483647;
 constexpr qsizetype kMaxFieldInstruction = 4096;
+constexpr qsizetype kMaxLabelText = 64;
 constexpr int kSymbolCodePage = -2;
 constexpr int kTwipsPerPixel = 15; // 1440 twips per inch at 96 pixels per inch
 constexpr int kTwipsPerListLevel = 720;
@@ -41,6 +42,8 @@ enum class Dest : quint8
     Pict,
     ListFallback, // \pntext / \listtext: the label as plain text
     Pn,           // old-style list definition of the paragraph
+    PnTextBefore, // \pntxtb inside \pn: the text before the number
+    PnTextAfter,  // \pntxta inside \pn: the text after the number
     FieldInstruction,
     ListTable,
     List,
@@ -100,6 +103,7 @@ struct ParaProps
     PnLevel pnLevel = PnLevel::None;
     ListKind pnStyle = ListKind::Decimal;
     int pnOutline = 0;
+    QString pnBefore, pnAfter; // label text around an old-style number
     int ls = 0;
     int ilvl = 0;
 };
@@ -132,6 +136,8 @@ enum class Kw : quint8
     Pict,
     Pn,
     PnText,
+    PnTxtB,
+    PnTxtA,
     ListTable,
     List,
     ListLevel,
@@ -233,6 +239,8 @@ const WordTable &words()
             {"pict", Kw::Pict},
             {"pn", Kw::Pn},
             {"pntext", Kw::PnText},
+            {"pntxtb", Kw::PnTxtB},
+            {"pntxta", Kw::PnTxtA},
             {"listtext", Kw::PnText},
             {"listtable", Kw::ListTable},
             {"list", Kw::List},
@@ -344,7 +352,7 @@ const WordTable &words()
             "footer",    "footerl",      "footerr",      "footerf",      "footnote",   "annotation",
             "atnid",     "atnauthor",    "atndate",      "atnref",       "xe",         "tc",
             "txe",       "rxe",          "template",     "revtbl",       "filetbl",    "nonshppict",
-            "pntxta",    "pntxtb",       "leveltext",    "levelnumbers", "listname",   "ftnsep",
+            "leveltext", "levelnumbers", "listname", "ftnsep",
             "ftnsepc",   "ftncn",        "aftnsep",      "aftnsepc",     "aftncn",     "objdata",
             "objclass",  "objname",      "bkmkstart",    "bkmkend",      "datafield",  "fldtype",
             "shpinst",   "pnseclvl",     "picprop",      "blipuid",      "themedata",  "colorschememapping",
@@ -377,6 +385,8 @@ bool isDestinationWord(Kw kw)
     case Kw::Pict:
     case Kw::Pn:
     case Kw::PnText:
+    case Kw::PnTxtB:
+    case Kw::PnTxtA:
     case Kw::ListTable:
     case Kw::List:
     case Kw::ListLevel:
@@ -563,6 +573,8 @@ private:
         top().destOwner = true;
     }
     void finishDest(const State &popped);
+    void appendPnBytes(const char *s, qsizetype n);
+    void appendPnChar(char32_t ch); // 0 only decodes the waiting bytes
 
     void beginContent();
     void appendBytes(const char *s, qsizetype n);
@@ -579,7 +591,8 @@ private:
     void ensureBlock();
     void endParagraph();
     void finishParagraph(const ParaProps &para, const CharProps &chr);
-    ListKind resolveList(const ParaProps &para, int *indent, quint64 *key) const;
+    // The list a paragraph belongs to: its kind, and its format and run key unless None.
+    ListKind resolveList(const ParaProps &para, QTextListFormat *format, quint64 *key) const;
     void finishFontEntry();
     void finishPicture();
     void finishField();
@@ -616,6 +629,8 @@ private:
     bool m_inOverride = false;
     QHash<quint64, QTextList *> m_runLists; // lists of the current run of list paragraphs
 
+    QByteArray m_pnBytes; // \pntxta / \pntxtb text not yet decoded
+    QString m_pnText;
     QByteArray m_fieldInstruction;
     QStringList m_links;
 
@@ -803,6 +818,10 @@ void Parser::control()
             if (m_fieldInstruction.size() < kMaxFieldInstruction)
                 m_fieldInstruction.append(byte);
             break;
+        case Dest::PnTextBefore:
+        case Dest::PnTextAfter:
+            appendPnBytes(&byte, 1);
+            break;
         default:
             break;
         }
@@ -911,6 +930,8 @@ void Parser::word(std::string_view name, bool hasParam, int param)
         if (code >= 0 && code <= 0x10FFFF) {
             if (textLike())
                 appendChar(static_cast<char32_t>(code));
+            else if (s.dest == Dest::PnTextBefore || s.dest == Dest::PnTextAfter)
+                appendPnChar(static_cast<char32_t>(code));
             else if (s.dest == Dest::FieldInstruction && m_fieldInstruction.size() < kMaxFieldInstruction) {
                 const char32_t c32 = static_cast<char32_t>(code);
                 m_fieldInstruction.append(QString::fromUcs4(&c32, 1).toUtf8());
@@ -957,6 +978,18 @@ void Parser::word(std::string_view name, bool hasParam, int param)
             s.para.pnLevel = PnLevel::None;
             s.para.pnStyle = ListKind::Decimal;
             s.para.pnOutline = 0;
+            s.para.pnBefore.clear();
+            s.para.pnAfter.clear();
+        } else {
+            setDest(Dest::Skip);
+        }
+        break;
+    case Kw::PnTxtB:
+    case Kw::PnTxtA:
+        if (s.dest == Dest::Pn) {
+            setDest(w.kw == Kw::PnTxtB ? Dest::PnTextBefore : Dest::PnTextAfter);
+            m_pnBytes.clear();
+            m_pnText.clear();
         } else {
             setDest(Dest::Skip);
         }
@@ -1304,9 +1337,32 @@ void Parser::text(const char *s, qsizetype n)
     case Dest::FieldInstruction:
         m_fieldInstruction.append(s, std::min(n, kMaxFieldInstruction - m_fieldInstruction.size()));
         break;
+    case Dest::PnTextBefore:
+    case Dest::PnTextAfter:
+        for (qsizetype i = 0; i < n; ++i)
+            if (static_cast<uchar>(s[i]) >= 0x20)
+                appendPnBytes(s + i, 1);
+        break;
     default:
         break;
     }
+}
+
+// A label's text is a few characters; hostile input must not grow it without end.
+void Parser::appendPnBytes(const char *s, qsizetype n)
+{
+    if (m_pnBytes.size() + m_pnText.size() < kMaxLabelText)
+        m_pnBytes.append(s, std::min(n, kMaxLabelText));
+}
+
+void Parser::appendPnChar(char32_t ch)
+{
+    if (!m_pnBytes.isEmpty()) {
+        m_pnText += decode(m_ansiCpg, m_pnBytes);
+        m_pnBytes.clear();
+    }
+    if (ch != 0 && m_pnText.size() < kMaxLabelText)
+        m_pnText += QString::fromUcs4(&ch, 1);
 }
 
 void Parser::finishDest(const State &popped)
@@ -1334,8 +1390,15 @@ void Parser::finishDest(const State &popped)
         p.pnLevel = popped.para.pnLevel;
         p.pnStyle = popped.para.pnStyle;
         p.pnOutline = popped.para.pnOutline;
+        p.pnBefore = popped.para.pnBefore;
+        p.pnAfter = popped.para.pnAfter;
         break;
     }
+    case Dest::PnTextBefore:
+    case Dest::PnTextAfter:
+        appendPnChar(0); // decodes the bytes still waiting
+        (popped.dest == Dest::PnTextBefore ? top().para.pnBefore : top().para.pnAfter) = m_pnText;
+        break;
     case Dest::FieldInstruction:
         finishField();
         break;
@@ -1536,9 +1599,10 @@ void Parser::endParagraph()
 void Parser::finishParagraph(const ParaProps &para, const CharProps &chr)
 {
     flushText();
-    int indent = 0;
+    QTextListFormat lf;
     quint64 key = 0;
-    const ListKind kind = resolveList(para, &indent, &key);
+    const ListKind kind = resolveList(para, &lf, &key);
+    const int indent = kind == ListKind::None ? 0 : lf.indent();
 
     QTextBlockFormat bf;
     static constexpr Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
@@ -1566,20 +1630,18 @@ void Parser::finishParagraph(const ParaProps &para, const CharProps &chr)
             label.setPosition(m_fallbackEnd, QTextCursor::KeepAnchor);
             label.removeSelectedText();
         }
-        if (QTextList *list = m_runLists.value(key)) {
+        QTextList *list = m_runLists.value(key);
+        if (list && list->format().numberPrefix() == lf.numberPrefix() &&
+            list->format().numberSuffix() == lf.numberSuffix())
             list->add(m_cursor.block());
-        } else {
-            QTextListFormat lf;
-            lf.setStyle(listStyle(kind));
-            lf.setIndent(indent);
+        else
             m_runLists.insert(key, m_cursor.createList(lf));
-        }
     }
     m_cellSeps = 0;
     m_fallbackStart = m_fallbackEnd = -1;
 }
 
-ListKind Parser::resolveList(const ParaProps &para, int *indent, quint64 *key) const
+ListKind Parser::resolveList(const ParaProps &para, QTextListFormat *format, quint64 *key) const
 {
     if (para.ls > 0) {
         const auto o = m_overrideList.constFind(para.ls);
@@ -1590,15 +1652,23 @@ ListKind Parser::resolveList(const ParaProps &para, int *indent, quint64 *key) c
                                 ? 0
                                 : def.levels[std::min(static_cast<size_t>(para.ilvl), def.levels.size() - 1)];
             const ListKind kind = listKindOfNfc(nfc);
-            *indent = para.ilvl + 1;
+            format->setStyle(listStyle(kind));
+            format->setIndent(para.ilvl + 1);
             *key = (quint64(1) << 63) | (quint64(quint32(para.ls)) << 8) | quint64(para.ilvl);
             return kind;
         }
     }
     if (para.pnLevel == PnLevel::Bullet || para.pnLevel == PnLevel::Numbered) {
         const ListKind kind = para.pnLevel == PnLevel::Bullet ? ListKind::Bullet : para.pnStyle;
-        *indent = para.pnOutline > 0 ? para.pnOutline + 1 : std::clamp(para.li / kTwipsPerListLevel, 1, 9);
-        *key = (quint64(1) << 62) | (quint64(kind) << 8) | quint64(*indent);
+        const int indent = para.pnOutline > 0 ? para.pnOutline + 1 : std::clamp(para.li / kTwipsPerListLevel, 1, 9);
+        format->setStyle(listStyle(kind));
+        format->setIndent(indent);
+        if (kind != ListKind::Bullet) {
+            // The label is exactly the text around the number: none when \pn gives none.
+            format->setNumberPrefix(para.pnBefore);
+            format->setNumberSuffix(para.pnAfter);
+        }
+        *key = (quint64(1) << 62) | (quint64(kind) << 8) | quint64(indent);
         return kind;
     }
     return ListKind::None;

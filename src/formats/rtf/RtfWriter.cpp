@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <unordered_map>
+#include <utility>
 
 namespace kv {
 
@@ -245,10 +246,25 @@ private:
             default:
                 break;
             }
-            if (style)
-                p += QByteArray("{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1") + style + "{\\pntxta.}}";
-            else
+            if (style) {
+                p += QByteArray("{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1") + style;
+                // The text around the number as the list shows it: "(1)", "a)".
+                const QTextListFormat lf = list->format();
+                // Qt shows "." after the number while the list sets no suffix.
+                const QString suffix =
+                    lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
+                for (const auto &[word, text] :
+                     {std::pair{"{\\pntxtb ", lf.numberPrefix()}, std::pair{"{\\pntxta ", suffix}}) {
+                    if (text.isEmpty())
+                        continue;
+                    p += word;
+                    appendText(p, text);
+                    p += '}';
+                }
+                p += '}';
+            } else {
                 p += "{\\*\\pn\\pnlvlblt\\pnf0\\pnindent0{\\pntxtb\\'95}}";
+            }
         }
         return p;
     }

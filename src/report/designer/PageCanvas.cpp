@@ -70,6 +70,9 @@ QString placeholderText(const ReportObject &o)
     case ObjectKind::Rich:
         kind = u"Zengin Metin"_s;
         break;
+    case ObjectKind::Barcode:
+        kind = u"Barkod"_s;
+        break;
     default:
         kind = o.className;
         break;
@@ -77,6 +80,8 @@ QString placeholderText(const ReportObject &o)
     QString text = kind + u": "_s + o.name;
     if (!o.dataField.isEmpty())
         text += u'\n' + o.dataSetName + u'.' + o.dataField;
+    else if (o.kind == ObjectKind::Barcode && !o.property(u"Expression"_s).isEmpty())
+        text += u'\n' + o.property(u"Expression"_s);
     return text;
 }
 

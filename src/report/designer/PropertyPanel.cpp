@@ -145,6 +145,8 @@ QString kindName(ObjectKind k)
         return u"Şekil"_s;
     case ObjectKind::Rich:
         return u"Zengin Metin"_s;
+    case ObjectKind::Barcode:
+        return u"Barkod"_s;
     default:
         return u"Diğer"_s;
     }
