@@ -8,6 +8,7 @@
 #include "followup/Randevu.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
+#include "ui/Commands.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -62,44 +63,39 @@ public:
     }
 };
 
-FollowUpEditor::Spec callSpec()
-{
-    return {.name = u"TFrm_Cagri"_s,
-            .noun = u"Görüşme"_s,
-            .table = u"CAGRI"_s,
-            .record = dm()->Tbl_Cagri,
-            .details = {dm()->Tbl_Cagri_Urun},
-            .list = dm()->Tbl_Cagri_Liste,
-            .firstField = u"TARIH"_s,
-            .defaults = [](Dataset *ds) {
-                ds->setValue(u"TARIH"_s, Clock::today());
-                ds->setValue(u"SAAT"_s, Clock::now());
-                ds->setValue(u"ILGILI_PERSONEL"_s, FollowUpEditor::signedInUser());
-            }};
-}
-
 } // namespace
 
-TFrm_Cagri::TFrm_Cagri(QWidget *parent) : FollowUpEditor(callSpec(), parent)
+TFrm_Cagri::TFrm_Cagri(QWidget *parent)
+    : FollowUpEditor({.table = u"CAGRI"_s,
+                      .noun = u"Görüşme"_s,
+                      .details = {dm()->Tbl_Cagri_Urun},
+                      .firstField = u"TARIH"_s,
+                      .defaults =
+                          [](Dataset *ds) {
+                              ds->setValue(u"TARIH"_s, Clock::today());
+                              ds->setValue(u"SAAT"_s, Clock::now());
+                              ds->setValue(u"ILGILI_PERSONEL"_s, signedInUser());
+                          }},
+                     parent)
 {
-    addDate(u"TARIH"_s, u"Çağrı Tarihi :"_s);
-    addTime(u"SAAT"_s, u"Saat :"_s);
+    add(Date, u"TARIH"_s, u"Çağrı Tarihi :"_s);
+    add(Time, u"SAAT"_s, u"Saat :"_s);
     addCustomer(u"Müşteri Adı/Ünvanı :"_s, true);
-    addText(u"ILGILI_KISI"_s, u"Görüşülen Kişi :"_s);
-    addText(u"TELEFON"_s, u"Telefon :"_s);
-    addUser(u"ILGILI_PERSONEL"_s, u"İlgili Personel :"_s);
+    add(Text, u"ILGILI_KISI"_s, u"Görüşülen Kişi :"_s);
+    add(Text, u"TELEFON"_s, u"Telefon :"_s);
+    add(User, u"ILGILI_PERSONEL"_s, u"İlgili Personel :"_s);
     Application::guarded([&] {
         useLookup(dm()->Tbl_Gorusme_Sekli);
         useLookup(dm()->Tbl_Gorusme_Duzeyi);
     });
     addDefinition(u"GORUSME_SEKLI"_s, u"Görüşme Şekli :"_s, dm()->Tbl_Gorusme_Sekli, &TFrm_Cagri::gorusmeSekli);
     addDefinition(u"GORUSME_DUZEYI"_s, u"Görüşme Düzeyi :"_s, dm()->Tbl_Gorusme_Duzeyi, &TFrm_Cagri::gorusmeDuzeyi);
-    addText(u"KONU"_s, u"Görüşme Konu :"_s);
-    addChoice(u"CAGRI_TURU"_s, u" Çağrı Türü "_s, {QString(), u"Gelen Çağrı"_s, u"Giden Çağrı"_s}, 1);
-    addChoice(u"GORUSME_TURU"_s, u" Görüşme Türü "_s, {QString(), u"İş"_s, u"Özel"_s}, 1);
-    addCheck(u"ACIL"_s, u"Acil"_s, 1);
-    addDate(u"UYARI_TARIHI"_s, u"Uyarı Tarihi :"_s, 1);
-    addMemo(u"ACIKLAMA"_s, u"Görüşme Notu :"_s, 1);
+    add(Text, u"KONU"_s, u"Görüşme Konu :"_s);
+    add(Choice, u"CAGRI_TURU"_s, u" Çağrı Türü "_s, 1, {QString(), u"Gelen Çağrı"_s, u"Giden Çağrı"_s});
+    add(Choice, u"GORUSME_TURU"_s, u" Görüşme Türü "_s, 1, {QString(), u"İş"_s, u"Özel"_s});
+    add(Check, u"ACIL"_s, u"Acil"_s, 1);
+    add(Date, u"UYARI_TARIHI"_s, u"Uyarı Tarihi :"_s, 1);
+    add(Memo, u"ACIKLAMA"_s, u"Görüşme Notu :"_s, 1);
     tabs()->insertTab(1, productsPage(), u"Görüşülen Ürünler"_s);
 
     connect(addCommand(u"Randevu Ekle"_s), &QPushButton::clicked, this, &TFrm_Cagri::randevuEkle);
@@ -119,12 +115,7 @@ void TFrm_Cagri::addDefinition(const QString &column, const QString &label, Data
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(c, 1);
-    auto *more = new QPushButton(u"..."_s, row);
-    more->setObjectName(column + u"/..."_s);
-    more->setAutoDefault(false);
-    more->setMaximumWidth(32);
-    connect(more, &QPushButton::clicked, this, open);
-    l->addWidget(more);
+    ui::addCommand(this, l, u"..."_s, open)->setMaximumWidth(32);
     addRow(label, row);
 }
 
@@ -132,17 +123,11 @@ QWidget *TFrm_Cagri::productsPage()
 {
     auto *page = new QWidget(this);
     auto *buttons = new QHBoxLayout;
-    const auto command = [&](const QString &caption, void (TFrm_Cagri::*slot)()) {
-        auto *b = new QPushButton(caption, page);
-        b->setObjectName(caption);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    };
-    command(u"Listeden Ekle"_s, &TFrm_Cagri::listedenEkle);
-    command(u"Satır Ekle"_s, &TFrm_Cagri::satirEkle);
-    command(u"Stok Paket Ekle"_s, &TFrm_Cagri::stokPaketEkle);
-    command(u"Satır Sil"_s, &TFrm_Cagri::satirSil);
+    for (const auto &[caption, slot] : {std::pair{u"Listeden Ekle"_s, &TFrm_Cagri::listedenEkle},
+                                        {u"Satır Ekle"_s, &TFrm_Cagri::satirEkle},
+                                        {u"Stok Paket Ekle"_s, &TFrm_Cagri::stokPaketEkle},
+                                        {u"Satır Sil"_s, &TFrm_Cagri::satirSil}})
+        ui::addCommand(this, buttons, caption, slot);
     buttons->addStretch();
 
     m_products = new ui::DataGrid(page);
@@ -255,7 +240,7 @@ void TFrm_Cagri::randevuEkle()
     if (!customer.isNull())
         start.values.insert(u"CARI_KART_ID"_s, customer);
     // In the appointments' own transaction: its "Kaydet" and "Vazgeç" leave this call alone.
-    TFrm_Randevu::open(this, start);
+    run<TFrm_Randevu>(this, start);
 }
 
 void TFrm_Cagri::gorusmeSekli()

@@ -16,9 +16,6 @@ class TFrm_Cagri : public FollowUpEditor
 public:
     explicit TFrm_Cagri(QWidget *parent = nullptr);
 
-    // Opens the editor on a new call or an existing one.
-    static int open(QWidget *parent, const Start &start) { return run<TFrm_Cagri>(parent, start); }
-
     ui::DataGrid *productGrid() const { return m_products; }
 
 public Q_SLOTS:

@@ -31,35 +31,28 @@ FollowUpList::Spec callListSpec()
     using ui::GridBand;
     TFrm_DataModule *dm = Frm_DataModule;
     return {
-        .name = u"TFrm_Cagri_Liste"_s,
-        .caption = u"Görüşme Listesi"_s,
-        .title = u"GÖRÜŞME LİSTESİ"_s,
         .table = u"CAGRI"_s,
-        .list = dm->Tbl_Cagri_Liste,
+        .noun = u"Görüşme"_s,
         .columns =
             {
                 {.field = u"CAGRI_TURU"_s, .caption = u"Çağru Türü"_s, .width = 90, .band = GridBand::Left},
                 {.field = u"GORUSME_TURU"_s, .caption = u"Görüşme Türü"_s, .width = 90, .band = GridBand::Left},
-                {.field = u"TARIH"_s, .caption = u"Tarih"_s, .width = 80, .band = GridBand::Left,
-                 .format = &FollowUpList::dateText},
+                FollowUpList::dateColumn(u"TARIH"_s, u"Tarih"_s, 80, GridBand::Left),
                 {.field = u"SAAT"_s, .caption = u"Saat"_s, .width = 50, .band = GridBand::Left,
                  .format = &FollowUpList::timeText},
-                {.field = u"UNVANI"_s, .caption = u"Müşteri Adı/Ünvanı"_s, .width = 220},
+                FollowUpList::customerColumn(),
                 {.field = u"ILGILI_KISI"_s, .caption = u"Görüşülen Kişi"_s, .width = 130},
                 {.field = u"GORUSME_SEKLI"_s, .caption = u"Görüşme Şekli"_s, .width = 100},
                 {.field = u"GORUSME_DUZEYI"_s, .caption = u"Görüşme Düzeyi"_s, .width = 100},
                 {.field = u"ILGILI_PERSONEL"_s, .caption = u"İlgili Personel"_s, .width = 130},
                 {.field = u"KONU"_s, .caption = u"Görüşme Konu"_s, .width = 180},
                 {.field = u"ACIKLAMA"_s, .caption = u"Açıklama"_s, .width = 200},
-                {.field = u"UYARI_TARIHI"_s, .caption = u"Uyarı Tarihi"_s, .width = 80,
-                 .format = &FollowUpList::dateText},
+                FollowUpList::dateColumn(u"UYARI_TARIHI"_s, u"Uyarı Tarihi"_s, 80),
                 {.field = u"TELEFON"_s, .caption = u"Telefon"_s, .width = 110, .band = GridBand::Right},
                 {.field = u"ACIL"_s, .caption = u"Acil"_s, .width = 40, .band = GridBand::Right,
                  .format = &FollowUpList::flagText, .alignment = Qt::AlignCenter},
             },
         .searchField = u"TARIH"_s,
-        .noun = u"Görüşme"_s,
-        .printLayout = u"Cagri.fr3"_s,
         .queries =
             {
                 {.kind = Q::DateRange, .key = u"TARIH"_s, .caption = u" Görüşme Tarihi "_s},
@@ -67,7 +60,7 @@ FollowUpList::Spec callListSpec()
                 {.kind = Q::Choice, .key = u"CAGRI_TURU"_s, .caption = u"Çağrı Türü :"_s,
                  .items = {u"Gelen Çağrı"_s, u"Giden Çağrı"_s}},
                 {.kind = Q::Date, .key = u"UYARI_TARIHI"_s, .caption = u"Uyarı Tarihi :"_s},
-                {.kind = Q::Customer, .key = u"UNVANI"_s, .caption = u"Müşteri Ad/Ünvanı :"_s},
+                FollowUpList::customerQuery(),
                 {.kind = Q::Choice, .key = u"GORUSME_SEKLI"_s, .caption = u"Görüşme Şekli :"_s,
                  .items = texts(dm->Tbl_Gorusme_Sekli)},
                 {.kind = Q::Choice, .key = u"GORUSME_DUZEYI"_s, .caption = u"Görüşme Düzeyi :"_s,
@@ -75,7 +68,7 @@ FollowUpList::Spec callListSpec()
             },
         .today = u"TARIH"_s,
         .todayInWarnings = u"UYARI_TARIHI"_s,
-        .openEditor = [](QWidget *parent, const FollowUpEditor::Start &start) { TFrm_Cagri::open(parent, start); },
+        .openEditor = FollowUpList::opens<TFrm_Cagri>(),
     };
 }
 
@@ -88,7 +81,7 @@ void TFrm_Cagri_Liste::bindPrintDetails()
     // The products follow the list's current call while the report runs.
     Dataset *products = Frm_DataModule->Tbl_Cagri_Urun;
     products->close();
-    products->setMaster(this->spec().list, u"ID"_s, u"ID"_s);
+    products->setMaster(list(), u"ID"_s, u"ID"_s);
     products->open();
     yazdir::engine().bind(u"Fr_TA"_s, products);
 }

@@ -7,6 +7,7 @@
 #include "fb/Error.h"
 #include "fb/Transaction.h"
 #include "masterdata/cari_kart.h"
+#include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -31,23 +33,20 @@ namespace {
 
 const QStringList kStamps = {u"EKLEYEN"_s, u"EKLEYEN_TARIH"_s, u"DUZENLEYEN"_s, u"DUZENLEYEN_TARIH"_s};
 
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
-FollowUpEditor::FollowUpEditor(Spec spec, QWidget *parent) : QDialog(parent), m_spec(std::move(spec))
+QString FollowUpEditor::stem(const QString &table) { return table.left(1) + table.mid(1).toLower(); }
+
+FollowUpEditor::FollowUpEditor(Spec spec, QWidget *parent)
+    : QDialog(parent), m_spec(std::move(spec)),
+      m_record(Frm_DataModule->dataset(u"Tbl_"_s + stem(m_spec.table))),
+      m_list(Frm_DataModule->dataset(u"Tbl_"_s + stem(m_spec.table) + u"_Liste"_s))
 {
-    setObjectName(m_spec.name);
+    setObjectName(u"TFrm_"_s + stem(m_spec.table));
     setWindowTitle(m_spec.noun + u" İşlemler"_s);
     // No close box: "Kaydet" or "Vazgeç" end it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    m_binder = new ui::FieldBinder(m_spec.record, this);
+    m_binder = new ui::FieldBinder(m_record, this);
     connect(m_binder, &ui::FieldBinder::fieldEdited, this, [this](const QString &column) { edited(column); });
 
     m_tabs = new QTabWidget(this);
@@ -83,20 +82,14 @@ FollowUpEditor::FollowUpEditor(Spec spec, QWidget *parent) : QDialog(parent), m_
     grid->setRowStretch(2, 1);
     m_tabs->addTab(info, u"Kayıt Bilgisi"_s);
     for (auto signal : {&Dataset::currentRowChanged, &Dataset::rowChanged})
-        connect(m_spec.record, signal, this, &FollowUpEditor::showStamps);
-    connect(m_spec.record, &Dataset::rowsReset, this, &FollowUpEditor::showStamps);
+        connect(m_record, signal, this, &FollowUpEditor::showStamps);
+    connect(m_record, &Dataset::rowsReset, this, &FollowUpEditor::showStamps);
 
-    auto *save = button(u"Kaydet"_s, this);
-    auto *cancel = button(u"Vazgeç"_s, this);
-    auto *add = button(m_spec.noun + u" Ekle"_s, this);
-    connect(save, &QPushButton::clicked, this, &FollowUpEditor::kaydet);
-    connect(cancel, &QPushButton::clicked, this, &FollowUpEditor::vazgec);
-    connect(add, &QPushButton::clicked, this, &FollowUpEditor::yeniKayit);
     m_commands = new QHBoxLayout;
-    m_commands->addWidget(add);
+    ui::addCommand(this, m_commands, m_spec.noun + u" Ekle"_s, &FollowUpEditor::yeniKayit);
     m_commands->addStretch();
-    m_commands->addWidget(save);
-    m_commands->addWidget(cancel);
+    ui::addCommand(this, m_commands, u"Kaydet"_s, &FollowUpEditor::kaydet);
+    ui::addCommand(this, m_commands, u"Vazgeç"_s, &FollowUpEditor::vazgec);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs, 1);
@@ -105,7 +98,9 @@ FollowUpEditor::FollowUpEditor(Spec spec, QWidget *parent) : QDialog(parent), m_
 
 QPushButton *FollowUpEditor::addCommand(const QString &caption)
 {
-    QPushButton *b = button(caption, this);
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(caption);
+    b->setAutoDefault(false);
     m_commands->insertWidget(1, b);
     return b;
 }
@@ -116,6 +111,13 @@ QVariant FollowUpEditor::signedInUser()
 {
     const QString name = Rights::fullName();
     return name.isEmpty() ? QVariant() : QVariant(name);
+}
+
+void FollowUpEditor::assignmentDefaults(Dataset *ds)
+{
+    ds->setValue(u"KAYIT_TARIHI"_s, Clock::today());
+    ds->setValue(u"DURUMU"_s, u"Bekliyor"_s);
+    ds->setValue(u"GOREVLENDIREN"_s, signedInUser());
 }
 
 int FollowUpEditor::openModal(QDialog *dialog) { return ui::ModalOpener::exec(dialog); }
@@ -148,57 +150,65 @@ void FollowUpEditor::addRow(const QString &label, QWidget *widget, int side)
 
 void FollowUpEditor::watchEnter(QWidget *w) { w->installEventFilter(this); }
 
-QLineEdit *FollowUpEditor::addText(const QString &column, const QString &label, int side)
+QWidget *FollowUpEditor::add(Field kind, const QString &column, const QString &label, int side,
+                             const QStringList &items)
 {
-    auto *e = new QLineEdit(m_tabs->widget(0));
-    e->setObjectName(column);
-    m_binder->bindText(e, column);
-    watchEnter(e);
-    addRow(label, e, side);
-    return e;
+    QWidget *page = m_tabs->widget(0);
+    QWidget *w = nullptr;
+    QString caption = label;
+    switch (kind) {
+    case Text: {
+        auto *e = new QLineEdit(page);
+        m_binder->bindText(e, column);
+        w = e;
+        break;
+    }
+    case Date: {
+        auto *e = new ui::DateEdit(page);
+        e->setMaximumWidth(130);
+        m_binder->bindDate(e, column);
+        w = e;
+        break;
+    }
+    case Time: {
+        auto *e = new QTimeEdit(page);
+        m_binder->bindTime(e, column);
+        e->setDisplayFormat(u"HH:mm"_s);
+        e->setMaximumWidth(90);
+        w = e;
+        break;
+    }
+    case Memo: {
+        auto *e = new QPlainTextEdit(page);
+        e->setTabChangesFocus(false);
+        e->setMinimumHeight(90);
+        m_binder->bindMemo(e, column);
+        w = e;
+        break;
+    }
+    case Check:
+        w = new QCheckBox(label, page);
+        m_binder->bindCheck(static_cast<QCheckBox *>(w), column);
+        caption.clear(); // the box carries its label
+        break;
+    case Choice:
+    case User: {
+        auto *c = new QComboBox(page);
+        QStringList names = items;
+        if (kind == User)
+            Application::guarded([&] { names = Rights::userNames(); });
+        m_binder->bindCombo(c, column, names);
+        w = c;
+        break;
+    }
+    }
+    w->setObjectName(column);
+    watchEnter(w);
+    addRow(caption, w, side);
+    return w;
 }
 
-ui::DateEdit *FollowUpEditor::addDate(const QString &column, const QString &label, int side)
-{
-    auto *e = new ui::DateEdit(m_tabs->widget(0));
-    e->setObjectName(column);
-    e->setMaximumWidth(130);
-    m_binder->bindDate(e, column);
-    watchEnter(e);
-    addRow(label, e, side);
-    return e;
-}
-
-QTimeEdit *FollowUpEditor::addTime(const QString &column, const QString &label, int side)
-{
-    auto *e = new QTimeEdit(m_tabs->widget(0));
-    e->setObjectName(column);
-    m_binder->bindTime(e, column);
-    e->setDisplayFormat(u"HH:mm"_s); // hours and minutes
-    e->setMaximumWidth(90);
-    watchEnter(e);
-    addRow(label, e, side);
-    return e;
-}
-
-QComboBox *FollowUpEditor::addChoice(const QString &column, const QString &label, const QStringList &items, int side)
-{
-    auto *c = new QComboBox(m_tabs->widget(0));
-    c->setObjectName(column);
-    m_binder->bindCombo(c, column, items);
-    watchEnter(c);
-    addRow(label, c, side);
-    return c;
-}
-
-QComboBox *FollowUpEditor::addUser(const QString &column, const QString &label, int side)
-{
-    QStringList names;
-    Application::guarded([&] { names = Rights::userNames(); });
-    return addChoice(column, label, names, side);
-}
-
-QComboBox *FollowUpEditor::addCustomer(const QString &label, bool withCard, int side)
+QComboBox *FollowUpEditor::addCustomer(const QString &label, bool withCard)
 {
     Application::guarded([&] { useLookup(Frm_DataModule->Tbl_Lkp_Cari); });
     QWidget *page = m_tabs->widget(0);
@@ -211,41 +221,14 @@ QComboBox *FollowUpEditor::addCustomer(const QString &label, bool withCard, int 
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(c, 1);
-    auto *add = button(withCard ? u"Ekle"_s : u"..."_s, row);
+    QPushButton *add = ui::addCommand(this, l, withCard ? u"Ekle"_s : u"..."_s, &FollowUpEditor::musteriEkle);
     add->setToolTip(u"Yeni müşteri"_s);
-    if (!withCard)
+    if (withCard)
+        ui::addCommand(this, l, u"Kart"_s, &FollowUpEditor::musteriKart);
+    else
         add->setMaximumWidth(32);
-    connect(add, &QPushButton::clicked, this, &FollowUpEditor::musteriEkle);
-    l->addWidget(add);
-    if (withCard) {
-        auto *card = button(u"Kart"_s, row);
-        connect(card, &QPushButton::clicked, this, &FollowUpEditor::musteriKart);
-        l->addWidget(card);
-    }
-    addRow(label, row, side);
+    addRow(label, row);
     return c;
-}
-
-QPlainTextEdit *FollowUpEditor::addMemo(const QString &column, const QString &label, int side)
-{
-    auto *e = new QPlainTextEdit(m_tabs->widget(0));
-    e->setObjectName(column);
-    e->setTabChangesFocus(false); // Tab is typed into the text
-    e->setMinimumHeight(90);
-    m_binder->bindMemo(e, column);
-    watchEnter(e);
-    addRow(label, e, side);
-    return e;
-}
-
-QCheckBox *FollowUpEditor::addCheck(const QString &column, const QString &label, int side)
-{
-    auto *b = new QCheckBox(label, m_tabs->widget(0));
-    b->setObjectName(column);
-    m_binder->bindCheck(b, column);
-    watchEnter(b);
-    addRow(QString(), b, side);
-    return b;
 }
 
 void FollowUpEditor::useLookup(Dataset *lookup)
@@ -273,7 +256,7 @@ bool FollowUpEditor::eventFilter(QObject *watched, QEvent *event)
 bool FollowUpEditor::begin(const Start &start)
 {
     const bool ok = Application::guarded([&] {
-        Dataset *ds = m_spec.record;
+        Dataset *ds = m_record;
         for (Dataset *d : m_spec.details)
             d->close();
         ds->close();
@@ -294,8 +277,8 @@ bool FollowUpEditor::begin(const Start &start)
     if (!ok) {
         // What the opening stored goes away with it.
         Application::guarded([&] {
-            m_spec.record->transaction()->rollbackRetaining();
-            m_spec.record->close();
+            m_record->transaction()->rollbackRetaining();
+            m_record->close();
         });
         return false;
     }
@@ -306,7 +289,7 @@ bool FollowUpEditor::begin(const Start &start)
 
 void FollowUpEditor::startRecord(const QVariantHash &values, bool copy)
 {
-    Dataset *ds = m_spec.record;
+    Dataset *ds = m_record;
     ds->last();
     ds->append();
     // The statement reads this record from now on (re-reads after posts and saving).
@@ -325,7 +308,7 @@ void FollowUpEditor::startRecord(const QVariantHash &values, bool copy)
 
 void FollowUpEditor::storePending()
 {
-    Dataset *ds = m_spec.record;
+    Dataset *ds = m_record;
     if (ds->currentRow() >= 0) {
         ds->setValue(u"DUZENLEYEN"_s, signedInUser());
         ds->setValue(u"DUZENLEYEN_TARIH"_s, Clock::today());
@@ -342,7 +325,7 @@ void FollowUpEditor::kaydet()
     m_binder->commit();
     const bool ok = Application::guarded([&] {
         storePending();
-        m_spec.record->transaction()->commitRetaining();
+        m_record->transaction()->commitRetaining();
     });
     if (!ok)
         return; // the edits stay, the window stays usable
@@ -356,9 +339,9 @@ void FollowUpEditor::vazgec()
         for (Dataset *d : m_spec.details)
             if (d->isEditing())
                 d->cancel();
-        if (m_spec.record->isEditing())
-            m_spec.record->cancel();
-        m_spec.record->transaction()->rollbackRetaining();
+        if (m_record->isEditing())
+            m_record->cancel();
+        m_record->transaction()->rollbackRetaining();
     });
     m_closing = true;
     QDialog::reject();
@@ -387,7 +370,7 @@ void FollowUpEditor::musteriEkle()
 void FollowUpEditor::musteriKart()
 {
     m_binder->commit();
-    Dataset *ds = m_spec.record;
+    Dataset *ds = m_record;
     const QVariant id = ds->currentRow() >= 0 ? ds->value(u"CARI_KART_ID"_s) : QVariant();
     if (id.isNull() || id.toLongLong() <= 0) {
         ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kayıt bulunumadı !"_s, ui::Icon::Information);
@@ -409,13 +392,13 @@ void FollowUpEditor::done(int r)
                 d->cancel();
             d->close();
         }
-        if (m_spec.record->isEditing())
-            m_spec.record->cancel();
-        m_spec.record->close();
+        if (m_record->isEditing())
+            m_record->cancel();
+        m_record->close();
         for (Dataset *d : std::as_const(m_opened))
             d->close();
-        if (m_spec.list && m_spec.list->isActive())
-            m_spec.list->requery();
+        if (m_list && m_list->isActive())
+            m_list->requery();
     });
     m_opened.clear();
     QDialog::done(r);
@@ -423,7 +406,7 @@ void FollowUpEditor::done(int r)
 
 void FollowUpEditor::showStamps()
 {
-    Dataset *ds = m_spec.record;
+    Dataset *ds = m_record;
     const bool row = ds->isActive() && ds->currentRow() >= 0;
     for (auto it = m_stamps.cbegin(); it != m_stamps.cend(); ++it) {
         const QVariant v = row ? ds->value(it.key()) : QVariant();

@@ -4,22 +4,17 @@
 #include <QVariant>
 #include <functional>
 
-class QCheckBox;
 class QComboBox;
 class QGridLayout;
-class QLabel;
-class QLineEdit;
 class QHBoxLayout;
-class QPlainTextEdit;
+class QLabel;
 class QPushButton;
 class QTabWidget;
-class QTimeEdit;
 
 namespace kv {
 
 class Dataset;
 namespace ui {
-class DateEdit;
 class FieldBinder;
 } // namespace ui
 
@@ -48,16 +43,27 @@ public:
 
     struct Spec
     {
-        QString name; // class name
+        // RANDEVU: the window TFrm_Randevu on the record Tbl_Randevu, whose list Tbl_Randevu_Liste
+        // is read again when the editor closes.
+        QString table;
         // "Randevu": the title "Randevu İşlemler", the first tab "Randevu" framed
         // " Randevu - İşlemler ", the command "Randevu Ekle".
         QString noun;
-        QString table;
-        Dataset *record = nullptr;
         QList<Dataset *> details; // follow the record by its ID
-        Dataset *list = nullptr;  // re-read when the editor closes
         QString firstField;       // where the cursor starts
         std::function<void(Dataset *)> defaults;
+    };
+
+    // The first tab's editors.
+    enum Field
+    {
+        Text,
+        Date,
+        Time, // hours and minutes
+        Memo, // Tab typed into the text
+        Check,
+        Choice, // one of items, stored as text
+        User    // a user's ADI_SOYADI
     };
 
     FollowUpEditor(Spec spec, QWidget *parent);
@@ -74,14 +80,19 @@ public:
     // Reads or creates the record; false (after saying why) when it cannot.
     bool begin(const Start &start);
 
-    const Spec &spec() const { return m_spec; }
+    Dataset *record() const { return m_record; }
     ui::FieldBinder *binder() const { return m_binder; }
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *field(const QString &column) const; // the first tab's editor of a column
     QString stampText(const QString &column) const; // "Kayıt Bilgisi"
 
+    // "Randevu" for RANDEVU: the stem of the window's and its datasets' names.
+    static QString stem(const QString &table);
     // The signed-in user's ADI_SOYADI as stored in the follow-up tables (null when empty).
     static QVariant signedInUser();
+    // What a new appointment and a new task both start with: recorded today, pending,
+    // given by the signed-in user.
+    static void assignmentDefaults(Dataset *ds);
 
 public Q_SLOTS:
     void kaydet();      // "Kaydet"
@@ -92,20 +103,14 @@ public Q_SLOTS:
     void reject() override; // Escape would keep or lose work by accident: only the commands close
 
 protected:
-    // Builders of the first tab: an editor bound to column, under label, in one of
-    // the form's two columns.
-    QLineEdit *addText(const QString &column, const QString &label, int side = 0);
-    ui::DateEdit *addDate(const QString &column, const QString &label, int side = 0);
-    QTimeEdit *addTime(const QString &column, const QString &label, int side = 0);
-    QComboBox *addChoice(const QString &column, const QString &label, const QStringList &items, int side = 0);
-    QComboBox *addUser(const QString &column, const QString &label, int side = 0);
+    // An editor bound to column under label, in one of the first tab's two columns.
+    QWidget *add(Field kind, const QString &column, const QString &label, int side = 0,
+                 const QStringList &items = {});
     // The customer drop-down; withCard: "Ekle" and "Kart" beside it, else "...".
-    QComboBox *addCustomer(const QString &label, bool withCard, int side = 0);
-    QPlainTextEdit *addMemo(const QString &column, const QString &label, int side = 0);
-    QCheckBox *addCheck(const QString &column, const QString &label, int side = 0);
+    QComboBox *addCustomer(const QString &label, bool withCard);
     // A row of the first tab holding any widget (buttons beside an editor, say).
     void addRow(const QString &label, QWidget *widget, int side = 0);
-    // Enter in w moves to the next field (the builders do this for their editors).
+    // Enter in w moves to the next field (add() does this for its editors).
     void watchEnter(QWidget *w);
     // A further command beside "... Ekle" at the bottom.
     QPushButton *addCommand(const QString &caption);
@@ -127,12 +132,14 @@ private:
     void focusFirstField();
 
     Spec m_spec;
+    Dataset *m_record;
+    Dataset *m_list;
     ui::FieldBinder *m_binder;
     QTabWidget *m_tabs;
     QGridLayout *m_forms[2]; // the first tab's two columns
-    QHBoxLayout *m_commands;
     int m_rows[2] = {0, 0};
     bool m_stretched[2] = {false, false}; // a memo takes the spare height
+    QHBoxLayout *m_commands;
     QHash<QString, QLabel *> m_stamps;
     QList<Dataset *> m_opened;
     bool m_closing = false;

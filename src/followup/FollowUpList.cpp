@@ -8,6 +8,7 @@
 #include "followup/Yazdir.h"
 #include "report/DataSource.h"
 #include "report/Engine.h"
+#include "ui/Commands.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,14 +37,6 @@ struct FollowUpList::Field
 };
 
 namespace {
-
-QPushButton *button(const QString &caption, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(caption);
-    b->setAutoDefault(false);
-    return b;
-}
 
 void info(QWidget *parent, const QString &text)
 {
@@ -64,26 +58,26 @@ QStringList customerNames()
 } // namespace
 
 FollowUpList::FollowUpList(Spec spec, int mode, QWidget *parent)
-    : QDialog(parent), m_spec(std::move(spec)), m_mode(mode)
+    : QDialog(parent), m_spec(std::move(spec)), m_mode(mode),
+      m_list(Frm_DataModule->dataset(u"Tbl_%1_Liste"_s.arg(FollowUpEditor::stem(m_spec.table))))
 {
-    setObjectName(m_spec.name);
-    setWindowTitle(m_spec.caption);
+    const QString name = u"TFrm_%1_Liste"_s.arg(FollowUpEditor::stem(m_spec.table));
+    setObjectName(name);
+    setWindowTitle(m_spec.noun + u" Listesi"_s);
     if (m_mode == ListInWarnings)
         setWindowFlags(Qt::Widget); // a page of the warnings window
     resize(1100, 640);
 
-    auto *title = new QLabel(m_spec.title, this);
+    auto *title = new QLabel(QLocale(QLocale::Turkish).toUpper(windowTitle()), this);
     QFont f = title->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.3);
     title->setFont(f);
-    m_close = button(u"Kapat"_s, this);
-    m_close->setVisible(m_mode != ListInWarnings);
-    connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
     auto *top = new QHBoxLayout;
     top->addWidget(title);
     top->addStretch();
-    top->addWidget(m_close);
+    m_close = ui::addCommand<QDialog>(this, top, u"Kapat"_s, &QDialog::reject);
+    m_close->setVisible(m_mode != ListInWarnings);
 
     auto *panelBox = new QGroupBox(this);
     auto *panel = new QGridLayout(panelBox);
@@ -91,24 +85,21 @@ FollowUpList::FollowUpList(Spec spec, int mode, QWidget *parent)
     buildQueryPanel(panel);
 
     auto *commands = new QHBoxLayout;
-    const auto command = [&](const QString &caption, void (FollowUpList::*slot)()) {
-        QPushButton *b = button(caption, this);
-        connect(b, &QPushButton::clicked, this, slot);
-        commands->addWidget(b);
-    };
-    command(m_spec.noun + u" Ekle"_s, &FollowUpList::ekle);
-    command(m_spec.noun + u" İncele"_s, &FollowUpList::incele);
-    command(m_spec.noun + u" Sil"_s, &FollowUpList::sil);
+    QList<std::pair<QString, void (FollowUpList::*)()>> row = {{m_spec.noun + u" Ekle"_s, &FollowUpList::ekle},
+                                                               {m_spec.noun + u" İncele"_s, &FollowUpList::incele},
+                                                               {m_spec.noun + u" Sil"_s, &FollowUpList::sil}};
     if (!m_spec.copyCommand.isEmpty())
-        command(m_spec.copyCommand, &FollowUpList::kopyala);
-    command(u"Kayıt Ara"_s, &FollowUpList::kayitAra);
-    command(u"Filtreleme İptal"_s, &FollowUpList::filtrelemeIptal);
-    command(u"Sıralama İptal"_s, &FollowUpList::siralamaIptal);
+        row.append({m_spec.copyCommand, &FollowUpList::kopyala});
+    row += {{u"Kayıt Ara"_s, &FollowUpList::kayitAra},
+            {u"Filtreleme İptal"_s, &FollowUpList::filtrelemeIptal},
+            {u"Sıralama İptal"_s, &FollowUpList::siralamaIptal}};
+    for (const auto &[caption, slot] : std::as_const(row))
+        ui::addCommand(this, commands, caption, slot);
     commands->addStretch();
 
     m_grid = new ui::DataGrid(this);
-    m_grid->setObjectName(m_spec.name);
-    m_grid->setDataset(m_spec.list);
+    m_grid->setObjectName(name);
+    m_grid->setDataset(m_list);
     m_grid->setColumns(m_spec.columns);
     connect(m_grid, &ui::DataGrid::rowActivated, this, &FollowUpList::incele);
 
@@ -119,7 +110,7 @@ FollowUpList::FollowUpList(Spec spec, int mode, QWidget *parent)
     layout->addLayout(commands);
     layout->addWidget(m_grid, 1);
 
-    m_grid->restoreLayoutFromSettings(m_spec.name);
+    m_grid->restoreLayoutFromSettings(name);
     applyPresets();
     // The list is read once when the window is made, in every mode.
     Application::guarded([this] { sorgula(); });
@@ -194,14 +185,9 @@ void FollowUpList::buildQueryPanel(QGridLayout *panel)
         m_fields.push_back(std::move(f));
     }
     auto *buttons = new QVBoxLayout;
-    const auto action = [&](const QString &caption, void (FollowUpList::*slot)()) {
-        QPushButton *b = button(caption, this);
-        connect(b, &QPushButton::clicked, this, slot);
-        buttons->addWidget(b);
-    };
-    action(u"Excel'e Aktar"_s, &FollowUpList::excelAktar);
-    action(u"Sorgula"_s, &FollowUpList::sorgula);
-    action(u"Yazdır"_s, &FollowUpList::yazdir);
+    ui::addCommand(this, buttons, u"Excel'e Aktar"_s, &FollowUpList::excelAktar);
+    ui::addCommand(this, buttons, u"Sorgula"_s, &FollowUpList::sorgula);
+    ui::addCommand(this, buttons, u"Yazdır"_s, &FollowUpList::yazdir);
     const int last = fieldCol + ((row + 2) / 3) * 2;
     panel->setColumnStretch(last, 1);
     panel->addLayout(buttons, 0, last + 1, 3, 1);
@@ -260,6 +246,22 @@ QVariant FollowUpList::query(const QString &key) const
     if (f->dates[1])
         return QVariantList{f->dates[0]->value(), f->dates[1]->value()};
     return f->dates[0]->value();
+}
+
+FollowUpList::Query FollowUpList::customerQuery()
+{
+    return {.kind = Query::Customer, .key = u"UNVANI"_s, .caption = u"Müşteri Ad/Ünvanı :"_s};
+}
+
+void FollowUpList::addAssignmentQueries(Spec &spec, const QString &assignee, const QString &stateCaption,
+                                        const QStringList &states)
+{
+    spec.queries += {{.kind = Query::User, .key = u"GOREVLENDIRILEN"_s, .caption = assignee},
+                     {.kind = Query::User, .key = u"GOREVLENDIREN"_s, .caption = u"Görevlendiren :"_s},
+                     customerQuery(),
+                     {.kind = Query::Choice, .key = u"DURUMU"_s, .caption = stateCaption, .items = states}};
+    spec.userInWarnings = u"GOREVLENDIRILEN"_s;
+    spec.fixed.insert(u"DURUMU"_s, u"Bekliyor"_s);
 }
 
 QString FollowUpList::customerPageCustomer(QWidget *parent)
@@ -331,7 +333,7 @@ void FollowUpList::sorgula()
     QString sql = u"SELECT X.*, R.UNVANI FROM %1 X LEFT OUTER JOIN REHBER R ON X.CARI_KART_ID = R.ID"_s.arg(m_spec.table);
     if (!conditions.isEmpty())
         sql += u" WHERE "_s + conditions.join(u" AND "_s);
-    Dataset *list = m_spec.list;
+    Dataset *list = m_list;
     list->close();
     list->setSelectSql(sql);
     for (const auto &[name, value] : std::as_const(params))
@@ -341,7 +343,7 @@ void FollowUpList::sorgula()
 
 bool FollowUpList::focusedRow(const QString &emptyText)
 {
-    if (ui::DataGrid::selectShownRow(m_spec.list))
+    if (ui::DataGrid::selectShownRow(m_list))
         return true;
     info(this, emptyText);
     return false;
@@ -358,7 +360,7 @@ void FollowUpList::ekle() { openEditor({}); }
 void FollowUpList::incele()
 {
     if (focusedRow(u"Kayıt bulunumadı !"_s))
-        openEditor({FollowUpEditor::Start::Existing, m_spec.list->value(u"ID"_s), {}});
+        openEditor({FollowUpEditor::Start::Existing, m_list->value(u"ID"_s), {}});
 }
 
 void FollowUpList::kopyala()
@@ -367,7 +369,7 @@ void FollowUpList::kopyala()
         return;
     // Every stored column of the row; the editor leaves out the key and the stamps.
     QVariantHash values;
-    Dataset *list = m_spec.list;
+    Dataset *list = m_list;
     for (int i = 0; i < list->fieldCount(); ++i)
         if (list->field(i).writable)
             values.insert(list->field(i).name, list->value(i));
@@ -381,7 +383,7 @@ void FollowUpList::sil()
     if (!ui::confirmDelete(this, u"Bu kaydı silmek istiyor musunuz ?"_s))
         return;
     Application::guarded([&] {
-        Dataset *list = m_spec.list;
+        Dataset *list = m_list;
         list->remove();
         list->transaction()->commitRetaining();
         list->requery();
@@ -404,10 +406,10 @@ void FollowUpList::excelAktar() { m_grid->exportToExcel(); }
 void FollowUpList::yazdir()
 {
     // The rows the list shows, after its filter.
-    yazdir::engine().bind(u"Fr_TU"_s, std::make_shared<report::DatasetSource>(m_spec.list, m_grid->shownRecords()));
+    yazdir::engine().bind(u"Fr_TU"_s, std::make_shared<report::DatasetSource>(m_list, m_grid->shownRecords()));
     if (!Application::guarded([this] { bindPrintDetails(); }))
         return;
-    yazdir::preview(this, yazdir::layoutFolder() + u'/' + m_spec.printLayout);
+    yazdir::preview(this, u"%1/%2.fr3"_s.arg(yazdir::layoutFolder(), FollowUpEditor::stem(m_spec.table)));
     Application::guarded([this] { releasePrintDetails(); });
 }
 
@@ -424,6 +426,16 @@ void FollowUpList::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+ui::GridColumn FollowUpList::dateColumn(const QString &field, const QString &caption, int width, ui::GridBand band)
+{
+    return {.field = field, .caption = caption, .width = width, .band = band, .format = &dateText};
+}
+
+ui::GridColumn FollowUpList::customerColumn()
+{
+    return {.field = u"UNVANI"_s, .caption = u"Müşteri Adı/Ünvanı"_s, .width = 220};
+}
+
 QString FollowUpList::dateText(const QVariant &v) { return v.toDate().toString(u"dd.MM.yyyy"_s); }
 
 QString FollowUpList::timeText(const QVariant &v) { return v.toTime().toString(u"HH:mm"_s); }
@@ -435,9 +447,9 @@ void FollowUpList::done(int result)
     if (!m_closed) {
         m_closed = true;
         m_grid->clearFilter();
-        m_grid->storeLayoutToSettings(m_spec.name);
+        m_grid->storeLayoutToSettings(objectName());
         Application::guarded([this] {
-            m_spec.list->close();
+            m_list->close();
             if (m_openedCustomers)
                 Frm_DataModule->Tbl_Lkp_Cari->close();
         });

@@ -52,16 +52,12 @@ public:
 
     struct Spec
     {
-        QString name;    // the window's class name, also its layout file
-        QString caption; // window title
-        QString title;   // the title above the lists
-        QString table;   // CAGRI, RANDEVU, GOREV
-        Dataset *list = nullptr;
+        // CAGRI: the window TFrm_Cagri_Liste over Tbl_Cagri_Liste, printed with Cagri.fr3.
+        QString table;
+        QString noun; // "Görüşme": "Görüşme Listesi", "Görüşme Ekle", "Görüşme İncele", "Görüşme Sil"
         QList<ui::GridColumn> columns;
         QString searchField; // where "Kayıt Ara" puts the cursor
-        QString noun;        // "Görüşme": "Görüşme Ekle", "Görüşme İncele", "Görüşme Sil"
         QString copyCommand; // empty: the list has none
-        QString printLayout; // file in the Rapor folder
         QList<Query> queries;
         // Presets applied before the first query: the range or date key set to today
         // (todayInWarnings instead in the warnings window), the user key set to the
@@ -75,11 +71,25 @@ public:
         std::function<void(QWidget *, const FollowUpEditor::Start &)> openEditor;
     };
 
+    // The editor a list opens.
+    template <typename Editor> static auto opens()
+    {
+        return [](QWidget *parent, const FollowUpEditor::Start &start) { FollowUpEditor::run<Editor>(parent, start); };
+    }
+    // The customer query every list has.
+    static Query customerQuery();
+    // What the appointment and task lists share: who goes (or takes it), who gave it,
+    // the customer and the state; pending by default, the signed-in user's own in the
+    // warnings window.
+    static void addAssignmentQueries(Spec &spec, const QString &assignee, const QString &stateCaption,
+                                     const QStringList &states);
+
     FollowUpList(Spec spec, int mode, QWidget *parent);
     ~FollowUpList() override;
 
     int mode() const { return m_mode; }
     const Spec &spec() const { return m_spec; }
+    Dataset *list() const { return m_list; }
     ui::DataGrid *grid() const { return m_grid; }
     QPushButton *closeButton() const { return m_close; }
 
@@ -93,6 +103,10 @@ public:
     // The customer the customer page shows as current; empty (after saying so) when none.
     static QString customerPageCustomer(QWidget *parent);
 
+    // Columns every list has: dates shown "dd.MM.yyyy", the customer's name.
+    static ui::GridColumn dateColumn(const QString &field, const QString &caption, int width,
+                                     ui::GridBand band = ui::GridBand::Middle);
+    static ui::GridColumn customerColumn();
     // Cell texts of the lists: dates "dd.MM.yyyy", times "HH:mm", flags as a tick.
     static QString dateText(const QVariant &v);
     static QString timeText(const QVariant &v);
@@ -128,6 +142,7 @@ private:
 
     Spec m_spec;
     int m_mode;
+    Dataset *m_list;
     ui::DataGrid *m_grid;
     QPushButton *m_close;
     std::vector<std::unique_ptr<Field>> m_fields;

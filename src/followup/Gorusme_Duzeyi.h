@@ -1,11 +1,11 @@
 #pragma once
 
-#include "followup/DefinitionList.h"
+#include "documents/TypeList.h"
 
 namespace kv {
 
 // The meeting levels the call editor offers (GORUSME_DUZEYI), in Tr_Gorusme_Duzeyi.
-class TFrm_Gorusme_Duzeyi : public DefinitionList
+class TFrm_Gorusme_Duzeyi : public TypeListWindow
 {
     Q_OBJECT
 public:

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "followup/DefinitionList.h"
+#include "documents/TypeList.h"
 
 namespace kv {
 
 // The meeting kinds the call editor offers (GORUSME_SEKLI), in Tr_Gorusme_Sekli.
-class TFrm_Gorusme_Sekli : public DefinitionList
+class TFrm_Gorusme_Sekli : public TypeListWindow
 {
     Q_OBJECT
 public:

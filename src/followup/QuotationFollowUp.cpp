@@ -6,6 +6,7 @@
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
 #include "documents/TeklifKomutlari.h"
+#include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Icons.h"
@@ -65,40 +66,36 @@ QList<ui::GridColumn> columns(bool reminders)
 
 } // namespace
 
-QuotationFollowUp::QuotationFollowUp(Spec spec, QWidget *parent) : QWidget(parent), m_spec(std::move(spec))
+QuotationFollowUp::QuotationFollowUp(const QString &stem, const QString &dateColumn, const QString &title,
+                                     const QString &due, QWidget *parent)
+    : QWidget(parent), m_list(Frm_DataModule->dataset(u"Tbl_"_s + stem)), m_dateColumn(dateColumn),
+      m_reminders(dateColumn == u"HATIRLATMA"_s)
 {
-    setObjectName(m_spec.name);
+    setObjectName(u"TFrm_"_s + stem);
 
     auto *picture = new QLabel(this);
     picture->setPixmap(style()
-                           ->standardIcon(m_spec.reminders ? QStyle::SP_MessageBoxInformation
-                                                           : QStyle::SP_MessageBoxWarning)
+                           ->standardIcon(m_reminders ? QStyle::SP_MessageBoxInformation
+                                                      : QStyle::SP_MessageBoxWarning)
                            .pixmap(32, 32));
-    auto *title = new QLabel(m_spec.title, this);
-    QFont f = title->font();
+    auto *heading = new QLabel(title, this);
+    QFont f = heading->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
-    title->setFont(f);
+    heading->setFont(f);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(title);
-    texts->addWidget(new QLabel(m_spec.hint, this));
+    texts->addWidget(heading);
+    texts->addWidget(new QLabel(u"Bu ekranda %1 gelen teklifleri inceleye bilirsiniz."_s.arg(due), this));
 
     auto *header = new QHBoxLayout;
     header->addWidget(picture);
     header->addLayout(texts);
     header->addStretch();
-    const auto command = [&](const QString &caption, void (QuotationFollowUp::*slot)()) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(caption);
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, slot);
-        header->addWidget(b);
-    };
-    command(u"Teklif Düzenle"_s, &QuotationFollowUp::teklifDuzenle);
-    command(u"Teklif İncele"_s, &QuotationFollowUp::teklifIncele);
-    if (m_spec.reminders)
-        command(u"Teklifi Kopyala"_s, &QuotationFollowUp::teklifKopyala);
-    command(u"Excel'e Aktar"_s, &QuotationFollowUp::excelAktar);
+    ui::addCommand(this, header, u"Teklif Düzenle"_s, &QuotationFollowUp::teklifDuzenle);
+    ui::addCommand(this, header, u"Teklif İncele"_s, &QuotationFollowUp::teklifIncele);
+    if (m_reminders)
+        ui::addCommand(this, header, u"Teklifi Kopyala"_s, &QuotationFollowUp::teklifKopyala);
+    ui::addCommand(this, header, u"Excel'e Aktar"_s, &QuotationFollowUp::excelAktar);
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(u"Tarih"_s);
@@ -107,9 +104,9 @@ QuotationFollowUp::QuotationFollowUp(Spec spec, QWidget *parent) : QWidget(paren
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { Application::guarded([this] { build(); }); });
 
     m_grid = new ui::DataGrid(this);
-    m_grid->setObjectName(m_spec.name);
-    m_grid->setDataset(m_spec.list);
-    m_grid->setColumns(columns(m_spec.reminders));
+    m_grid->setObjectName(objectName());
+    m_grid->setDataset(m_list);
+    m_grid->setColumns(columns(m_reminders));
     // Every second row in the light information-tip colour.
     for (ui::GridBand band : {ui::GridBand::Left, ui::GridBand::Middle, ui::GridBand::Right})
         if (QTableView *v = m_grid->view(band)) {
@@ -125,9 +122,9 @@ QuotationFollowUp::QuotationFollowUp(Spec spec, QWidget *parent) : QWidget(paren
     layout->addLayout(header);
     layout->addWidget(m_tabs);
     layout->addWidget(m_grid, 1);
-    m_grid->restoreLayoutFromSettings(m_spec.name);
+    m_grid->restoreLayoutFromSettings(objectName());
     // The validity list is read when it is shown, the reminder list now.
-    if (m_spec.reminders)
+    if (m_reminders)
         Application::guarded([this] { build(); });
 }
 
@@ -144,33 +141,21 @@ void QuotationFollowUp::setTab(int tab)
 void QuotationFollowUp::build()
 {
     m_built = true;
-    const QString d = m_spec.dateColumn;
+    // The date condition of each tab, in the tabs' order.
+    static const QString conditions[] = {u" AND %1 = :BUGUN"_s, u" AND %1 = :YARIN"_s,
+                                         u" AND %1 BETWEEN :BUGUN AND :HAFTA"_s, u" AND %1 < :BUGUN"_s, QString()};
     QString sql = u"select TEKLIF.*, rehber.unvani from teklif"
                   " left outer join rehber on (teklif.cari_kart_id = rehber.id) where REVIZYON=0"_s;
-    if (!m_spec.reminders)
+    if (!m_reminders)
         sql += u" AND TEKLIF_SON_DURUM IN ('BEKLEMEDE' ,'ONAYLANDI','GÖNDERİLDİ')"_s;
-    switch (tab()) {
-    case BuGun:
-        sql += u" AND %1 = :BUGUN"_s.arg(d);
-        break;
-    case Yarin:
-        sql += u" AND %1 = :YARIN"_s.arg(d);
-        break;
-    case BirHaftalik:
-        sql += u" AND %1 BETWEEN :BUGUN AND :HAFTA"_s.arg(d);
-        break;
-    case SuresiGecenler:
-        sql += u" AND %1 < :BUGUN"_s.arg(d);
-        break;
-    default:
-        break;
-    }
+    if (const QString &condition = conditions[qBound(0, tab(), int(Tumu))]; !condition.isEmpty())
+        sql += condition.arg(m_dateColumn);
     const bool ownOnly = Rights::seesOnlyOwnDocuments();
     if (ownOnly)
         sql += u" AND SATIS_TEMSILCISI = :TEMSILCI"_s;
-    sql += u" ORDER BY "_s + d;
+    sql += u" ORDER BY "_s + m_dateColumn;
 
-    Dataset *list = m_spec.list;
+    Dataset *list = m_list;
     list->close();
     list->setSelectSql(sql);
     const QDate today = Clock::today();
@@ -187,7 +172,7 @@ void QuotationFollowUp::build()
 
 bool QuotationFollowUp::anyRow()
 {
-    if (ui::DataGrid::selectShownRow(m_spec.list))
+    if (ui::DataGrid::selectShownRow(m_list))
         return true;
     ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kayıt bulunumadı !"_s, ui::Icon::Information);
     return false;
@@ -195,7 +180,7 @@ bool QuotationFollowUp::anyRow()
 
 void QuotationFollowUp::run(bool (*command)(QWidget *, Dataset *))
 {
-    if (anyRow() && command(this, m_spec.list))
+    if (anyRow() && command(this, m_list))
         Application::guarded([this] { build(); });
 }
 
@@ -217,8 +202,8 @@ void QuotationFollowUp::showEvent(QShowEvent *event)
 void QuotationFollowUp::closeEvent(QCloseEvent *event)
 {
     m_grid->clearFilter();
-    m_grid->storeLayoutToSettings(m_spec.name);
-    Application::guarded([this] { m_spec.list->close(); });
+    m_grid->storeLayoutToSettings(objectName());
+    Application::guarded([this] { m_list->close(); });
     event->accept();
 }
 

@@ -28,17 +28,11 @@ public:
         Tumu            // "Tekliflerin Tümü": no date condition
     };
 
-    struct Spec
-    {
-        QString name;       // class name, also the layout file
-        QString title;      // "Teklif Hatırlatma :"
-        QString hint;       // the line under it
-        Dataset *list = nullptr;
-        QString dateColumn; // HATIRLATMA or GECERLILIK_TARIHI
-        bool reminders = false; // the reminder list: no status filter, its date column, "Teklifi Kopyala"
-    };
-
-    QuotationFollowUp(Spec spec, QWidget *parent);
+    // stem: "Hatirlatma" for the window TFrm_Hatirlatma over Tbl_Hatirlatma; dateColumn:
+    // HATIRLATMA (the reminder list: every status, its date shown, "Teklifi Kopyala") or
+    // GECERLILIK_TARIHI (open quotations only); the title, and what the hint says has come.
+    QuotationFollowUp(const QString &stem, const QString &dateColumn, const QString &title, const QString &due,
+                      QWidget *parent);
 
     ui::DataGrid *grid() const { return m_grid; }
     QTabBar *tabs() const { return m_tabs; }
@@ -61,7 +55,9 @@ private:
     // Runs a quotation command on the shown row; the list is read again when it opened the editor.
     void run(bool (*command)(QWidget *, Dataset *));
 
-    Spec m_spec;
+    Dataset *m_list;
+    QString m_dateColumn;
+    bool m_reminders;
     ui::DataGrid *m_grid;
     QTabBar *m_tabs;
     bool m_built = false;

@@ -4,7 +4,7 @@
 // script inside a modal window.
 #pragma once
 
-#include "AppFixture.h"
+#include "SignedInSession.h"
 #include "TestSupport.h"
 
 #include "data/Clock.h"
@@ -29,10 +29,8 @@ using namespace Qt::StringLiterals;
 // Customers 1 "Işık Elektrik", 2 "Ayşe'nin Bahçesi", 3 "Çınar Yapı"; products 201 "Kablo"
 // (K-1, mt) and 202 "Priz" (P-2, Adet) in group 1; package 301 of 2 × Kablo and 3 × Priz.
 // GEN_TEKLIF_ID stands at 1000. Today is 12.06.2030, 10:15:30.
-struct FollowUpSession
+struct FollowUpSession : SignedInSession
 {
-    AppFixture fixture;
-    kv::ui::ScopedScriptedDialogs dialogs;
     QTemporaryDir folder;
 
     static QDateTime now() { return QDateTime(QDate(2030, 6, 12), QTime(10, 15, 30)); }
@@ -40,9 +38,9 @@ struct FollowUpSession
     // A day relative to today as an SQL literal.
     static QString day(int offset) { return u"'%1'"_s.arg(today().addDays(offset).toString(Qt::ISODate)); }
 
-    explicit FollowUpSession(const QString &user = u"yonetici"_s, const QStringList &extraSql = {})
+    static QStringList seed()
     {
-        const QStringList sql = {
+        return {
             u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s,
             u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID) VALUES (1, 'Işık Elektrik', 1)"_s,
             u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID) VALUES (2, 'Ayşe''nin Bahçesi', 1)"_s,
@@ -58,8 +56,11 @@ struct FollowUpSession
             u"ALTER SEQUENCE GEN_REHBER_ID RESTART WITH 100"_s,
             u"ALTER SEQUENCE GEN_TEKLIF_ID RESTART WITH 1000"_s,
         };
-        fixture.companySql(sql + extraSql);
-        fixture.signIn(user);
+    }
+
+    explicit FollowUpSession(const QString &user = u"yonetici"_s, const QStringList &extraSql = {})
+        : SignedInSession(user, seed() + extraSql)
+    {
         kv::Clock::set(now());
         // The shipped layouts beside the program, as the build lays them out.
         const QString rapor = fixture.programFolder() + u"/Rapor"_s;
@@ -69,36 +70,18 @@ struct FollowUpSession
     }
     ~FollowUpSession()
     {
-        kv::ui::ModalOpener::setHook({});
         kv::Frm_DataModule->Tbl_Cari_Liste->close();
         kv::Frm_DataModule->Tbl_Cari_Grup_Liste->close();
         kv::Clock::set({});
-        fixture.signOut();
     }
-    // A statement of this program's connection, committed.
-    void sql(const QString &statement)
-    {
-        kv::Frm_DataModule->Tbl_Tmp->setSql(statement);
-        kv::Frm_DataModule->Tbl_Tmp->execute();
-        kv::Frm_DataModule->IBTransaction.commitRetaining();
-    }
-    // What another connection sees.
-    QVariant committed(const QString &sql) const { return fixture.committed(sql); }
     int count(const QString &table) const { return committed(u"SELECT COUNT(*) FROM "_s + table).toInt(); }
     // The customer page's list standing on a customer, as the lists opened for a customer
-    // expect; closed again by close().
+    // expect.
     void customerPageOn(qint64 customer)
     {
         kv::Frm_DataModule->Tbl_Cari_Grup_Liste->open();
         kv::Frm_DataModule->Tbl_Cari_Liste->open();
         QVERIFY(kv::Frm_DataModule->Tbl_Cari_Liste->locate(u"ID"_s, customer));
-    }
-    bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
-    {
-        for (const auto &r : dialogs.records)
-            if (r.text == text)
-                return r.caption == caption && r.icon == icon;
-        return false;
     }
 };
 

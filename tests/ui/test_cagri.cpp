@@ -5,9 +5,9 @@
 
 #include "FollowUpSession.h"
 #include "PrintCapture.h"
+#include "QuotationSession.h"
 
 #include "app/Ana_Form.h"
-#include "app/Program.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Formu.h"
 #include "fb/Transaction.h"
@@ -72,16 +72,6 @@ QStringList subjects()
     return s;
 }
 
-// What a user types into an editor bound to a field.
-void type(QWidget *editor, const QString &text)
-{
-    auto *e = qobject_cast<QLineEdit *>(editor);
-    QVERIFY(e);
-    e->setText(text);
-    e->setModified(true);
-    Q_EMIT e->editingFinished();
-}
-
 void choose(QWidget *combo, const QVariant &data)
 {
     auto *c = qobject_cast<QComboBox *>(combo);
@@ -139,12 +129,7 @@ class TestCagri : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
-        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
-        kv::registerWindowOpeners();
-    }
+    void initTestCase() { kvtest::createProgram(this); }
 
     // Opened from the toolbar the list holds today's calls; for a customer, that customer's
     // calls of today; in the warnings window, the calls to call back today, whatever their date.
@@ -326,13 +311,13 @@ private Q_SLOTS:
         QList<qint64> ids;
         kvtest::withWindow<kv::TFrm_Cagri>([&] { list.ekle(); },
                                            [&](kv::TFrm_Cagri *e) {
-                                               type(e->field(u"KONU"_s), u"Birinci"_s);
+                                               kvtest::typeInto(e->field(u"KONU"_s), u"Birinci"_s);
                                                ids << dm()->Tbl_Cagri->value(u"ID"_s).toLongLong();
                                                e->yeniKayit();
                                                ids << dm()->Tbl_Cagri->value(u"ID"_s).toLongLong();
                                                QCOMPARE(dm()->Tbl_Cagri->value(u"KONU"_s), QVariant());
                                                QCOMPARE(dm()->Tbl_Cagri->value(u"TARIH"_s).toDate(), s.today());
-                                               type(e->field(u"KONU"_s), u"İkinci"_s);
+                                               kvtest::typeInto(e->field(u"KONU"_s), u"İkinci"_s);
                                                QCOMPARE(pending(u"SELECT COUNT(*) FROM CAGRI WHERE KONU = 'Birinci'"_s), 1);
                                                QCOMPARE(s.count(u"CAGRI"_s), calls);
                                                save ? e->kaydet() : e->vazgec();
@@ -371,7 +356,7 @@ private Q_SLOTS:
             [&] { list.incele(); },
             [&](kv::TFrm_Cagri *e) {
                 QCOMPARE(dm()->Tbl_Cagri->value(u"ID"_s).toInt(), 504);
-                type(e->field(u"KONU"_s), u"Değişti"_s);
+                kvtest::typeInto(e->field(u"KONU"_s), u"Değişti"_s);
                 e->satirEkle();
                 e->gorusmeSekli();
                 auto *kind = qobject_cast<QComboBox *>(e->field(u"GORUSME_SEKLI"_s));
@@ -413,16 +398,16 @@ private Q_SLOTS:
         const qint64 before = s.committed(u"SELECT GEN_ID(GEN_TEKLIF_ID, 0) FROM RDB$DATABASE"_s).toLongLong();
         QVariant record;
         const auto script = [&](kv::FollowUpEditor *e) {
-            record = e->spec().record->value(u"ID"_s);
+            record = e->record()->value(u"ID"_s);
             e->vazgec();
         };
         const auto open = [&] {
             if (editor == u"TFrm_Cagri"_s)
-                kv::TFrm_Cagri::open(nullptr, {});
+                kv::FollowUpEditor::run<kv::TFrm_Cagri>(nullptr, {});
             else if (editor == u"TFrm_Randevu"_s)
-                kv::TFrm_Randevu::open(nullptr, {});
+                kv::FollowUpEditor::run<kv::TFrm_Randevu>(nullptr, {});
             else
-                kv::TFrm_Gorev::open(nullptr, {});
+                kv::FollowUpEditor::run<kv::TFrm_Gorev>(nullptr, {});
         };
         kvtest::withWindow<kv::FollowUpEditor>(open, script);
         QCOMPARE(record.toLongLong(), before + 1);
@@ -461,7 +446,7 @@ private Q_SLOTS:
             [&](kv::TFrm_Cagri *e) {
                 if (!customer.isNull())
                     choose(e->field(u"CARI_KART_ID"_s), customer);
-                type(e->field(u"KONU"_s), u"Randevulu"_s);
+                kvtest::typeInto(e->field(u"KONU"_s), u"Randevulu"_s);
                 e->randevuEkle();
                 QCOMPARE(dm()->Tbl_Cagri->value(u"KONU"_s).toString(), u"Randevulu"_s);
                 QVERIFY(e->isVisible());
@@ -529,9 +514,9 @@ private Q_SLOTS:
         QString firstRefusal, secondRefusal;
         bool stayedOpen = false, keptEdit = false;
         kvtest::withWindow<kv::TFrm_Cagri>(
-            [] { kv::TFrm_Cagri::open(nullptr, {kv::FollowUpEditor::Start::Existing, 501, {}}); },
+            [] { kv::FollowUpEditor::run<kv::TFrm_Cagri>(nullptr, {kv::FollowUpEditor::Start::Existing, 501, {}}); },
             [&](kv::TFrm_Cagri *e) {
-                type(e->field(u"KONU"_s), u"İkinci kullanıcı"_s);
+                kvtest::typeInto(e->field(u"KONU"_s), u"İkinci kullanıcı"_s);
                 e->kaydet();
                 firstRefusal = dialogs.last() ? dialogs.last()->text : QString();
                 stayedOpen = e->isVisible();

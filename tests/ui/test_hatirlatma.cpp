@@ -92,11 +92,7 @@ class TestHatirlatma : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
-        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
-    }
+    void initTestCase() { kvtest::createProgram(this); }
 
     // Which quotations each tab keeps, for both lists and each kind of user. The footer
     // of "Tekliflerin Tümü" sums what the user sees.

@@ -5,7 +5,6 @@
 #include "FollowUpSession.h"
 #include "PrintCapture.h"
 
-#include "app/Program.h"
 #include "app/UyariAcilis.h"
 #include "data/DataFolderSetup.h"
 #include "followup/Cagri_Liste.h"
@@ -77,7 +76,7 @@ std::unique_ptr<kv::FollowUpList> makeList(bool tasks, int mode)
 
 QStringList subjects(const kv::FollowUpList &list)
 {
-    QStringList s = kvtest::column(list.spec().list, u"KONU"_s);
+    QStringList s = kvtest::column(list.list(), u"KONU"_s);
     s.sort();
     return s;
 }
@@ -98,12 +97,7 @@ class TestTakip : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
-        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
-        kv::registerWindowOpeners();
-    }
+    void initTestCase() { kvtest::createProgram(this); }
 
     // From the toolbar: today's pending ones; for a customer: that customer's, and all his
     // pending ones once the dates are cleared; in the warnings window: the signed-in
@@ -171,7 +165,7 @@ private Q_SLOTS:
         QVariant copy;
         const int r = kvtest::withWindow<kv::FollowUpEditor>([&] { list->kopyala(); },
                                                              [&](kv::FollowUpEditor *e) {
-                                                                 copy = e->spec().record->value(u"ID"_s);
+                                                                 copy = e->record()->value(u"ID"_s);
                                                                  QCOMPARE(e->stampText(u"EKLEYEN"_s), u"Ayşe Demir"_s);
                                                                  e->kaydet();
                                                              });
