@@ -1,6 +1,8 @@
 #include "app/Ana_Form.h"
 
 #include "app/Application.h"
+#include "app/Firma_Tanimlari.h"
+#include "data/datamodul_firma.h"
 #include "app/Kullanici.h"
 #include "app/Tanimlar.h"
 #include "app/Rights.h"
@@ -491,7 +493,7 @@ QWidget *TFrm_Ana_Form::buildProductPage()
     // Product windows live in kv_masterdata and are registered by the program.
     QList<QAction *> commands = {ara};
     for (const QString &what : {u"Stok Grupları"_s, u"Stok Ekle"_s, u"Stok Güncelle"_s, u"Stok Sil"_s,
-                                u"Stok Kopyala"_s, u"Stok Tümünü Sil"_s, u"Stok Paket"_s}) {
+                                u"Stok Kopyala"_s, u"Stok Tümünü Sil"_s, u"Stok Paket"_s, u"KDV Güncelle"_s}) {
         auto *a = new QAction(what == u"Stok Tümünü Sil"_s ? u"Tümünü Sil"_s : what, this);
         a->setObjectName(what);
         connect(a, &QAction::triggered, this, [this, what] {
@@ -788,8 +790,15 @@ void TFrm_Ana_Form::kullanicilar()
 
 void TFrm_Ana_Form::firmaBilgileri()
 {
-    if (requireAdministrator())
-        notYetAvailable(u"Firma Bilgileriniz"_s);
+    if (!requireAdministrator())
+        return;
+    TFrm_Firma_Tanimlari w(this);
+    ui::ModalOpener::exec(&w);
+    Application::guarded([] {
+        // The sign-in window lists the companies again; here the signed-in one stays.
+        if (Frm_DataModule_Firma->Tbl_Firmalar->isActive())
+            Frm_DataModule_Firma->Tbl_Firmalar->requery();
+    });
 }
 
 void TFrm_Ana_Form::ayarlar()

@@ -9,6 +9,7 @@
 #include "followup/Takip.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
+#include "masterdata/Kdv_Guncelle.h"
 #include "masterdata/Kur.h"
 #include "masterdata/Stok_Grup.h"
 #include "masterdata/Stok_Kart.h"
@@ -48,6 +49,7 @@ void registerWindowOpeners()
         TFrm_Stok_Kart::tumunuSil(parent, Frm_Ana_Form ? Frm_Ana_Form->grid(TFrm_Ana_Form::PageStok) : nullptr);
     });
     WindowOpeners::set(u"Stok Paket"_s, &TFrm_Stok_Paket::open);
+    WindowOpeners::set(u"KDV Güncelle"_s, &modal<TFrm_Kdv_Guncelle>);
     WindowOpeners::set(u"Teklif Tipi Tanımları"_s, [](QWidget *parent) {
         typeList<TFrm_Teklif_Tipi>(parent, Frm_DataModule->Tbl_Teklif_Tipi);
     });

@@ -236,6 +236,17 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     m_siparisNo = DocumentNumbering(Tbl_Tanimlar, u"SIPARIS_NO"_s, u"SIPARISNO_TARIHAY"_s);
 }
 
+int TFrm_DataModule::replaceVatRate(int from, int to)
+{
+    fb::Statement st(IBDatabase, Tr_Tanim, u"UPDATE STOK_KARTI SET KDV_ORANI = :YENI WHERE KDV_ORANI = :ESKI"_s);
+    st.setParam(u"YENI"_s, to);
+    st.setParam(u"ESKI"_s, from);
+    st.execute();
+    const qint64 changed = st.affectedRows();
+    Tr_Tanim.commitRetaining();
+    return static_cast<int>(changed);
+}
+
 void TFrm_DataModule::alterTrigger(const QString &statement) { TriggerSwitch::run(*Tbl_Tmp1, statement); }
 
 namespace {

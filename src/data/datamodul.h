@@ -122,6 +122,10 @@ public:
     void reconnect();
     bool isConnected() const { return IBDatabase.isAttached(); }
 
+    // "Toplu KDV Güncelle": every product whose VAT rate is exactly `from` gets `to` (an
+    // empty rate is no 0), in one statement on Tr_Tanim, committed; the number changed.
+    int replaceVatRate(int from, int to);
+
     // Runs the program's "Alter trigger X inactive/active" statements: for this
     // connection only, committed at once on IBTransaction1.
     void alterTrigger(const QString &statement);

@@ -41,28 +41,6 @@ void enable(const QList<QPushButton *> &buttons, bool on)
         b->setEnabled(on);
 }
 
-// "Dosya Yolu" edits in place; its ellipsis picks another path.
-class PathDelegate : public QStyledItemDelegate
-{
-public:
-    PathDelegate(std::function<void()> pick, QObject *parent) : QStyledItemDelegate(parent), m_pick(std::move(pick)) {}
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-            QAction *more = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
-            more->setText(u"…"_s);
-            more->setToolTip(u"Dosya Seç"_s);
-            auto pick = m_pick;
-            QObject::connect(more, &QAction::triggered, edit, [pick] { QTimer::singleShot(0, pick); });
-        }
-        return w;
-    }
-
-private:
-    std::function<void()> m_pick;
-};
-
 } // namespace
 
 // ---- texts ----
@@ -151,12 +129,9 @@ FilesPage::FilesPage(const DocumentParts &parts, QWidget *parent) : QWidget(pare
         {.field = u"YUKLEYEN"_s, .caption = u"Yükleyen"_s, .width = 140},
         {.field = u"DOSYA_TIPI"_s, .caption = u"Dosya Tipi"_s, .width = 140},
         {.field = u"ACIKLAMA"_s, .caption = u"Açıklama"_s, .width = 200, .editable = true},
-        {.field = u"DOSYA_YOLU"_s, .caption = u"Dosya Yolu"_s, .width = 320, .editable = true},
+        {.field = u"DOSYA_YOLU"_s, .caption = u"Dosya Yolu"_s, .width = 320, .editable = true,
+         .ellipsis = [this] { dosyaSec(); }},
     });
-    auto *path = new PathDelegate([this] { dosyaSec(); }, this);
-    for (ui::GridBand band : {ui::GridBand::Left, ui::GridBand::Middle, ui::GridBand::Right})
-        if (QTableView *v = m_grid->view(band))
-            v->setItemDelegateForColumn(m_grid->proxyModel()->columnOf(u"DOSYA_YOLU"_s), path);
     auto *row = new QHBoxLayout;
     m_commands << addCommand(this, row, u"Dosya Ekle"_s, &FilesPage::dosyaEkle);
     addCommand(this, row, u"Dosyayı Aç"_s, &FilesPage::dosyayiAc);

@@ -25,30 +25,37 @@ OptionsPage::OptionsPage(Dataset *header, Dataset *options, QWidget *parent)
       m_lines(new DocumentLines(header, options, DocumentLines::quotationOptions()))
 {
     setObjectName(u"Opsiyonel Ürünler"_s);
+    // As the lines: in SIRA order (the moves rely on it), Enter walks the inputs.
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(u"TeklifFormu1"_s);
+    m_grid->setSortingEnabled(false);
+    m_grid->setFilterRowEnabled(false);
+    m_grid->setGroupingEnabled(false);
+    m_grid->setEnterMovesToNextCell(true);
     m_grid->setDataset(options);
     const NumberStyle *doc = &Frm_DataModule->styles.documentCurrency;
     const NumberStyle *qty = &Frm_DataModule->styles.quantity;
     const auto styled = [](const NumberStyle *st) {
         return [st](const QVariant &v) { return st->display(v.toDouble()); };
     };
+    const auto pick = [this] { urunEkle(); };
     QList<ui::GridColumn> cols = {
         {.field = u"STOK_KODU"_s, .caption = u"Kodu"_s, .width = 90, .editable = true,
-         .footer = ui::GridFooter::Count, .footerFormat = u"Satır: ,0"_s},
-        {.field = u"STOK_ADI"_s, .caption = u"Ürün / Hizmet Adı"_s, .width = 220, .editable = true},
+         .footer = ui::GridFooter::Count, .footerFormat = u"Satır: ,0"_s, .ellipsis = pick},
+        {.field = u"STOK_ADI"_s, .caption = u"Ürün / Hizmet Adı"_s, .width = 220, .editable = true, .ellipsis = pick},
         {.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 70, .format = styled(qty), .editable = true},
         {.field = u"BIRIM"_s, .caption = u"Birim"_s, .width = 50, .editable = true},
         {.field = u"BIRIM_FIYAT"_s, .caption = u"Birim Fiyat"_s, .width = 95, .format = styled(doc), .editable = true},
         {.field = u"TUTAR"_s, .caption = u"Tutar"_s, .width = 100, .format = styled(doc),
-         .footer = ui::GridFooter::Sum, .footerFormat = u",0.00"_s},
-        {.field = u"PARA_BIRIMI"_s, .caption = u"Para Birimi"_s, .width = 60, .editable = true},
-        {.field = u"NOTLAR"_s, .caption = u"Notlar"_s, .width = 160, .editable = true},
-        {.field = u"SIRA"_s, .caption = u"Sıra"_s, .width = 40, .visible = false},
+         .footer = ui::GridFooter::Sum, .footerFormat = u",0.00"_s, .focusable = false},
+        {.field = u"PARA_BIRIMI"_s, .caption = u"Para Birimi"_s, .width = 60, .editable = true,
+         .pickList = {Frm_DataModule->Tbl_Doviz_Lkp, u"KOD"_s, {u"KOD"_s, u"TANIM"_s}}},
+        {.field = u"NOTLAR"_s, .caption = u"Notlar"_s, .width = 160, .editable = true, .popupHeight = 300},
+        {.field = u"SIRA"_s, .caption = u"Sıra"_s, .width = 40, .visible = false, .focusable = false},
     };
     for (int n = 1; n <= 3; ++n)
         cols.append({.field = u"OZEL_ALAN_%1"_s.arg(n), .caption = u"Özel Alan %1"_s.arg(n), .width = 90,
-                     .visible = false});
+                     .visible = false, .focusable = false});
     m_grid->setColumns(cols);
 
     auto *row = new QHBoxLayout;

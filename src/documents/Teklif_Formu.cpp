@@ -29,7 +29,6 @@
 #include "ui/FieldBinder.h"
 #include "ui/GridProxyModel.h"
 
-#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -44,7 +43,6 @@
 #include <QScrollArea>
 #include <QShortcut>
 #include <QSpinBox>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -107,6 +105,7 @@ ui::GridColumn column(const QString &field, const QString &caption, int width, b
     c.caption = caption;
     c.width = width;
     c.editable = editable;
+    c.focusable = editable; // the database's values: the cursor passes over them
     c.format = std::move(format);
     return c;
 }
@@ -117,31 +116,6 @@ ui::GridColumn sum(ui::GridColumn c, const QString &format = u",0.00"_s)
     c.footerFormat = format;
     return c;
 }
-
-// "Kodu" and "Ürün / Hizmet Adı" edit in place; their ellipsis opens the product selector.
-class ProductCellDelegate : public QStyledItemDelegate
-{
-public:
-    ProductCellDelegate(std::function<void()> pick, QObject *parent)
-        : QStyledItemDelegate(parent), m_pick(std::move(pick))
-    {
-    }
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        QWidget *w = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-            QAction *more = edit->addAction(QIcon(), QLineEdit::TrailingPosition);
-            more->setText(u"…"_s);
-            more->setToolTip(u"Ürün/Hizmet Seç"_s);
-            auto pick = m_pick;
-            QObject::connect(more, &QAction::triggered, edit, [pick] { QTimer::singleShot(0, pick); });
-        }
-        return w;
-    }
-
-private:
-    std::function<void()> m_pick;
-};
 
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -346,7 +320,7 @@ QWidget *TFrm_Teklif::buildHeader()
 
     auto *para = new QComboBox(panel);
     m_binder->bindLookup(qobject_cast<QComboBox *>(named(para, u"PARA_BIRIMI"_s)), u"PARA_BIRIMI"_s,
-                         dm()->Tbl_Doviz_Lkp, u"KOD"_s, u"KOD"_s);
+                         dm()->Tbl_Doviz_Lkp, u"KOD"_s, QStringList{u"KOD"_s, u"TANIM"_s});
     auto *kur = new ui::NumberEdit(panel);
     m_binder->bindNumber(qobject_cast<ui::NumberEdit *>(named(kur, u"UYGULANAN_KUR"_s)), u"UYGULANAN_KUR"_s,
                          &rateStyle());
@@ -375,32 +349,55 @@ void TFrm_Teklif::buildLineGrids()
         c.band = ui::GridBand::Left;
         return c;
     };
-
-    m_sales = new ui::DataGrid(this);
-    m_sales->setObjectName(QString::fromLatin1(kLayoutSales));
-    m_sales->setDataset(dm()->Tbl_Teklif_Satir);
-    ui::GridColumn kodu = left(column(u"STOK_KODU"_s, u"Kodu"_s, 90, true));
-    kodu.footer = ui::GridFooter::Count;
-    kodu.footerFormat = u"Satır: ,0"_s;
-    QList<ui::GridColumn> cols = {
-        kodu,
-        left(column(u"STOK_ADI"_s, u"Ürün / Hizmet Adı"_s, 200, true)),
-        column(u"MIKTAR"_s, u"Miktar"_s, 70, true, styled(qty)),
-        column(u"BIRIM"_s, u"Birim"_s, 50, true),
-        column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, styled(doc)),
-        sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc))),
-        column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s)),
-        column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s)),
-        column(u"ISK_2"_s, u"İsk.%2"_s, 55, true, pattern(u",0.00"_s)),
-        column(u"ISK_3"_s, u"İsk.%3"_s, 55, true, pattern(u",0.00"_s)),
-        column(u"ISK_4"_s, u"Alt İsk.%"_s, 60, false, pattern(u",0.00"_s)),
-        column(u"KAR_ORANI"_s, u"Kar Oranı%"_s, 70, true, pattern(u",0.00 ;-,0.00 "_s)),
-        sum(column(u"KDV_MATRAH"_s, u"KDV Matrah"_s, 100, false, styled(doc))),
-        sum(column(u"SATIR_TOPLAM"_s, u"Satır Toplam"_s, 100, false, styled(doc))),
-        column(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 60, true),
-        column(u"STOK_FIYAT"_s, u"Ürün Fiyat"_s, 90, true, styled(money)),
-        column(u"KUR"_s, u"Döviz Kuru"_s, 80, true, pattern(u",0.0000"_s)),
+    // The lines stay in SIRA order (the move commands rely on it); Enter walks the inputs.
+    const auto lineGrid = [this](const QString &name) {
+        auto *g = new ui::DataGrid(this);
+        g->setObjectName(name);
+        g->setSortingEnabled(false);
+        g->setFilterRowEnabled(false);
+        g->setGroupingEnabled(false);
+        g->setEnterMovesToNextCell(true);
+        g->setDataset(dm()->Tbl_Teklif_Satir);
+        return g;
     };
+    // "Kodu" and "Ürün / Hizmet Adı": their "…" adds a line from the product selector.
+    const auto product = [this](const QString &field, const QString &caption, int width) {
+        ui::GridColumn c = column(field, caption, width, true);
+        c.ellipsis = [this] { urunSecici(); };
+        if (field == u"STOK_KODU"_s) {
+            c.footer = ui::GridFooter::Count;
+            c.footerFormat = u"Satır: ,0"_s;
+        }
+        return c;
+    };
+    const auto productColumns = [&] {
+        return QList<ui::GridColumn>{product(u"STOK_KODU"_s, u"Kodu"_s, 90),
+                                     product(u"STOK_ADI"_s, u"Ürün / Hizmet Adı"_s, 200),
+                                     column(u"MIKTAR"_s, u"Miktar"_s, 70, true, styled(qty)),
+                                     column(u"BIRIM"_s, u"Birim"_s, 50, true)};
+    };
+
+    m_sales = lineGrid(QString::fromLatin1(kLayoutSales));
+    ui::GridColumn kar = column(u"KAR_ORANI"_s, u"Kar Oranı%"_s, 70, true, pattern(u",0.00 ;-,0.00 "_s));
+    kar.deleteEmpties = true;
+    ui::GridColumn currency = column(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 60, true);
+    currency.pickList = {dm()->Tbl_Doviz_Lkp, u"KOD"_s, {u"KOD"_s, u"TANIM"_s}};
+    ui::GridColumn notes = column(u"NOTLAR"_s, u"Notlar"_s, 150, true);
+    notes.popupHeight = 300;
+    QList<ui::GridColumn> cols = productColumns();
+    cols[0] = left(cols[0]);
+    cols[1] = left(cols[1]);
+    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, styled(doc))
+         << sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc)))
+         << column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s))
+         << column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s))
+         << column(u"ISK_2"_s, u"İsk.%2"_s, 55, true, pattern(u",0.00"_s))
+         << column(u"ISK_3"_s, u"İsk.%3"_s, 55, true, pattern(u",0.00"_s))
+         << column(u"ISK_4"_s, u"Alt İsk.%"_s, 60, false, pattern(u",0.00"_s)) << kar
+         << sum(column(u"KDV_MATRAH"_s, u"KDV Matrah"_s, 100, false, styled(doc)))
+         << sum(column(u"SATIR_TOPLAM"_s, u"Satır Toplam"_s, 100, false, styled(doc))) << currency
+         << column(u"STOK_FIYAT"_s, u"Ürün Fiyat"_s, 90, true, styled(money))
+         << column(u"KUR"_s, u"Döviz Kuru"_s, 80, true, pattern(u",0.0000"_s));
     for (int n = 1; n <= 6; ++n) {
         ui::GridColumn c = column(u"OZEL_ALAN_%1"_s.arg(n), u"Özel Alan %1"_s.arg(n), 90, true);
         c.visible = false;
@@ -409,38 +406,23 @@ void TFrm_Teklif::buildLineGrids()
     cols << column(u"BIRIM_AGIRLIK"_s, u"Birim Ağırlık"_s, 80, true, pattern(u",0.0000;-,0.0000"_s))
          << sum(column(u"TOPLAM_AGIRLIK"_s, u"Toplam Ağırlık"_s, 90, false, pattern(u",0.0000;-,0.0000"_s)),
                 u",0.0000"_s)
-         << column(u"NOTLAR"_s, u"Notlar"_s, 150, true)
-         << column(u"BIRIM_KAR"_s, u"Birim Kar"_s, 90, true, styled(doc))
+         << notes << column(u"BIRIM_KAR"_s, u"Birim Kar"_s, 90, true, styled(doc))
          << sum(column(u"TOPLAM_KAR"_s, u"Toplam Kar"_s, 100, false, styled(doc)))
          << column(u"SATIR_ISK"_s, u"İskonto Tutarı"_s, 90, true, styled(money))
          << column(u"ISK_TUTAR"_s, u"İskonto Toplam"_s, 90, false, styled(doc));
     m_sales->setColumns(cols);
 
-    m_cost = new ui::DataGrid(this);
-    m_cost->setObjectName(QString::fromLatin1(kLayoutCost));
-    m_cost->setDataset(dm()->Tbl_Teklif_Satir);
-    ui::GridColumn costKodu = column(u"STOK_KODU"_s, u"Kodu"_s, 90, true);
-    costKodu.footer = ui::GridFooter::Count;
-    costKodu.footerFormat = u"Satır: ,0"_s;
-    m_cost->setColumns({costKodu, column(u"STOK_ADI"_s, u"Ürün / Hizmet Adı"_s, 200, true),
-                        column(u"MIKTAR"_s, u"Miktar"_s, 70, true, styled(qty)),
-                        column(u"BIRIM"_s, u"Birim"_s, 50, true),
-                        column(u"MALIYET_FIYAT"_s, u"Alış Fiyatı"_s, 90, true, styled(doc)),
-                        sum(column(u"MALIYET_TUTAR"_s, u"Maliyet Tutarı"_s, 100, false, styled(doc))),
-                        column(u"MALIYET_ISK_ORAN"_s, u"İsk.%"_s, 55, true, pattern(u",0.00"_s)),
-                        column(u"MALIYET_NET_FIYAT"_s, u"Net Fiyat"_s, 90, false, styled(doc))});
+    m_cost = lineGrid(QString::fromLatin1(kLayoutCost));
+    m_cost->setColumns(productColumns()
+                       << column(u"MALIYET_FIYAT"_s, u"Alış Fiyatı"_s, 90, true, styled(doc))
+                       << sum(column(u"MALIYET_TUTAR"_s, u"Maliyet Tutarı"_s, 100, false, styled(doc)))
+                       << column(u"MALIYET_ISK_ORAN"_s, u"İsk.%"_s, 55, true, pattern(u",0.00"_s))
+                       << column(u"MALIYET_NET_FIYAT"_s, u"Net Fiyat"_s, 90, false, styled(doc)));
 
-    m_labour = new ui::DataGrid(this);
-    m_labour->setObjectName(u"Iscilik"_s);
-    m_labour->setDataset(dm()->Tbl_Teklif_Satir);
-    ui::GridColumn labourKodu = column(u"STOK_KODU"_s, u"Kodu"_s, 90, true);
-    labourKodu.footer = ui::GridFooter::Count;
-    labourKodu.footerFormat = u"Satır: ,0"_s;
-    m_labour->setColumns({labourKodu, column(u"STOK_ADI"_s, u"Ürün / Hizmet Adı"_s, 200, true),
-                          column(u"MIKTAR"_s, u"Miktar"_s, 70, true, styled(qty)),
-                          column(u"BIRIM"_s, u"Birim"_s, 50, true),
-                          column(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s, 90, true, styled(doc)),
-                          sum(column(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s, 100, false, styled(doc)))});
+    m_labour = lineGrid(u"Iscilik"_s);
+    m_labour->setColumns(productColumns()
+                         << column(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s, 90, true, styled(doc))
+                         << sum(column(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s, 100, false, styled(doc))));
 }
 
 QWidget *TFrm_Teklif::buildInfoBox(bool sales)
@@ -694,7 +676,7 @@ QWidget *TFrm_Teklif::buildDetailTab()
     auto *olasilik = new QSpinBox(page);
     olasilik->setObjectName(u"GERCEKLESME_OLASILIK"_s);
     olasilik->setRange(0, 100);
-    m_binder->bindSpin(olasilik, u"GERCEKLESME_OLASILIK"_s);
+    m_binder->bindSpin(olasilik, u"GERCEKLESME_OLASILIK"_s, true);
     m_enterMoves << olasilik;
     add(u"Teklif Olasılık % :"_s, olasilik, 4);
     ++row;
@@ -704,7 +686,7 @@ QWidget *TFrm_Teklif::buildDetailTab()
     auto *gun = new QSpinBox(page);
     gun->setObjectName(u"GECERLILIK_SURESI"_s);
     gun->setRange(0, 3650);
-    m_binder->bindSpin(gun, u"GECERLILIK_SURESI"_s);
+    m_binder->bindSpin(gun, u"GECERLILIK_SURESI"_s, true);
     m_enterMoves << gun;
     gecerlilik->addWidget(gun);
     gecerlilik->addWidget(dateField(u"GECERLILIK_TARIHI"_s));
@@ -842,14 +824,6 @@ void TFrm_Teklif::showEvent(QShowEvent *event)
         m_cost->restoreLayoutFromSettings(QString::fromLatin1(kLayoutCost));
         m_options->grid()->restoreLayoutFromSettings(QString::fromLatin1(kLayoutOptions));
     }
-    // The ellipsis of the product cells: in every band, since the layout may move them.
-    auto *pick = new ProductCellDelegate([this] { urunSecici(); }, this);
-    for (ui::DataGrid *g : {m_sales, m_cost, m_labour})
-        for (ui::GridBand band : {ui::GridBand::Left, ui::GridBand::Middle, ui::GridBand::Right})
-            if (QTableView *v = g->view(band))
-                for (const QString &f : {u"STOK_KODU"_s, u"STOK_ADI"_s})
-                    if (const int c = g->proxyModel()->columnOf(f); c >= 0)
-                        v->setItemDelegateForColumn(c, pick);
     updateReminderDate();
     applyRights();
     m_customerBefore = m_ds->value(u"CARI_KART_ID"_s);

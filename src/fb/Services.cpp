@@ -14,6 +14,8 @@ namespace {
 
 // The services API wants the items of its query buffers as plain bytes in FB 3.
 constexpr int kChunk = 16000;
+// A larger answer makes the server wait to fill it: 16 KiB keeps a backup streaming.
+constexpr int kAnswer = 16384;
 
 struct ServiceHandle
 {
@@ -78,26 +80,37 @@ bool pump(ServiceHandle &h, const Services::Sink &sink, const Services::Source &
     receive.append(char(isc_info_svc_to_eof));
     if (restoring)
         receive.append(char(isc_info_svc_stdin));
-    QByteArray answer(65536 + 16, '\0');
+    QByteArray answer(kAnswer, '\0');
     QByteArray data(kChunk, '\0');
     int stdinRequest = 0;
+    bool stopped = false;
     for (bool running = true; running;) {
         QByteArray send;
         if (stdinRequest > 0) {
-            const qint64 n = source(data.data(), std::min(stdinRequest, kChunk));
-            if (n < 0)
-                return false;
+            // A stop is an early end of the backup: the service then fails and ends by itself.
+            qint64 n = stopped ? 0 : source(data.data(), std::min(stdinRequest, kChunk));
+            if (n < 0) {
+                stopped = true;
+                n = 0;
+            }
             send.append(char(isc_info_svc_line));
             send.append(char(n & 0xff));
             send.append(char((n >> 8) & 0xff));
             send.append(data.constData(), n);
         }
-        call([&](Firebird::ThrowStatusWrapper *st) {
-            h.svc->query(st, static_cast<unsigned>(send.size()), reinterpret_cast<const unsigned char *>(send.constData()),
-                         static_cast<unsigned>(receive.size()),
-                         reinterpret_cast<const unsigned char *>(receive.constData()),
-                         static_cast<unsigned>(answer.size()), reinterpret_cast<unsigned char *>(answer.data()));
-        });
+        try {
+            call([&](Firebird::ThrowStatusWrapper *st) {
+                h.svc->query(st, static_cast<unsigned>(send.size()),
+                             reinterpret_cast<const unsigned char *>(send.constData()),
+                             static_cast<unsigned>(receive.size()),
+                             reinterpret_cast<const unsigned char *>(receive.constData()),
+                             static_cast<unsigned>(answer.size()), reinterpret_cast<unsigned char *>(answer.data()));
+            });
+        } catch (const Error &) {
+            if (stopped)
+                return false; // the failure we caused
+            throw;
+        }
         const auto *p = reinterpret_cast<const unsigned char *>(answer.constData());
         const unsigned char *end = p + answer.size();
         stdinRequest = 0;
@@ -111,7 +124,9 @@ bool pump(ServiceHandle &h, const Services::Sink &sink, const Services::Source &
             case isc_info_svc_line: {
                 const int len = p[0] | p[1] << 8;
                 p += 2;
-                if (len > 0 && sink && !sink(reinterpret_cast<const char *>(p), len))
+                if (len > 0 && sink && !stopped && !sink(reinterpret_cast<const char *>(p), len))
+                    stopped = true; // the rest of the output is read and dropped
+                if (stopped && !restoring)
                     return false;
                 outputLength = len;
                 p += len;
@@ -134,7 +149,7 @@ bool pump(ServiceHandle &h, const Services::Sink &sink, const Services::Source &
         }
         running = outputLength > 0 || stdinRequest > 0 || notReady;
     }
-    return true;
+    return !stopped;
 }
 
 } // namespace

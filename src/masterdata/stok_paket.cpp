@@ -9,7 +9,6 @@
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,51 +23,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-
-// A drop-down cell editor over a pick list, showing one field and storing another.
-class PickListDelegate : public QStyledItemDelegate
-{
-public:
-    PickListDelegate(Dataset *list, QString keyField, QString textField, QString name, QObject *parent)
-        : QStyledItemDelegate(parent), m_list(list), m_key(std::move(keyField)), m_text(std::move(textField)),
-          m_name(std::move(name))
-    {
-    }
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *combo = new QComboBox(parent);
-        combo->setObjectName(m_name);
-        const int key = m_list->fieldIndex(m_key);
-        const int text = m_list->fieldIndex(m_text);
-        for (int r = 0; m_list->isActive() && r < m_list->rowCount(); ++r)
-            combo->addItem(m_list->valueAt(r, text).toString(), m_list->valueAt(r, key));
-        return combo;
-    }
-
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *combo = qobject_cast<QComboBox *>(editor))
-            combo->setCurrentIndex(combo->findData(index.data(Qt::EditRole)));
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        auto *combo = qobject_cast<QComboBox *>(editor);
-        if (!combo || combo->currentIndex() < 0)
-            return;
-        const QVariant key = combo->currentData();
-        if (key == index.data(Qt::EditRole))
-            return;
-        Application::guarded([&] { model->setData(index, key, Qt::EditRole); });
-    }
-
-private:
-    Dataset *m_list;
-    QString m_key;
-    QString m_text;
-    QString m_name;
-};
 
 ui::DataGrid::Column column(const QString &field, const QString &caption, int width)
 {
@@ -119,25 +73,17 @@ TFrm_Stok_Paket::TFrm_Stok_Paket(QWidget *parent, int mode)
     // Lines of the focused package
     m_detayGrid = new ui::DataGrid(this);
     m_detayGrid->setObjectName(u"Stok_Paket_Detay"_s);
+    // Picked by name, stored and shown by the product's ID.
     ui::DataGrid::Column urun = column(u"STOK_KART_ID"_s, u"Ürün/Hizmet Adı"_s, 260);
-    urun.format = [](const QVariant &v) {
-        Dataset *lkp = Frm_DataModule->Tbl_Lkp_Stok;
-        if (!lkp->isActive())
-            return QString();
-        const int id = lkp->fieldIndex(u"ID"_s);
-        const int adi = lkp->fieldIndex(u"STOK_ADI"_s);
-        for (int r = 0; r < lkp->rowCount(); ++r)
-            if (lkp->valueAt(r, id) == v)
-                return lkp->valueAt(r, adi).toString();
-        return QString();
-    };
+    urun.pickList = {Frm_DataModule->Tbl_Lkp_Stok, u"ID"_s, {u"STOK_ADI"_s}};
     urun.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     ui::DataGrid::Column miktar = column(u"MIKTAR"_s, u"Miktar"_s, 90);
     miktar.format = [](const QVariant &v) { return formatNumber(v.toDouble(), u",0.0000;-,0.0000"_s); };
     ui::DataGrid::Column fiyat = column(u"BIRIM_FIYAT"_s, u"Fiyat"_s, 100);
     fiyat.format = [](const QVariant &v) { return Frm_DataModule->styles.money.display(v.toDouble()); };
-    m_detayGrid->setColumns(
-        {urun, miktar, column(u"BIRIM"_s, u"Birim"_s, 70), fiyat, column(u"FIYAT_DOVIZ"_s, QString(), 60)});
+    ui::DataGrid::Column doviz = column(u"FIYAT_DOVIZ"_s, QString(), 60);
+    doviz.pickList = {Frm_DataModule->Tbl_Doviz_Lkp, u"KOD"_s, {u"KOD"_s}};
+    m_detayGrid->setColumns({urun, miktar, column(u"BIRIM"_s, u"Birim"_s, 70), fiyat, doviz});
     m_detayGrid->setDataset(m_detay);
     auto *satirEkleBtn = new QPushButton(u"Paket Satır Ekle"_s, this);
     auto *satirSilBtn = new QPushButton(u"Paket Satır Sil"_s, this);
@@ -148,10 +94,6 @@ TFrm_Stok_Paket::TFrm_Stok_Paket(QWidget *parent, int mode)
     rightButtons->addWidget(satirSilBtn);
     right->addLayout(rightButtons);
 
-    m_productEditor =
-        new PickListDelegate(Frm_DataModule->Tbl_Lkp_Stok, u"ID"_s, u"STOK_ADI"_s, u"stokSecim"_s, this);
-    m_currencyEditor =
-        new PickListDelegate(Frm_DataModule->Tbl_Doviz_Lkp, u"KOD"_s, u"KOD"_s, u"dovizSecim"_s, this);
 
     // Picking controls, shown in the picker modes only.
     m_pickBar = new QWidget(this);
@@ -217,13 +159,10 @@ void TFrm_Stok_Paket::open(QWidget *parent)
 
 void TFrm_Stok_Paket::attachEditors()
 {
-    QTableView *v = m_detayGrid->view();
-    if (!v)
-        return;
-    if (const int c = m_detayGrid->proxyModel()->columnOf(u"STOK_KART_ID"_s); c >= 0)
-        v->setItemDelegateForColumn(c, m_productEditor);
-    if (const int c = m_detayGrid->proxyModel()->columnOf(u"FIYAT_DOVIZ"_s); c >= 0)
-        v->setItemDelegateForColumn(c, m_currencyEditor);
+    // The line grid's own cell editor gives both pick-list columns their drop-downs.
+    auto *editor = qobject_cast<QStyledItemDelegate *>(m_detayGrid->view()->itemDelegate());
+    m_productEditor = editor;
+    m_currencyEditor = editor;
 }
 
 void TFrm_Stok_Paket::showEvent(QShowEvent *event)

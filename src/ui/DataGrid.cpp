@@ -1,5 +1,6 @@
 #include "ui/DataGrid.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStyledItemDelegate>
+#include <QStyleOptionButton>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTime>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -170,33 +175,134 @@ QString expectedText(Kind kind)
     }
 }
 
+// The "…" button of a cell, at its right end.
+QRect ellipsisRect(const QRect &cell)
+{
+    const int w = qMin(cell.height() + 2, cell.width() / 2);
+    return {cell.right() - w + 1, cell.top() + 1, w - 1, cell.height() - 2};
+}
+
+QIcon ellipsisIcon()
+{
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40));
+    for (const int x : {3, 7, 11})
+        p.drawRect(x, 10, 2, 2);
+    return QIcon(pm);
+}
+
+// A pick-list column's key shown as the list's text.
+QString pickListText(const GridPickList &pick, const QVariant &key)
+{
+    kv::Dataset *l = pick.list;
+    if (!l || !l->isActive())
+        return {};
+    const int k = l->fieldIndex(pick.keyField);
+    const int t = l->fieldIndex(pick.shownFields.first());
+    if (k < 0 || t < 0)
+        return {};
+    for (int r = 0; r < l->rowCount(); ++r)
+        if (l->valueAt(r, k) == key)
+            return l->valueAt(r, t).toString();
+    return {};
+}
+
+// A pick-list cell's drop-down. A row chosen from its open list is the whole edit; the
+// arrow keys on the closed one only change the choice, Enter hands it over.
+class PickListEditor : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override
+    {
+        m_listOpen = true;
+        QComboBox::showPopup();
+    }
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        // A choice from the list is announced right after this; a dismissal is not.
+        QTimer::singleShot(0, this, [this] { m_listOpen = false; });
+    }
+    bool choseFromList() const { return m_listOpen; }
+
+private:
+    bool m_listOpen = false;
+};
+
 } // namespace
 
 // ---- cell editor ----
 
+// Every cell's editor: typed text by the column's kind, a pick list's drop-down, or a
+// larger multi-line editor over the cell.
 class GridDelegate : public QStyledItemDelegate
 {
 public:
     explicit GridDelegate(DataGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
-                          const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
+        static const GridColumn plain;
+        const GridColumn *found = m_grid->columnOfLogical(index.column());
+        const GridColumn &c = found ? *found : plain;
+        if (c.pickList.list) {
+            auto *combo = new PickListEditor(parent);
+            combo->setObjectName(c.field);
+            fillLookupCombo(combo, c.pickList.list, c.pickList.keyField, c.pickList.shownFields);
+            connect(combo, &QComboBox::activated, this, [this, combo] {
+                if (combo->choseFromList())
+                    finish(combo, false);
+            });
+            return combo;
+        }
+        if (c.popupHeight > 0) {
+            // Over the window, not the band: a pop-up taller than the rows must not be cut off.
+            auto *memo = new QPlainTextEdit(parent->window());
+            memo->setObjectName(c.field);
+            return memo;
+        }
         auto *e = new QLineEdit(parent);
         e->setFrame(false);
         const auto a = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         e->setAlignment((a & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+        if (c.ellipsis) {
+            QAction *more = e->addAction(ellipsisIcon(), QLineEdit::TrailingPosition);
+            // After the click has finished with the editor.
+            connect(more, &QAction::triggered, e, [run = c.ellipsis] { QTimer::singleShot(0, run); });
+        }
         return e;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        if (auto *e = qobject_cast<QLineEdit *>(editor))
-            e->setText(editText(index.data(Qt::EditRole), kindOf(index)));
+        const QVariant v = index.data(Qt::EditRole);
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            combo->setCurrentIndex(combo->findData(v));
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+            memo->setPlainText(v.toString());
+            memo->moveCursor(QTextCursor::End);
+        } else if (auto *e = qobject_cast<QLineEdit *>(editor)) {
+            e->setText(editText(v, kindOf(index)));
+        }
     }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            if (combo->currentIndex() >= 0)
+                m_grid->postCell(model, index, combo->currentData());
+            return;
+        }
+        if (auto *memo = qobject_cast<QPlainTextEdit *>(editor)) {
+            const QString text = memo->toPlainText();
+            m_grid->postCell(model, index, text.trimmed().isEmpty() ? QVariant() : QVariant(text));
+            return;
+        }
         auto *e = qobject_cast<QLineEdit *>(editor);
         if (!e)
             return;
@@ -211,19 +317,99 @@ public:
                 m_grid, u"Uyarı"_s, notTakenMessage(caption, e->text(), expectedText(kind)), Icon::Warning);
             return;
         }
-        const QVariant old = index.data(Qt::EditRole);
-        if (old.isValid() == v.isValid() && (!v.isValid() || old == v))
-            return; // nothing to post
-        try {
-            model->setData(index, v, Qt::EditRole);
-        } catch (const fb::Error &err) {
-            if (Dataset *ds = m_grid->dataset(); ds && ds->isEditing())
-                ds->cancel();
-            showError(m_grid, err);
+        m_grid->postCell(model, index, v);
+    }
+
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const override
+    {
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        QWidget *host = editor->parentWidget();
+        const GridColumn *c = m_grid->columnOfLogical(index.column());
+        const int height = c ? c->popupHeight : 0;
+        if (!qobject_cast<QPlainTextEdit *>(editor) || !view || !host || height <= 0) {
+            QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+            return;
         }
+        // From the cell's top-left corner, moved back inside the window where it would leave it.
+        QRect r(view->viewport()->mapTo(host, option.rect.topLeft()),
+                QSize(qMax(option.rect.width(), 260), qMin(height, host->height())));
+        r.moveRight(qMin(r.right(), host->width() - 1));
+        r.moveBottom(qMin(r.bottom(), host->height() - 1));
+        r.moveLeft(qMax(r.left(), 0));
+        r.moveTop(qMax(r.top(), 0));
+        editor->setGeometry(r);
+        editor->raise();
+    }
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt(option);
+        if (!(index.flags() & Qt::ItemIsEnabled) && option.widget && option.widget->isEnabled()) {
+            // A cell the cursor passes over still reads as any other, not greyed out.
+            opt.state |= QStyle::State_Enabled;
+            opt.palette.setCurrentColorGroup(QPalette::Normal);
+        }
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const GridColumn *c = m_grid->columnOfLogical(index.column());
+        const bool button =
+            c && c->ellipsis && view && index == view->currentIndex() && (index.flags() & Qt::ItemIsEditable);
+        if (!button) {
+            QStyledItemDelegate::paint(painter, opt, index);
+            return;
+        }
+        const QRect b = ellipsisRect(option.rect);
+        QStyleOptionViewItem text(opt);
+        text.rect.setRight(b.left() - 1);
+        // The whole cell's background first, then the text beside the button.
+        QStyleOptionViewItem background(opt);
+        initStyleOption(&background, index);
+        background.text.clear();
+        background.icon = QIcon();
+        QStyle *style = option.widget->style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &background, painter, option.widget);
+        QStyledItemDelegate::paint(painter, text, index);
+        QStyleOptionButton o;
+        o.rect = b;
+        o.state = QStyle::State_Enabled | QStyle::State_Raised;
+        o.icon = ellipsisIcon();
+        o.iconSize = QSize(16, 16);
+        o.palette = option.palette;
+        style->drawControl(QStyle::CE_PushButton, &o, painter, option.widget);
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const auto *k = static_cast<QKeyEvent *>(event);
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            const bool ctrl = k->modifiers() & Qt::ControlModifier;
+            // A pop-up text takes Enter as a new line; Ctrl+Enter ends it.
+            const bool memo = qobject_cast<QPlainTextEdit *>(editor);
+            if (enter && (memo ? ctrl : m_grid->m_enterMovesToNextCell && !ctrl)) {
+                finish(editor, m_grid->m_enterMovesToNextCell);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
+    // Hands the value over and closes the editor at once (Qt's own Enter waits for the
+    // event loop); then, where asked, on to the next cell.
+    void finish(QWidget *editor, bool moveOn) const
+    {
+        auto *self = const_cast<GridDelegate *>(this);
+        const QPointer<QWidget> alive(editor);
+        Q_EMIT self->commitData(editor);
+        if (alive)
+            Q_EMIT self->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (moveOn)
+            m_grid->moveToNextEditableCell();
+    }
+
     DataGrid *m_grid;
 };
 
@@ -246,16 +432,19 @@ public:
         return false;
     }
 
-    int edgeColumn(bool last) const
+    // The first or last shown column; focusableOnly skips the ones the cursor passes over.
+    int edgeColumn(bool last, bool focusableOnly = false) const
     {
         const QHeaderView *h = horizontalHeader();
         for (int i = 0; i < h->count(); ++i) {
             const int l = h->logicalIndex(last ? h->count() - 1 - i : i);
-            if (!h->isSectionHidden(l))
+            if (!h->isSectionHidden(l) && (!focusableOnly || m_grid->isFocusableColumn(l)))
                 return l;
         }
         return -1;
     }
+
+    void refreshGeometry() { updateGeometries(); }
 
 protected:
     void keyboardSearch(const QString &search) override
@@ -280,21 +469,56 @@ protected:
     void keyPressEvent(QKeyEvent *e) override
     {
         const QModelIndex cur = currentIndex();
-        if (state() != EditingState && e->modifiers() == Qt::NoModifier && cur.isValid()) {
-            if ((e->key() == Qt::Key_Right && cur.column() == edgeColumn(true)) ||
-                (e->key() == Qt::Key_Left && cur.column() == edgeColumn(false))) {
+        const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (state() != EditingState && mods == Qt::NoModifier && cur.isValid()) {
+            if ((e->key() == Qt::Key_Right && cur.column() == edgeColumn(true, true)) ||
+                (e->key() == Qt::Key_Left && cur.column() == edgeColumn(false, true))) {
                 m_grid->moveAcrossBands(this, e->key() == Qt::Key_Right);
                 e->accept();
                 return;
             }
-            if (e->key() == Qt::Key_Up && cur.row() == 0) {
+            if (e->key() == Qt::Key_Up && cur.row() == 0 && m_grid->m_filterRowEnabled) {
                 // Up from the first row goes to the filter row, as in the office programs.
                 m_grid->focusFilter(m_grid->m_proxy->fieldOf(cur.column()));
                 e->accept();
                 return;
             }
+            if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && m_grid->m_enterMovesToNextCell) {
+                m_grid->moveToNextEditableCell();
+                e->accept();
+                return;
+            }
+            const GridColumn *c = m_grid->columnOfLogical(cur.column());
+            if (e->key() == Qt::Key_Delete && c && c->deleteEmpties && (cur.flags() & Qt::ItemIsEditable)) {
+                m_grid->postCell(model(), cur, QVariant());
+                e->accept();
+                return;
+            }
         }
         QTableView::keyPressEvent(e);
+    }
+
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        const QPoint pos = e->position().toPoint();
+        const QModelIndex index = indexAt(pos);
+        if (e->button() == Qt::LeftButton && index.isValid() && !m_grid->m_proxy->isGroupRow(index.row())) {
+            if (m_grid->ellipsisAt(this, pos)) {
+                m_grid->runEllipsis(index.column());
+                e->accept();
+                return;
+            }
+            if (!m_grid->isFocusableColumn(index.column())) {
+                // Qt ignores a click on a disabled item; here it lands on the nearest cell that takes it.
+                const int middle = visualRect(index).center().x();
+                const int to = m_grid->nearestFocusableColumn(index.column(), pos.x() < middle ? -1 : 1);
+                if (to >= 0)
+                    m_grid->focusCell(index.row(), to);
+                e->accept();
+                return;
+            }
+        }
+        QTableView::mousePressEvent(e);
     }
 
     void paintEvent(QPaintEvent *e) override
@@ -492,10 +716,7 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     viewOf(Band::Right)->setSelectionModel(m_selection);
     connect(m_selection, &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { onViewCurrentChanged(current); });
-    connect(m_selection, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
-        if (current.isValid())
-            m_lastColumn = current.column();
-    });
+    connect(m_selection, &QItemSelectionModel::currentChanged, this, &DataGrid::onCurrentCellChanged);
 
     // The middle band scrolls; the side bands and the outer scroll bars follow it.
     QScrollBar *vInner = middle->verticalScrollBar();
@@ -662,6 +883,13 @@ void DataGrid::applyOptions()
         opt.format = c.column.format;
         opt.alignment = c.column.alignment;
         opt.editable = c.column.editable;
+        opt.focusable = c.column.focusable;
+        const GridPickList &pick = c.column.pickList;
+        if (!opt.format && pick.list && !pick.shownFields.isEmpty() &&
+            pick.keyField.compare(pick.shownFields.first(), Qt::CaseInsensitive) != 0)
+            opt.format = [pick](const QVariant &v) { return pickListText(pick, v); };
+        if (!opt.format && c.column.popupHeight > 0)
+            opt.format = [](const QVariant &v) { return v.toString().simplified(); }; // one line in the cell
         opt.foreground = c.column.foreground;
         opt.background = c.column.background;
         opt.icon = c.column.icon;
@@ -1089,15 +1317,133 @@ void DataGrid::moveAcrossBands(GridView *from, bool right)
     const int order = bandIndex(from->band());
     for (int b = order + (right ? 1 : -1); b >= 0 && b < 3; b += right ? 1 : -1) {
         GridView *target = m_views[static_cast<size_t>(b)];
-        if (target->isHidden() || !target->hasVisibleColumns())
+        const int column = target->isHidden() ? -1 : target->edgeColumn(!right, true);
+        if (column < 0)
             continue;
-        const QModelIndex cur = m_selection->currentIndex();
-        const QModelIndex next = m_proxy->index(cur.row(), target->edgeColumn(!right));
-        m_selection->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        target->setFocus(Qt::OtherFocusReason);
-        target->scrollTo(next);
+        focusCell(m_selection->currentIndex().row(), column);
         return;
     }
+}
+
+QList<int> DataGrid::visualColumns() const
+{
+    QList<int> out;
+    for (const GridView *v : m_views) {
+        if (v->isHidden())
+            continue;
+        const QHeaderView *h = v->horizontalHeader();
+        for (int i = 0; i < h->count(); ++i)
+            if (const int l = h->logicalIndex(i); !h->isSectionHidden(l))
+                out << l;
+    }
+    return out;
+}
+
+bool DataGrid::isFocusableColumn(int logical) const
+{
+    const Column *c = columnOfLogical(logical);
+    return !c || c->focusable;
+}
+
+int DataGrid::nearestFocusableColumn(int logical, int direction) const
+{
+    const QList<int> cols = visualColumns();
+    const qsizetype at = cols.indexOf(logical);
+    if (at < 0)
+        return -1;
+    for (qsizetype d = 1; d < cols.size(); ++d)
+        for (const qsizetype i : {at + d * direction, at - d * direction})
+            if (i >= 0 && i < cols.size() && isFocusableColumn(cols.at(i)))
+                return cols.at(i);
+    return -1;
+}
+
+void DataGrid::focusCell(int proxyRow, int logical)
+{
+    const QModelIndex index = m_proxy->index(proxyRow, logical);
+    if (!index.isValid())
+        return;
+    m_selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    for (GridView *v : m_views)
+        if (!v->isHidden() && !v->isColumnHidden(logical)) {
+            v->setFocus(Qt::OtherFocusReason);
+            v->scrollTo(index);
+            return;
+        }
+}
+
+void DataGrid::moveToNextEditableCell()
+{
+    const QModelIndex cur = m_selection->currentIndex();
+    if (!cur.isValid())
+        return;
+    const QList<int> cols = visualColumns();
+    const auto editable = [this](int l) {
+        const Column *c = columnOfLogical(l);
+        return c && c->editable && c->focusable;
+    };
+    for (qsizetype i = cols.indexOf(cur.column()) + 1; i < cols.size(); ++i)
+        if (editable(cols.at(i))) {
+            focusCell(cur.row(), cols.at(i));
+            return;
+        }
+    // Past the row's last editable cell: the next row's first; the last row's stays.
+    for (int r = cur.row() + 1; r < m_proxy->rowCount(); ++r) {
+        if (m_proxy->isGroupRow(r))
+            continue;
+        for (const int l : cols)
+            if (editable(l)) {
+                focusCell(r, l);
+                return;
+            }
+        return;
+    }
+}
+
+void DataGrid::onCurrentCellChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (!current.isValid())
+        return;
+    m_lastColumn = current.column();
+    if (isFocusableColumn(current.column()) || m_proxy->isGroupRow(current.row()))
+        return;
+    // Set from code (or a saved column): the nearest cell that takes the cursor, towards
+    // the way it came.
+    const QList<int> cols = visualColumns();
+    const int direction =
+        previous.isValid() && cols.indexOf(previous.column()) > cols.indexOf(current.column()) ? -1 : 1;
+    const int to = nearestFocusableColumn(current.column(), direction);
+    if (to >= 0)
+        m_selection->setCurrentIndex(m_proxy->index(current.row(), to), QItemSelectionModel::NoUpdate);
+}
+
+void DataGrid::postCell(QAbstractItemModel *model, const QModelIndex &index, const QVariant &value)
+{
+    const QVariant old = index.data(Qt::EditRole);
+    if (old.isValid() == value.isValid() && (!value.isValid() || old == value))
+        return; // nothing to post
+    try {
+        model->setData(index, value, Qt::EditRole);
+    } catch (const fb::Error &err) {
+        if (m_ds && m_ds->isEditing())
+            m_ds->cancel();
+        showError(this, err);
+    }
+}
+
+bool DataGrid::ellipsisAt(const GridView *view, const QPoint &pos) const
+{
+    const QModelIndex index = view->indexAt(pos);
+    const Column *c = columnOfLogical(index.column());
+    return c && c->ellipsis && index == m_selection->currentIndex() && (index.flags() & Qt::ItemIsEditable) &&
+           ellipsisRect(view->visualRect(index)).contains(pos);
+}
+
+void DataGrid::runEllipsis(int logical)
+{
+    // After the click has finished.
+    if (const Column *c = columnOfLogical(logical); c && c->ellipsis)
+        QTimer::singleShot(0, this, c->ellipsis);
 }
 
 void DataGrid::setRowColorizer(std::function<QColor(int sourceRow)> background)
@@ -1168,6 +1514,8 @@ void DataGrid::applyFiltersNow()
 
 void DataGrid::setFilterText(const QString &field, const QString &text)
 {
+    if (!m_filterRowEnabled)
+        return;
     const QString key = field.toUpper();
     if (text.isEmpty())
         m_filterTexts.remove(key);
@@ -1206,6 +1554,8 @@ void DataGrid::updateFilterRowMode()
 
 void DataGrid::activateFilterRow(int band, int logical)
 {
+    if (!m_filterRowEnabled)
+        return;
     m_filterRowActive = true;
     for (FilterHeader *h : m_headers)
         h->setEditorsVisible(true);
@@ -1218,6 +1568,8 @@ void DataGrid::activateFilterRow(int band, int logical)
 
 void DataGrid::focusFilter(const QString &field)
 {
+    if (!m_filterRowEnabled)
+        return;
     const int i = stateIndex(field);
     const int l = logicalOf(field);
     if (i >= 0 && l >= 0 && m_cols[static_cast<size_t>(i)].column.visible) {
@@ -1247,6 +1599,8 @@ void DataGrid::leaveFilterRow()
 
 void DataGrid::onHeaderClicked(int logical)
 {
+    if (!m_sortingEnabled)
+        return;
     const ColumnState *c = stateOfLogical(logical);
     const QString field = c ? c->column.field : m_proxy->fieldOf(logical);
     const bool same = m_sortField.compare(field, Qt::CaseInsensitive) == 0;
@@ -1255,6 +1609,8 @@ void DataGrid::onHeaderClicked(int logical)
 
 void DataGrid::sortBy(const QString &field, Qt::SortOrder order)
 {
+    if (!m_sortingEnabled)
+        return;
     m_sortField = field;
     m_sortOrder = order;
     m_proxy->sortByField(field, order);
@@ -1282,8 +1638,39 @@ void DataGrid::updateSortIndicators()
 
 void DataGrid::setGroupBy(const QString &field)
 {
+    if (!m_groupingEnabled)
+        return;
     m_groupField = field;
     m_proxy->setGroupField(field);
+}
+
+void DataGrid::setSortingEnabled(bool on)
+{
+    if (!on)
+        clearSort();
+    m_sortingEnabled = on;
+    for (FilterHeader *h : m_headers) {
+        h->setSectionsClickable(on);
+        h->setSortIndicatorShown(on);
+    }
+}
+
+void DataGrid::setGroupingEnabled(bool on)
+{
+    if (!on)
+        setGroupBy(QString());
+    m_groupingEnabled = on;
+}
+
+void DataGrid::setFilterRowEnabled(bool on)
+{
+    if (!on)
+        clearFilter();
+    m_filterRowEnabled = on;
+    for (FilterHeader *h : m_headers)
+        h->setStripVisible(on);
+    for (GridView *v : m_views)
+        v->refreshGeometry(); // the header's height changed
 }
 
 // ---- footers ----

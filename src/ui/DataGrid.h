@@ -48,6 +48,14 @@ enum class GridFooter
     Sum
 };
 
+// A drop-down cell editor over the rows of a list (a lookup dataset, not owned).
+struct GridPickList
+{
+    kv::Dataset *list = nullptr;
+    QString keyField;        // what the cell stores
+    QStringList shownFields; // the list's columns; the closed editor shows the first
+};
+
 struct GridColumn
 {
     QString field;
@@ -64,6 +72,13 @@ struct GridColumn
     QColor foreground;    // invalid: default
     QColor background;
     std::function<QIcon(const QVariant &)> icon; // drawn before the text
+    bool focusable = true;      // false: the cursor passes over the cell (computed values)
+    bool deleteEmpties = false; // Delete on the focused cell stores null
+    // Editing with a pick list shows a drop-down; its key column, when not the first
+    // shown one, is displayed by the list's text unless format says otherwise.
+    GridPickList pickList;
+    int popupHeight = 0; // > 0: multi-line text typed in a larger editor over the cell
+    std::function<void()> ellipsis; // a "…" button on the focused editable cell runs this
 };
 
 // The shared data grid of the lists and editors: a dataset shown through a
@@ -114,6 +129,22 @@ public:
     void sortBy(const QString &field, Qt::SortOrder order = Qt::AscendingOrder);
     QString sortField() const { return m_sortField; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
+    // Grids of a document's lines show the dataset's order and nothing else: each of
+    // these can be switched off (off clears what was set). Sorting off also ignores
+    // sortBy and a saved layout's sort; the filter row off hides the strip and ignores
+    // setFilterText; grouping off ignores setGroupBy.
+    void setSortingEnabled(bool on);
+    bool isSortingEnabled() const { return m_sortingEnabled; }
+    void setFilterRowEnabled(bool on);
+    bool isFilterRowEnabled() const { return m_filterRowEnabled; }
+    void setGroupingEnabled(bool on);
+    bool isGroupingEnabled() const { return m_groupingEnabled; }
+    // Enter (also in a cell editor, after handing the value over) moves to the next editable,
+    // focusable cell across the bands, after a row's last one to the next row's first,
+    // instead of activating the row.
+    void setEnterMovesToNextCell(bool on) { m_enterMovesToNextCell = on; }
+    bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
 
     // Grouping; an empty field shows no groups.
     void setGroupBy(const QString &field);
@@ -175,6 +206,7 @@ Q_SIGNALS:
 private:
     static QList<QPointer<DataGrid>> &liveGrids();
     friend class GridView;
+    friend class GridDelegate;
     friend class FooterRow;
 
     struct ColumnState
@@ -188,6 +220,11 @@ private:
     int stateIndex(const QString &field) const;
     int logicalOf(const QString &field) const;
     const ColumnState *stateOfLogical(int logical) const;
+    const Column *columnOfLogical(int logical) const
+    {
+        const ColumnState *c = stateOfLogical(logical);
+        return c ? &c->column : nullptr;
+    }
     GridView *viewOf(Band band) const { return m_views[static_cast<size_t>(bandIndex(band))]; }
 
     void onModelReset();
@@ -215,6 +252,17 @@ private:
     int currentColumn() const;
     int firstVisibleLogical() const;
     void moveCurrentBy(int step);
+    // The shown columns in the order the user sees them, across the bands.
+    QList<int> visualColumns() const;
+    bool isFocusableColumn(int logical) const;
+    int nearestFocusableColumn(int logical, int direction) const;
+    void focusCell(int proxyRow, int logical);
+    void moveToNextEditableCell();
+    void onCurrentCellChanged(const QModelIndex &current, const QModelIndex &previous);
+    // Writes one cell; a refused value cancels the row's edit and says why.
+    void postCell(QAbstractItemModel *model, const QModelIndex &index, const QVariant &value);
+    bool ellipsisAt(const GridView *view, const QPoint &pos) const;
+    void runEllipsis(int logical);
     void typeAhead(const QString &text, int logical);
     void moveAcrossBands(GridView *from, bool right);
 
@@ -247,6 +295,10 @@ private:
     QString m_sortField; // as given; empty = database order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QString m_groupField;
+    bool m_sortingEnabled = true;
+    bool m_filterRowEnabled = true;
+    bool m_groupingEnabled = true;
+    bool m_enterMovesToNextCell = false;
 
     bool m_syncing = false;
     int m_rowsChanging = 0; // inside the proxy's row inserts, removals and resets

@@ -16,14 +16,18 @@
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QWidgetAction>
 #include <algorithm>
@@ -145,6 +149,45 @@ QIcon calendarIcon()
 }
 
 } // namespace
+
+void fillLookupCombo(QComboBox *combo, kv::Dataset *lookup, const QString &keyField,
+                     const QStringList &shownFields)
+{
+    combo->clear();
+    if (!lookup || !lookup->isActive() || shownFields.isEmpty())
+        return;
+    const int key = lookup->fieldIndex(keyField);
+    QList<int> shown;
+    for (const QString &f : shownFields)
+        shown << lookup->fieldIndex(f);
+    if (key < 0 || shown.contains(-1))
+        return;
+    auto *model = qobject_cast<QStandardItemModel *>(combo->model());
+    for (int r = 0; r < lookup->rowCount(); ++r) {
+        combo->addItem(lookup->valueAt(r, shown.first()).toString(), lookup->valueAt(r, key));
+        for (qsizetype c = 1; model && c < shown.size(); ++c)
+            model->setItem(combo->count() - 1, static_cast<int>(c),
+                           new QStandardItem(lookup->valueAt(r, shown.at(c)).toString()));
+    }
+    if (shown.size() < 2 || !model)
+        return;
+    auto *table = qobject_cast<QTableView *>(combo->view());
+    if (!table) {
+        table = new QTableView(combo);
+        table->horizontalHeader()->hide();
+        table->verticalHeader()->hide();
+        table->setShowGrid(false);
+        table->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table->setWordWrap(false);
+        combo->setView(table);
+    }
+    table->resizeColumnsToContents();
+    table->resizeRowsToContents();
+    int width = 2 * table->frameWidth() + table->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < model->columnCount(); ++c)
+        width += table->columnWidth(c);
+    table->setMinimumWidth(width);
+}
 
 QString notTakenMessage(const QString &caption, const QString &text, const QString &expected)
 {
@@ -556,8 +599,9 @@ struct FieldBinder::Binding
     QString field;
     QPointer<kv::Dataset> lookup;
     QString keyField;
-    QString textField;
+    QStringList shownFields;
     bool editable = false;
+    bool nullable = false; // spin: its minimum is no value
     bool dirty = false; // spin and time editors: changed by the user since the last load
 };
 
@@ -630,9 +674,15 @@ void FieldBinder::bindTime(QTimeEdit *edit, const QString &field)
     load(*b);
 }
 
-void FieldBinder::bindSpin(QSpinBox *spin, const QString &field)
+void FieldBinder::bindSpin(QSpinBox *spin, const QString &field, bool nullable)
 {
     Binding *b = &add(Spin, spin, field);
+    b->nullable = nullable;
+    if (nullable) {
+        spin->setMinimum(spin->minimum() - 1);
+        spin->setSpecialValueText(u" "_s); // blank; an empty special text would mean none
+        spin->installEventFilter(this);
+    }
     connect(spin, &QSpinBox::valueChanged, this, [this, b] {
         if (!m_loading)
             b->dirty = true;
@@ -687,10 +737,16 @@ void FieldBinder::bindCombo(QComboBox *combo, const QString &field, const QStrin
 void FieldBinder::bindLookup(QComboBox *combo, const QString &field, kv::Dataset *lookup,
                              const QString &keyField, const QString &textField)
 {
+    bindLookup(combo, field, lookup, keyField, QStringList{textField});
+}
+
+void FieldBinder::bindLookup(QComboBox *combo, const QString &field, kv::Dataset *lookup,
+                             const QString &keyField, const QStringList &shownFields)
+{
     Binding *b = &add(Lookup, combo, field);
     b->lookup = lookup;
     b->keyField = keyField;
-    b->textField = textField;
+    b->shownFields = shownFields;
     combo->setEditable(false);
     combo->installEventFilter(this);
     connect(combo, &QComboBox::activated, this, [this, b](int index) {
@@ -773,7 +829,11 @@ void FieldBinder::load(Binding &b)
     }
     case Spin: {
         auto *s = static_cast<QSpinBox *>(w);
-        s->setValue(static_cast<int>(qBound(qint64(s->minimum()), v.toLongLong(), qint64(s->maximum()))));
+        if (b.nullable && isBlank(v))
+            s->setValue(s->minimum());
+        else
+            s->setValue(static_cast<int>(qBound(qint64(s->minimum() + (b.nullable ? 1 : 0)), v.toLongLong(),
+                                                qint64(s->maximum()))));
         b.dirty = false;
         break;
     }
@@ -812,15 +872,7 @@ void FieldBinder::loadLookupItems(Binding &b)
         return;
     {
         const QScopedValueRollback<bool> guard(m_loading, true);
-        c->clear();
-        kv::Dataset *l = b.lookup.data();
-        if (l && l->isActive()) {
-            const int key = l->fieldIndex(b.keyField);
-            const int text = l->fieldIndex(b.textField);
-            if (key >= 0 && text >= 0)
-                for (int r = 0; r < l->rowCount(); ++r)
-                    c->addItem(l->valueAt(r, text).toString(), l->valueAt(r, key));
-        }
+        fillLookupCombo(c, b.lookup.data(), b.keyField, b.shownFields);
     }
     load(b);
 }
@@ -889,10 +941,12 @@ void FieldBinder::commit(Binding &b)
         if (!b.dirty)
             return;
         b.dirty = false;
-        if (b.kind == Time)
+        if (b.kind == Time) {
             write(b, static_cast<QTimeEdit *>(w)->time());
-        else
-            write(b, static_cast<QSpinBox *>(w)->value());
+        } else {
+            auto *spin = static_cast<QSpinBox *>(w);
+            write(b, b.nullable && spin->value() == spin->minimum() ? QVariant() : QVariant(spin->value()));
+        }
         break;
     }
     case Combo:
@@ -973,6 +1027,23 @@ bool FieldBinder::hasPendingInput(const Binding &b) const
     }
 }
 
+bool FieldBinder::emptySpin(Binding &b, QEvent *event)
+{
+    auto *spin = static_cast<QSpinBox *>(b.widget.data());
+    const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+    if (key && key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+        spin->setValue(spin->minimum());
+        commit(b);
+        return true;
+    }
+    // Text the user erased would otherwise fall back to the last value.
+    const bool leaving = event->type() == QEvent::FocusOut ||
+                         (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
+    if (leaving && spin->text().trimmed().isEmpty() && spin->value() != spin->minimum())
+        spin->setValue(spin->minimum());
+    return false;
+}
+
 FieldBinder::Binding *FieldBinder::bindingOf(const QObject *widget)
 {
     for (const auto &b : m_bindings)
@@ -983,6 +1054,9 @@ FieldBinder::Binding *FieldBinder::bindingOf(const QObject *widget)
 
 bool FieldBinder::eventFilter(QObject *watched, QEvent *event)
 {
+    if (Binding *b = bindingOf(watched); b && b->nullable && !m_readOnly)
+        if (emptySpin(*b, event))
+            return true;
     switch (event->type()) {
     case QEvent::FocusOut:
         if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)

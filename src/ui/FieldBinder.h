@@ -41,6 +41,12 @@ QString notTakenMessage(const QString &caption, const QString &text, const QStri
 // Blank gives null with *ok true; an impossible date sets *ok false.
 QVariant parseTurkishDate(const QString &text, bool *ok);
 
+// Fills combo with lookup's rows: keyField's value as each item's data, shownFields as
+// the columns of the list (more than one show side by side; the closed combo shows the
+// first). An inactive lookup or an unknown field leaves the combo empty.
+void fillLookupCombo(QComboBox *combo, kv::Dataset *lookup, const QString &keyField,
+                     const QStringList &shownFields);
+
 // A nullable date editor: free typing in day-first form, shown as dd.MM.yyyy,
 // a calendar from the trailing button (or F4 / Alt+Down), Up/Down step a day,
 // Delete clears the date to null.
@@ -155,7 +161,9 @@ public:
     void bindMemo(QPlainTextEdit *edit, const QString &field);
     void bindDate(DateEdit *edit, const QString &field);
     void bindTime(QTimeEdit *edit, const QString &field);
-    void bindSpin(QSpinBox *spin, const QString &field);
+    // nullable: one step below the spin's range stands for no value; it shows blank,
+    // Delete or blank text give it, and it is written as null.
+    void bindSpin(QSpinBox *spin, const QString &field, bool nullable = false);
     void bindNumber(NumberEdit *edit, const QString &field, const kv::NumberStyle *style = nullptr);
     // Stores exactly "True" / "False"; anything but "True" shows unticked.
     void bindCheck(QCheckBox *box, const QString &field);
@@ -165,6 +173,9 @@ public:
     // whenever lookup's rows are reset (open, requery).
     void bindLookup(QComboBox *combo, const QString &field, kv::Dataset *lookup, const QString &keyField,
                     const QString &textField);
+    // The same, listing several fields of each row (see fillLookupCombo).
+    void bindLookup(QComboBox *combo, const QString &field, kv::Dataset *lookup, const QString &keyField,
+                    const QStringList &shownFields);
     void bindPhone(PhoneEdit *edit, const QString &field);
 
     void setReadOnly(bool on);
@@ -191,6 +202,7 @@ private:
     void write(Binding &b, const QVariant &value);
     void commit(Binding &b);
     bool hasPendingInput(const Binding &b) const;
+    bool emptySpin(Binding &b, QEvent *event); // true: the event emptied it
     void applyReadOnly(Binding &b);
     Binding *bindingOf(const QObject *widget);
     QVariant fieldValue(const QString &field) const;

@@ -42,7 +42,19 @@ int FilterHeader::captionHeight() const
 
 int FilterHeader::stripHeight() const
 {
-    return fontMetrics().height() + 8;
+    return m_stripVisible ? fontMetrics().height() + 8 : 0;
+}
+
+void FilterHeader::setStripVisible(bool on)
+{
+    if (m_stripVisible == on)
+        return;
+    m_stripVisible = on;
+    if (!on)
+        setEditorsVisible(false);
+    updateGeometry();
+    updateEditors();
+    viewport()->update();
 }
 
 QSize FilterHeader::sizeHint() const
@@ -144,7 +156,7 @@ void FilterHeader::updateEditors()
         if (!e)
             continue;
         const int l = it.key();
-        const bool show = m_editorsVisible && l < count() && !isSectionHidden(l);
+        const bool show = m_editorsVisible && m_stripVisible && l < count() && !isSectionHidden(l);
         if (show)
             e->setGeometry(sectionViewportPosition(l) + 1, top + 1, sectionSize(l) - 2, h - 2);
         e->setVisible(show);
@@ -157,6 +169,8 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     painter->save();
     QHeaderView::paintSection(painter, caption, logicalIndex);
     painter->restore();
+    if (!m_stripVisible)
+        return;
     const QRect strip(rect.left(), caption.bottom() + 1, rect.width(), rect.height() - caption.height());
     painter->fillRect(strip, palette().base());
     painter->setPen(palette().color(QPalette::Mid));
@@ -173,7 +187,7 @@ void FilterHeader::paintEvent(QPaintEvent *event)
         const int x = m_bandEdge & Qt::LeftEdge ? 0 : viewport()->width() - 1;
         p.drawLine(x, 0, x, viewport()->height());
     }
-    if (m_editorsVisible || m_placeholder.isEmpty())
+    if (m_editorsVisible || m_placeholder.isEmpty() || !m_stripVisible)
         return;
     const QRect strip(0, captionHeight(), viewport()->width(), stripHeight());
     p.fillRect(strip, palette().base());

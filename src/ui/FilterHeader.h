@@ -20,7 +20,10 @@ public:
     explicit FilterHeader(QWidget *parent = nullptr);
 
     int captionHeight() const;
-    int stripHeight() const;
+    int stripHeight() const; // 0 while the strip is off
+    // Off: captions only, no placeholder and no editors (grids that offer no filtering).
+    void setStripVisible(bool on);
+    bool isStripVisible() const { return m_stripVisible; }
     QSize sizeHint() const override;
 
     void setPlaceholderText(const QString &text);
@@ -57,13 +60,14 @@ protected:
 
 private:
     QLineEdit *ensureEditor(int logical);
-    bool inStrip(const QPoint &pos) const { return pos.y() >= captionHeight(); }
+    bool inStrip(const QPoint &pos) const { return m_stripVisible && pos.y() >= captionHeight(); }
 
     QHash<int, QPointer<QLineEdit>> m_editors;
     QString m_placeholder;
     std::function<int()> m_origin;
     Qt::Edges m_bandEdge;
     bool m_editorsVisible = false;
+    bool m_stripVisible = true;
     bool m_pressInStrip = false;
 };
 

@@ -992,8 +992,11 @@ Qt::ItemFlags GridProxyModel::flags(const QModelIndex &index) const
     if (isGroupRow(index.row()))
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     Qt::ItemFlags f = sourceModel()->flags(mapToSource(index));
-    if (!columnOptions(index.column()).editable)
+    const GridColumnOptions &o = columnOptions(index.column());
+    if (!o.editable)
         f &= ~Qt::ItemIsEditable;
+    if (!o.focusable)
+        f &= ~(Qt::ItemIsEnabled | Qt::ItemIsEditable);
     return f;
 }
 

@@ -36,6 +36,8 @@ struct GridColumnOptions
     std::function<QString(const QVariant &)> format; // called for non-null values only
     Qt::Alignment alignment;                         // empty: numbers right, the rest left
     bool editable = false;
+    // false: the cell is not an enabled item, so the cursor passes over it (computed values)
+    bool focusable = true;
     QColor foreground; // invalid: the row's or the view's colour
     QColor background;
     std::function<QIcon(const QVariant &)> icon; // drawn before the text; a null icon draws none

@@ -6,6 +6,9 @@
 #include "data/PasswordHash.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
+#include "fb/Attachment.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
 #include "ini/IniFile.h"
 
 #include <QDir>
@@ -267,5 +270,76 @@ INSTANTIATE_TEST_SUITE_P(
                  u"Eski-Şifre-3"_s, u"Db-Eski"_s, true},
         ToolCase{"NothingOnStandardInput", {u"--sifre-girdiden"_s}, {}, {}, 1, {}, {}, false}),
     [](const ::testing::TestParamInfo<ToolCase> &info) { return std::string(info.param.name); });
+
+// The nightly job: a company backed up by its code and restored as a new company,
+// which the registry lists with the same quotations; bad input creates nothing.
+TEST(SetupTool, BacksUpAndRestoresACompany)
+{
+    kvtest::TempFolder tmp;
+    const QString folder = tmp.file(u"veri"_s);
+    const QString program = tmp.file(u"program"_s);
+    const auto run = [&](const QStringList &args, int expected) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"VELVORA_SIFRE"_s, u"Yedek-Şifre-1"_s);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(KV_KURULUM_EXE), args + QStringList{u"--program-klasoru"_s, program});
+        EXPECT_TRUE(tool.waitForFinished(180000));
+        const QString err = QString::fromUtf8(tool.readAllStandardError());
+        EXPECT_EQ(tool.exitCode(), expected) << err.toStdString();
+        return err;
+    };
+    run({u"--veri-klasoru"_s, folder, u"--ornek-veri"_s, u"--ayar-yaz"_s}, 0);
+    const kv::DbSettings db = kv::DbSettings::load(program + u"/Ayarlar/Db_Ayar.ini"_s);
+    const auto companies = [&] {
+        kv::TFrm_DataModule_Firma reg;
+        reg.connectTo(db);
+        reg.Tbl_Firma_Tanim->open();
+        QMap<QString, QString> byCode;
+        kv::Dataset *ds = reg.Tbl_Firma_Tanim;
+        for (int row = 0; row < ds->rowCount(); ++row)
+            byCode.insert(ds->valueAt(row, ds->fieldIndex(u"FIRMA_KODU"_s)).toString(),
+                          ds->valueAt(row, ds->fieldIndex(u"DATA_YOL"_s)).toString());
+        return byCode;
+    };
+    const auto quotations = [&](const QString &dataYol) {
+        fb::Attachment att;
+        att.attach({db.databasePath(dataYol + u".FDB"_s), db.effectiveUser(), db.password});
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr,
+                         u"SELECT COUNT(*), CAST(SUM(GENEL_TOPLAM) * 100 AS BIGINT), "
+                         "(SELECT COUNT(*) FROM TEKLIF_SATIR) FROM TEKLIF"_s);
+        st.open();
+        EXPECT_TRUE(st.fetch());
+        return QStringList{st.value(0).toString(), st.value(1).toString(), st.value(2).toString()};
+    };
+    const QString backup = tmp.file(u"yedek/MERKEZ.fbk"_s);
+    QDir().mkpath(tmp.file(u"yedek"_s));
+
+    EXPECT_TRUE(run({u"--yedekle"_s, u"YOK"_s, u"--dosya"_s, backup}, 1).contains(u"kodlu bir firma bulunamadı"_s));
+    EXPECT_FALSE(QFileInfo::exists(backup));
+    run({u"--yedekle"_s, u"MERKEZ"_s, u"--dosya"_s, backup}, 0);
+    EXPECT_EQ(QFileInfo(backup).permissions() & ~kUserBits, kOwnerOnly);
+
+    // A cut backup: refused, no company row and no database.
+    const QString cut = tmp.file(u"yedek/kesik.fbk"_s);
+    {
+        QFile in(backup), out(cut);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly));
+        out.write(in.read(in.size() / 2));
+    }
+    const QStringList databases = QDir(folder).entryList({u"*.FDB"_s});
+    EXPECT_TRUE(run({u"--geri-yukle"_s, cut}, 1).contains(u"bozuk ya da eksik"_s));
+    EXPECT_EQ(QDir(folder).entryList({u"*.FDB"_s}), databases);
+    EXPECT_EQ(companies().size(), 1);
+
+    run({u"--geri-yukle"_s, backup, u"--firma-kodu"_s, u"KOPYA"_s}, 0);
+    const auto after = companies();
+    ASSERT_TRUE(after.contains(u"KOPYA"_s));
+    EXPECT_NE(after.value(u"KOPYA"_s), after.value(u"MERKEZ"_s));
+    const QStringList original = quotations(after.value(u"MERKEZ"_s));
+    EXPECT_NE(original.value(0), u"0"_s);
+    EXPECT_EQ(quotations(after.value(u"KOPYA"_s)), original);
+}
 
 } // namespace

@@ -112,6 +112,10 @@ private Q_SLOTS:
                 QCOMPARE(opened, QStringList{u"Kullanıcı Bilgisi"_s});
                 continue;
             }
+            if (!refused && command == u"Firma Bilgileriniz"_s) {
+                QCOMPARE(opened, (QStringList{u"Kullanıcı Bilgisi"_s, u"Firma Bilgisi"_s}));
+                continue;
+            }
             QCOMPARE(s.dialogs.records.size(), 1);
             const auto &r = s.dialogs.records[0];
             if (refused) {

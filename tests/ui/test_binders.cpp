@@ -362,6 +362,60 @@ private Q_SLOTS:
         QCOMPARE(ds->value(u"KDV_ORANI"_s), stored);
     }
 
+    void nullableSpinKeepsNoValue_data()
+    {
+        QTest::addColumn<QVariant>("start"); // VADE before
+        QTest::addColumn<QString>("action"); // keys typed over it, or "Delete"
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("empty shows blank, a number is typed") << QVariant() << u"30"_s << false << QVariant(30) << u"30"_s;
+        QTest::newRow("zero is a value") << QVariant() << u"0"_s << false << QVariant(0) << u"0"_s;
+        QTest::newRow("Delete empties") << QVariant(30) << u"Delete"_s << false << QVariant() << QString();
+        QTest::newRow("erased text empties") << QVariant(30) << QString() << false << QVariant() << QString();
+        QTest::newRow("read-only: Delete does nothing")
+            << QVariant(30) << u"Delete"_s << true << QVariant(30) << u"30"_s;
+    }
+    // A nullable spin shows no value as blank, never as its lowest number; Delete or
+    // erasing the text stores null.
+    void nullableSpinKeepsNoValue()
+    {
+        QFETCH(QVariant, start);
+        QFETCH(QString, action);
+        QFETCH(bool, readOnly);
+        QFETCH(QVariant, stored);
+        QFETCH(QString, shown);
+        Company c;
+        kv::Dataset *ds = c.dm->Tbl_Cari_Kart;
+        ds->open();
+        ds->append();
+        ds->setValue(u"UNVANI"_s, u"Vadeli Müşteri"_s);
+        ds->setValue(u"VADE"_s, start);
+        ds->post();
+        Form f;
+        FieldBinder binder(ds);
+        auto *days = f.add<QSpinBox>();
+        days->setRange(0, 365);
+        binder.bindSpin(days, u"VADE"_s, true);
+        binder.setReadOnly(readOnly);
+        QVERIFY(f.activate());
+        QCOMPARE(days->text().trimmed(), start.isNull() ? QString() : start.toString());
+
+        days->setFocus();
+        if (action == u"Delete"_s) {
+            QTest::keyClick(days, Qt::Key_Delete);
+        } else {
+            days->selectAll();
+            QTest::keyClick(days, Qt::Key_Backspace);
+            QTest::keyClicks(days, action);
+        }
+        f.leave();
+        QCOMPARE(days->text().trimmed(), shown);
+        QVERIFY(Company::reread(ds, c.dm->Tr_Kart));
+        QCOMPARE(ds->value(u"VADE"_s).isNull(), stored.isNull());
+        QCOMPARE(ds->value(u"VADE"_s).toInt(), stored.toInt());
+    }
+
     // The reason names the field as the window labels it.
     void refusedNumberNamesItsLabel_data()
     {

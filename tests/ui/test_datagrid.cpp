@@ -1,5 +1,6 @@
 // The shared data grid over a real company database's customer rows.
 
+#include "GridDriver.h"
 #include "TestSupport.h"
 
 #include "data/DatasetModel.h"
@@ -11,18 +12,23 @@
 #include "ui/FilterHeader.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 using kv::ui::DataGrid;
+using kvtest::gridCell, kvtest::key, kvtest::typeKeys, kvtest::typeText;
 
 namespace {
 
@@ -85,11 +91,39 @@ QList<DataGrid::Column> design()
             column(u"KODU"_s, u"Kod"_s, 60, DataGrid::Band::Right)};
 }
 
-// QTest::keyClicks only sends Latin-1; Turkish letters need their own key events.
-void typeText(QWidget *w, const QString &text)
+// A grid as a document's lines have it: a left band of ID and the name (input), then
+// IL (read-only), VADE (passed over), ISKONTO_ORANI (input, Delete empties it), YETKILI,
+// OZEL_KOD (a currency code from a list of codes and names), ULKE (a currency code shown
+// by its name), NOTLAR (a pop-up), and a right band with KODU (input with a "…").
+QList<DataGrid::Column> editorDesign(kv::Dataset *currencies, std::function<void()> ellipsis)
 {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, w, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    const auto input = [](const QString &field, int width, DataGrid::Band band = DataGrid::Band::Middle) {
+        DataGrid::Column c = column(field, field, width, band);
+        c.editable = true;
+        return c;
+    };
+    DataGrid::Column vade = column(u"VADE"_s, u"Vade"_s, 60);
+    vade.focusable = false;
+    DataGrid::Column discount = input(u"ISKONTO_ORANI"_s, 80);
+    discount.deleteEmpties = true;
+    DataGrid::Column code = input(u"OZEL_KOD"_s, 60);
+    code.pickList = {currencies, u"KOD"_s, {u"KOD"_s, u"TANIM"_s}};
+    DataGrid::Column country = input(u"ULKE"_s, 100);
+    country.pickList = {currencies, u"KOD"_s, {u"TANIM"_s}};
+    DataGrid::Column notes = input(u"NOTLAR"_s, 120);
+    notes.popupHeight = 200;
+    DataGrid::Column kodu = input(u"KODU"_s, 80, DataGrid::Band::Right);
+    kodu.ellipsis = std::move(ellipsis);
+    return {column(u"ID"_s, u"No"_s, 50, DataGrid::Band::Left),
+            input(u"UNVANI"_s, 150, DataGrid::Band::Left),
+            column(u"IL"_s, u"İl"_s, 80),
+            vade,
+            discount,
+            input(u"YETKILI"_s, 100),
+            code,
+            country,
+            notes,
+            kodu};
 }
 
 } // namespace
@@ -152,6 +186,36 @@ class TestDataGrid : public QObject
         QVERIFY(QTest::qWaitForWindowActive(grid.get()));
     }
 
+    int ellipsisRuns = 0;
+
+    // The grid of a document editor, shown.
+    void showEditorGrid()
+    {
+        dm->Tbl_Doviz_Lkp->open();
+        grid->setColumns(editorDesign(dm->Tbl_Doviz_Lkp, [this] { ++ellipsisRuns; }));
+        grid->setSortingEnabled(false);
+        grid->setFilterRowEnabled(false);
+        grid->setGroupingEnabled(false);
+        grid->setEnterMovesToNextCell(true);
+        showGrid();
+    }
+
+    // The grids here are neither sorted nor filtered: shown rows are the dataset's rows.
+    std::pair<QTableView *, QRect> cell(int row, const QString &field) const { return gridCell(grid.get(), row, field); }
+    void clickCell(int row, const QString &field, double xFraction = 0.5)
+    {
+        kvtest::clickCell(grid.get(), row, field, xFraction);
+    }
+    void doubleClickCell(int row, const QString &field) { kvtest::doubleClickCell(grid.get(), row, field); }
+    std::pair<QString, int> currentCell() const { return kvtest::currentCell(grid.get()); }
+
+    QVariant stored(int sourceRow, const QString &field) const
+    {
+        const QVariant id = ds()->valueAt(sourceRow, ds()->fieldIndex(u"ID"_s));
+        ds()->requery();
+        return ds()->locate(u"ID"_s, id) ? ds()->value(field) : QVariant(u"(row gone)"_s);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -187,6 +251,7 @@ private Q_SLOTS:
         tmp.reset();
         kv::ui::Keyboard::setShiftOverride(-1);
         kv::ProgramFolder::setOverride(QString());
+        ellipsisRuns = 0;
     }
 
     void bandsShowOnlyTheirColumns()
@@ -566,6 +631,273 @@ private Q_SLOTS:
         if (expected.isValid())
             QCOMPARE(stored, expected);
         QCOMPARE(grid->footerText(u"ISKONTO_ORANI"_s), sum);
+    }
+
+    // A document's grid switches sorting, the filter row and grouping off: what was set
+    // goes, and nothing sets them again until they are switched back on.
+    void switchingOffSortFilterAndGroups()
+    {
+        grid->sortBy(u"VADE"_s, Qt::DescendingOrder);
+        grid->setFilterText(u"IL"_s, u"istanbul"_s);
+        grid->setGroupBy(u"IL"_s);
+        const QByteArray sortedLayout = grid->saveLayout();
+        grid->setSortingEnabled(false);
+        grid->setFilterRowEnabled(false);
+        grid->setGroupingEnabled(false);
+        QList<int> databaseOrder;
+        for (int r = 0; r < kRows; ++r)
+            databaseOrder << r;
+        QCOMPARE(shownRows(), databaseOrder);
+        QCOMPARE(grid->proxyModel()->groupCount(), 0);
+        QVERIFY(grid->sortField().isEmpty());
+
+        showGrid();
+        kv::ui::FilterHeader *h = header(DataGrid::Band::Middle);
+        const int vade = grid->proxyModel()->columnOf(u"VADE"_s);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(vade) + 10, 5));
+        grid->sortBy(u"VADE"_s);
+        QVERIFY(grid->restoreLayout(sortedLayout));
+        grid->setGroupBy(u"IL"_s);
+        grid->setFilterText(u"IL"_s, u"ankara"_s);
+        grid->focusFilter(u"IL"_s);
+        QCOMPARE(shownRows(), databaseOrder);
+        QCOMPARE(h->sortIndicatorSection(), -1);
+        QCOMPARE(grid->proxyModel()->groupCount(), 0);
+        // Captions only; Up from the first row stays in the rows.
+        QCOMPARE(h->height(), h->captionHeight());
+        clickCell(0, u"IL"_s);
+        key(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), grid->view());
+        QCOMPARE(currentCell(), std::pair(u"IL"_s, 0));
+
+        grid->setSortingEnabled(true);
+        grid->setFilterRowEnabled(true);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(vade) + 10, 5));
+        QCOMPARE(grid->sortField(), u"VADE"_s);
+        QTRY_COMPARE(h->height(), h->captionHeight() + h->stripHeight());
+        clickCell(0, u"IL"_s); // the first row shown, now sorted
+        key(Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), h->editor(grid->proxyModel()->columnOf(u"IL"_s)));
+    }
+
+    void enterWalksTheInputCells_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("toRow");
+        QTest::newRow("read-only, to the next input") << u"ID"_s << 0 << QString() << u"UNVANI"_s << 0;
+        QTest::newRow("over read-only and passed-over cells, into the middle band")
+            << u"UNVANI"_s << 0 << QString() << u"ISKONTO_ORANI"_s << 0;
+        QTest::newRow("typed value handed over first") << u"ISKONTO_ORANI"_s << 0 << u"7,5"_s << u"YETKILI"_s << 0;
+        QTest::newRow("typed text, Turkish letters") << u"YETKILI"_s << 0 << u"Şükrü"_s << u"OZEL_KOD"_s << 0;
+        QTest::newRow("into the right band") << u"NOTLAR"_s << 0 << QString() << u"KODU"_s << 0;
+        QTest::newRow("after the row's last, the next row's first") << u"KODU"_s << 3 << QString() << u"UNVANI"_s << 4;
+        QTest::newRow("the last row's last stays") << u"KODU"_s << kRows - 1 << QString() << u"KODU"_s << kRows - 1;
+    }
+    void enterWalksTheInputCells()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, row);
+        QFETCH(QString, typed);
+        QFETCH(QString, to);
+        QFETCH(int, toRow);
+        kv::ui::ScopedScriptedDialogs dialogs;
+        showEditorGrid();
+        clickCell(row, from);
+        QCOMPARE(currentCell(), std::pair(from, row));
+        typeKeys(typed);
+        key(Qt::Key_Return);
+        QCOMPARE(currentCell(), std::pair(to, toRow));
+        QVERIFY(qobject_cast<QTableView *>(QApplication::focusWidget())); // no editor left open
+        QVERIFY(dialogs.texts().isEmpty());
+        if (!typed.isEmpty()) {
+            QCOMPARE(ds()->state(), kv::Dataset::State::Browse);
+            const QVariant v = stored(row, from);
+            QCOMPARE(v.toString(), typed == u"7,5"_s ? u"7.5"_s : typed);
+        }
+    }
+
+    // VADE takes no focus: a click lands on the nearer neighbour, the arrows step over it,
+    // and code that puts the cursor there sees it moved on.
+    void cursorPassesOverCellsThatTakeNoFocus()
+    {
+        showEditorGrid();
+        clickCell(2, u"VADE"_s, 0.2);
+        QCOMPARE(currentCell(), std::pair(u"IL"_s, 2));
+        QCOMPARE(ds()->currentRow(), 2);
+        clickCell(3, u"VADE"_s, 0.8);
+        QCOMPARE(currentCell(), std::pair(u"ISKONTO_ORANI"_s, 3));
+        key(Qt::Key_Left);
+        QCOMPARE(currentCell(), std::pair(u"IL"_s, 3));
+        key(Qt::Key_Right);
+        QCOMPARE(currentCell(), std::pair(u"ISKONTO_ORANI"_s, 3));
+        QVERIFY(grid->incrementalSearch(u"VADE"_s, u"45"_s)); // code that asks for a VADE cell
+        QCOMPARE(currentCell(), std::pair(u"IL"_s, 4)); // came from the right: the next one on
+        // It still reads as a value (row 0: "30"), not greyed out as a disabled item.
+        auto [v, r] = cell(0, u"VADE"_s);
+        const QImage shown = v->viewport()->grab(r).toImage();
+        bool dark = false;
+        for (int x = 0; x < shown.width() && !dark; ++x)
+            for (int y = 0; y < shown.height() && !dark; ++y)
+                dark = qGray(shown.pixel(x, y)) < 80;
+        QVERIFY2(dark, "the passed-over cell's text is drawn greyed");
+    }
+
+    void deleteEmptiesWhereAsked_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<bool>("emptied");
+        QTest::newRow("the column asks for it") << u"ISKONTO_ORANI"_s << false << true;
+        QTest::newRow("another column") << u"YETKILI"_s << false << false;
+        QTest::newRow("read-only rows") << u"ISKONTO_ORANI"_s << true << false;
+    }
+    void deleteEmptiesWhereAsked()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, readOnly);
+        QFETCH(bool, emptied);
+        ds()->setCurrentRow(1);
+        ds()->setValue(u"YETKILI"_s, u"Ayşe"_s);
+        ds()->post();
+        const QVariant before = ds()->value(field);
+        ds()->setReadOnly(readOnly);
+        showEditorGrid();
+        clickCell(1, field);
+        key(Qt::Key_Delete);
+        QCOMPARE(ds()->state(), kv::Dataset::State::Browse);
+        ds()->setReadOnly(false);
+        const QVariant after = stored(1, field);
+        QCOMPARE(after.isNull(), emptied);
+        if (!emptied)
+            QCOMPARE(after, before);
+    }
+
+    // A pick list is a drop-down of the list's rows, with as many columns as it shows; a
+    // choice stores the key at once. A key column shown by another field shows that text.
+    void pickListCellsStoreTheKey()
+    {
+        showEditorGrid();
+        doubleClickCell(2, u"OZEL_KOD"_s);
+        auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QVERIFY(combo);
+        const QAbstractItemModel *list = combo->model();
+        QCOMPARE(list->rowCount(), 5);
+        QCOMPARE(list->columnCount(), 2);
+        const int gbp = combo->findText(u"GBP"_s);
+        QCOMPARE(list->index(gbp, 1).data().toString(), u"İngiliz Sterlini"_s);
+        combo->showPopup();
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::mouseClick(combo->view()->viewport(), Qt::LeftButton, {},
+                          combo->view()->visualRect(list->index(gbp, 1)).center());
+        QVERIFY(qobject_cast<QTableView *>(QApplication::focusWidget()));
+        QCOMPARE(stored(2, u"OZEL_KOD"_s).toString(), u"GBP"_s);
+
+        doubleClickCell(2, u"ULKE"_s);
+        combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+        QVERIFY(combo);
+        QCOMPARE(combo->model()->columnCount(), 1);
+        QCOMPARE(combo->currentIndex(), -1); // nothing chosen yet
+        // Keys on the closed list only change the choice; Enter hands it over.
+        key(Qt::Key_E); // "Euro", by its first letter
+        key(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), combo);
+        QCOMPARE(combo->currentText(), u"İngiliz Sterlini"_s);
+        QVERIFY(ds()->valueAt(2, ds()->fieldIndex(u"ULKE"_s)).isNull()); // nothing handed over yet
+        key(Qt::Key_Return);
+        QCOMPARE(stored(2, u"ULKE"_s).toString(), u"GBP"_s);
+        QCOMPARE(grid->cellText(2, u"ULKE"_s), u"İngiliz Sterlini"_s);
+    }
+
+    void popUpEditor_data()
+    {
+        QTest::addColumn<QString>("end"); // how the user leaves the editor
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("Ctrl+Enter") << u"ctrl+enter"_s << true;
+        QTest::newRow("a click on another cell") << u"click"_s << true;
+        QTest::newRow("Escape") << u"escape"_s << false;
+    }
+    // Multi-line text is typed in a larger editor laid over the cell; Enter is a new line.
+    void popUpEditor()
+    {
+        QFETCH(QString, end);
+        QFETCH(bool, kept);
+        showEditorGrid();
+        doubleClickCell(2, u"NOTLAR"_s);
+        auto *memo = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+        QVERIFY(memo);
+        auto [v, r] = cell(2, u"NOTLAR"_s);
+        const QRect over(memo->mapTo(grid.get(), QPoint()), memo->size());
+        QCOMPARE(over.height(), 200);
+        QVERIFY(over.contains(v->viewport()->mapTo(grid.get(), r.center())));
+        typeText(memo, u"Çağrı bekliyor"_s);
+        key(Qt::Key_Return);
+        typeText(memo, u"İkinci satır"_s);
+        QCOMPARE(QApplication::focusWidget(), memo);
+        if (end == u"ctrl+enter"_s)
+            key(Qt::Key_Return, Qt::ControlModifier);
+        else if (end == u"escape"_s)
+            key(Qt::Key_Escape);
+        else
+            clickCell(4, u"YETKILI"_s);
+        QTRY_VERIFY(!memo->isVisible());
+        const QVariant value = stored(2, u"NOTLAR"_s);
+        QCOMPARE(value.toString(), kept ? u"Çağrı bekliyor\nİkinci satır"_s : QString());
+        if (kept)
+            QCOMPARE(grid->cellText(2, u"NOTLAR"_s), u"Çağrı bekliyor İkinci satır"_s);
+    }
+
+    // The "…" is drawn on the focused cell, not only in its editor; a click on it runs the
+    // column's command, the same spot of another row only moves there. Read-only rows
+    // have no button.
+    void ellipsisOnTheFocusedCell()
+    {
+        showEditorGrid();
+        const auto buttonSpot = [this](int row) {
+            auto [v, r] = cell(row, u"KODU"_s);
+            return std::pair(v, QPoint(r.right() - 5, r.center().y()));
+        };
+        // Inside the button's place: dark dots where it is drawn, an even background where not.
+        const auto drawn = [&](int row) {
+            auto [v, r] = cell(row, u"KODU"_s);
+            const QImage img = v->viewport()->grab(QRect(r.right() - 14, r.top() + 4, 10, r.height() - 8)).toImage();
+            for (int x = 0; x < img.width(); ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    if (qAbs(qGray(img.pixel(x, y)) - qGray(img.pixel(0, 0))) > 60)
+                        return true;
+            return false;
+        };
+        clickCell(2, u"KODU"_s, 0.2);
+        QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget())); // not editing
+        QVERIFY(drawn(2));
+        QVERIFY(!drawn(3));
+        auto [other, otherSpot] = buttonSpot(3);
+        QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, otherSpot);
+        QCOMPARE(currentCell(), std::pair(u"KODU"_s, 3));
+        QVERIFY(!drawn(2));
+        QTest::qWait(20);
+        QCOMPARE(ellipsisRuns, 0);
+        auto [v, spot] = buttonSpot(3);
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, spot);
+        QTRY_COMPARE(ellipsisRuns, 1);
+        // In the cell's editor too.
+        key(Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->actions().size(), 1);
+        editor->actions().first()->trigger();
+        QTRY_COMPARE(ellipsisRuns, 2);
+        key(Qt::Key_Escape);
+
+        ds()->setReadOnly(true);
+        grid->view(DataGrid::Band::Right)->viewport()->update();
+        QTRY_VERIFY(!drawn(3));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, spot);
+        QTest::qWait(20);
+        QCOMPARE(ellipsisRuns, 2);
+        ds()->setReadOnly(false);
     }
 
     void rowColours()

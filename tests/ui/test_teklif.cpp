@@ -1,6 +1,7 @@
 // The quotation editor on a real company database: openings, saving and cancelling
 // in one transaction, rights, the line commands and the database's totals.
 
+#include "GridDriver.h"
 #include "QuotationSession.h"
 
 #include "app/Rights.h"
@@ -18,8 +19,11 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
+#include "ui/FilterHeader.h"
 #include "ui/GridProxyModel.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -29,10 +33,16 @@
 #include <QLabel>
 #include <QTabWidget>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTabBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+using kvtest::clickCell, kvtest::currentCell, kvtest::doubleClickCell, kvtest::key, kvtest::typeKeys;
 
 namespace {
 
@@ -86,6 +96,44 @@ class TestTeklif : public QObject
     }
 
     static QVariant header(const QString &f) { return dm()->Tbl_Teklif->value(f); }
+
+    static kv::ui::DataGrid *lineGrid(kv::TFrm_Teklif *e, const QString &name)
+    {
+        return name == u"Maliyet"_s ? e->costGrid() : name == u"İşçilik"_s ? e->labourGrid() : e->salesGrid();
+    }
+
+    // Brings a grid's tab to the front, as a click on the tab does.
+    static void showTab(kv::TFrm_Teklif *e, QWidget *g)
+    {
+        for (int i = 0; i < e->tabs()->count(); ++i)
+            if (e->tabs()->widget(i)->isAncestorOf(g))
+                QTest::mouseClick(e->tabs()->tabBar(), Qt::LeftButton, {}, e->tabs()->tabBar()->tabRect(i).center());
+        QVERIFY(g->isVisible());
+    }
+
+    // "Ürün/Hizmet Ekle" with the product picked in the selector.
+    static void addProduct(kv::TFrm_Teklif *e, int product)
+    {
+        kvtest::s_other = [product](QDialog *d) -> int {
+            auto *sel = qobject_cast<kv::TFrm_Stok_Sec *>(d);
+            if (!sel)
+                return 0;
+            sel->show();
+            dm()->Tbl_Stok_Liste->locate(u"ID"_s, product);
+            sel->urunSec();
+            return 1;
+        };
+        e->urunEkle();
+    }
+
+    // Lines with the given names, added as the user adds empty lines.
+    static void addLines(kv::TFrm_Teklif *e, const QStringList &names)
+    {
+        for (const QString &n : names) {
+            e->bosSatirEkle();
+            setCell(e, dm()->Tbl_Teklif_Satir->rowCount() - 1, u"STOK_ADI"_s, n);
+        }
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -463,16 +511,7 @@ private Q_SLOTS:
                    "'EUR')"_s,
                    u"UPDATE TEKLIF_SATIR SET BIRIM_FIYAT = 77 WHERE TEKLIF_ID = 400"_s});
         editExisting([&](kv::TFrm_Teklif *e) {
-            kvtest::s_other = [&](QDialog *d) -> int {
-                auto *sel = qobject_cast<kv::TFrm_Stok_Sec *>(d);
-                if (!sel)
-                    return 0;
-                sel->show();
-                dm()->Tbl_Stok_Liste->locate(u"ID"_s, 201);
-                sel->urunSec();
-                return 1;
-            };
-            e->urunEkle();
+            addProduct(e, 201);
             kv::Dataset *lines = dm()->Tbl_Teklif_Satir;
             QCOMPARE(lines->rowCount(), 1);
             QCOMPARE(lines->value(u"STOK_ADI"_s).toString(), u"Kablo"_s);
@@ -628,6 +667,352 @@ private Q_SLOTS:
                  int(QDialog::Rejected));
         QCOMPARE(seen, kv::TFrm_Teklif::Edit);
         w.close();
+    }
+
+    void lineGridsKeepTheLineOrder_data()
+    {
+        QTest::addColumn<QString>("grid");
+        for (const char *g : {"Teklif İçeriği", "Maliyet", "İşçilik"})
+            QTest::newRow(g) << QString::fromUtf8(g);
+    }
+    // The line grids show the lines in their order and offer no sorting or filtering:
+    // a caption click sorts nothing, there is no filter row to go up into.
+    void lineGridsKeepTheLineOrder()
+    {
+        QFETCH(QString, grid);
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            addLines(e, {u"Cam"_s, u"Ahşap"_s, u"Boya"_s});
+            kv::ui::DataGrid *g = lineGrid(e, grid);
+            showTab(e, g);
+            const auto names = [g] {
+                QStringList out;
+                for (int r = 0; r < g->proxyModel()->rowCount(); ++r)
+                    out << g->cellText(g->proxyModel()->sourceRow(r), u"STOK_ADI"_s);
+                return out;
+            };
+            QTableView *v = kvtest::gridCell(g, 0, u"STOK_ADI"_s).first;
+            auto *h = qobject_cast<kv::ui::FilterHeader *>(v->horizontalHeader());
+            QVERIFY(h);
+            const int adi = g->proxyModel()->columnOf(u"STOK_ADI"_s);
+            for (int click = 0; click < 2; ++click)
+                QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(adi) + 10, 5));
+            QCOMPARE(names(), (QStringList{u"Cam"_s, u"Ahşap"_s, u"Boya"_s}));
+            QCOMPARE(h->height(), h->captionHeight()); // captions only
+            clickCell(g, 0, u"STOK_ADI"_s);
+            key(Qt::Key_Up);
+            QCOMPARE(QApplication::focusWidget(), v);
+            QCOMPARE(currentCell(g), std::pair(u"STOK_ADI"_s, 0));
+        });
+    }
+
+    void enterWalksTheEditableCells_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<int>("toRow");
+        const QString sales = u"Teklif İçeriği"_s;
+        QTest::newRow("typed, handed over, next") << sales << u"MIKTAR"_s << u"3"_s << u"BIRIM"_s << 0;
+        QTest::newRow("left band into the middle") << sales << u"STOK_ADI"_s << QString() << u"MIKTAR"_s << 0;
+        QTest::newRow("over the amount") << sales << u"BIRIM_FIYAT"_s << u"100"_s << u"KDV_ORANI"_s << 0;
+        QTest::newRow("over the discount share") << sales << u"ISK_3"_s << QString() << u"KAR_ORANI"_s << 0;
+        QTest::newRow("over VAT base and line total") << sales << u"KAR_ORANI"_s << QString() << u"PARA_BIRIMI"_s << 0;
+        QTest::newRow("over hidden custom columns") << sales << u"KUR"_s << QString() << u"BIRIM_AGIRLIK"_s << 0;
+        QTest::newRow("last one: the next line's first")
+            << sales << u"SATIR_ISK"_s << QString() << u"STOK_KODU"_s << 1;
+        QTest::newRow("last line's last stays") << sales << u"SATIR_ISK"_s << QString() << u"SATIR_ISK"_s << 1;
+        QTest::newRow("cost: over the cost amount")
+            << u"Maliyet"_s << u"MALIYET_FIYAT"_s << u"60"_s << u"MALIYET_ISK_ORAN"_s << 0;
+        QTest::newRow("cost: over the net price")
+            << u"Maliyet"_s << u"MALIYET_ISK_ORAN"_s << QString() << u"STOK_KODU"_s << 1;
+        QTest::newRow("labour: over the amount")
+            << u"İşçilik"_s << u"ISCILIK_BIRIM_FIYAT"_s << u"15"_s << u"STOK_KODU"_s << 1;
+    }
+    // Enter hands a typed value over and moves to the next cell that takes input,
+    // after a line's last one to the next line's first.
+    void enterWalksTheEditableCells()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, from);
+        QFETCH(QString, typed);
+        QFETCH(QString, to);
+        QFETCH(int, toRow);
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            addLines(e, {u"Birinci"_s, u"İkinci"_s});
+            kv::ui::DataGrid *g = lineGrid(e, grid);
+            showTab(e, g);
+            const int row = QByteArray(QTest::currentDataTag()).startsWith("last line") ? 1 : 0;
+            clickCell(g, row, from);
+            QCOMPARE(currentCell(g), std::pair(from, row));
+            typeKeys(typed);
+            key(Qt::Key_Return);
+            QCOMPARE(currentCell(g), std::pair(to, toRow));
+            QVERIFY(g->isAncestorOf(QApplication::focusWidget())); // no editor left open elsewhere
+            QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+            if (!typed.isEmpty()) {
+                QCOMPARE(own(u"SELECT %1 FROM TEKLIF_SATIR WHERE STOK_ADI = 'Birinci'"_s.arg(from)).toDouble(),
+                         typed.toDouble());
+                QVERIFY(!dm()->Tbl_Teklif_Satir->isEditing()); // posted
+            }
+        });
+    }
+
+    void computedCellsTakeNoFocus_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<double>("where"); // across the cell
+        QTest::addColumn<QString>("lands");
+        QTest::addColumn<QString>("rightFrom"); // Right from this cell, left of the clicked one,
+        QTest::addColumn<QString>("rightTo");   // lands here
+        const QString sales = u"Teklif İçeriği"_s;
+        QTest::newRow("amount, left half")
+            << sales << u"TUTAR"_s << 0.25 << u"BIRIM_FIYAT"_s << u"BIRIM_FIYAT"_s << u"KDV_ORANI"_s;
+        QTest::newRow("amount, right half")
+            << sales << u"TUTAR"_s << 0.75 << u"KDV_ORANI"_s << u"BIRIM_FIYAT"_s << u"KDV_ORANI"_s;
+        QTest::newRow("document discount share")
+            << sales << u"ISK_4"_s << 0.25 << u"ISK_3"_s << u"ISK_3"_s << u"KAR_ORANI"_s;
+        QTest::newRow("VAT base: nearest is the profit rate")
+            << sales << u"KDV_MATRAH"_s << 0.75 << u"KAR_ORANI"_s << u"KAR_ORANI"_s << u"PARA_BIRIMI"_s;
+        QTest::newRow("line total: nearest is the currency")
+            << sales << u"SATIR_TOPLAM"_s << 0.25 << u"PARA_BIRIMI"_s << u"KAR_ORANI"_s << u"PARA_BIRIMI"_s;
+        QTest::newRow("total weight")
+            << sales << u"TOPLAM_AGIRLIK"_s << 0.75 << u"NOTLAR"_s << u"BIRIM_AGIRLIK"_s << u"NOTLAR"_s;
+        QTest::newRow("total profit")
+            << sales << u"TOPLAM_KAR"_s << 0.25 << u"BIRIM_KAR"_s << u"BIRIM_KAR"_s << u"SATIR_ISK"_s;
+        QTest::newRow("discount total, the last column")
+            << sales << u"ISK_TUTAR"_s << 0.75 << u"SATIR_ISK"_s << u"SATIR_ISK"_s << u"SATIR_ISK"_s;
+        QTest::newRow("cost amount") << u"Maliyet"_s << u"MALIYET_TUTAR"_s << 0.75 << u"MALIYET_ISK_ORAN"_s
+                                     << u"MALIYET_FIYAT"_s << u"MALIYET_ISK_ORAN"_s;
+        QTest::newRow("net price") << u"Maliyet"_s << u"MALIYET_NET_FIYAT"_s << 0.75 << u"MALIYET_ISK_ORAN"_s
+                                   << u"MALIYET_ISK_ORAN"_s << u"MALIYET_ISK_ORAN"_s;
+        QTest::newRow("labour amount") << u"İşçilik"_s << u"ISCILIK_TUTAR"_s << 0.75 << u"ISCILIK_BIRIM_FIYAT"_s
+                                       << u"ISCILIK_BIRIM_FIYAT"_s << u"ISCILIK_BIRIM_FIYAT"_s;
+    }
+    // A click on a value the database computes puts the cursor on the nearest cell that
+    // takes input, on the clicked line; the arrow keys pass over such cells.
+    void computedCellsTakeNoFocus()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, clicked);
+        QFETCH(double, where);
+        QFETCH(QString, lands);
+        QFETCH(QString, rightFrom);
+        QFETCH(QString, rightTo);
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            addLines(e, {u"Birinci"_s, u"İkinci"_s});
+            kv::ui::DataGrid *g = lineGrid(e, grid);
+            showTab(e, g);
+            clickCell(g, 0, u"STOK_ADI"_s);
+            clickCell(g, 1, clicked, where);
+            QCOMPARE(currentCell(g), std::pair(lands, 1));
+            QCOMPARE(dm()->Tbl_Teklif_Satir->currentRow(), 1);
+            clickCell(g, 1, rightFrom);
+            key(Qt::Key_Right);
+            QCOMPARE(currentCell(g), std::pair(rightTo, 1));
+        });
+    }
+
+    // Cells with their own editors: the line's currency from a list of codes and names,
+    // a pop-up for the notes, Delete for the profit rate.
+    void currencyCellListsTheCurrencies()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            addLines(e, {u"Birinci"_s});
+            kv::ui::DataGrid *g = e->salesGrid();
+            doubleClickCell(g, 0, u"PARA_BIRIMI"_s);
+            auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+            QVERIFY(combo);
+            QCOMPARE(combo->currentText(), u"TL"_s); // the settings' currency of a new line
+            const QAbstractItemModel *list = combo->model();
+            QCOMPARE(list->rowCount(), 5);
+            QCOMPARE(list->columnCount(), 2);
+            const int usd = combo->findText(u"USD"_s);
+            QCOMPARE(list->index(usd, 1).data().toString(), u"ABD Doları"_s);
+            combo->showPopup();
+            QAbstractItemView *popup = combo->view();
+            QTRY_VERIFY(popup->isVisible());
+            const QRect item = popup->visualRect(list->index(usd, 0));
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, item.center());
+            QCOMPARE(own(u"SELECT PARA_BIRIMI FROM TEKLIF_SATIR"_s).toString(), u"USD"_s);
+            QCOMPARE(own(u"SELECT KUR FROM TEKLIF_SATIR"_s).toDouble(), 40.0); // the database looked it up
+            QVERIFY(!qobject_cast<QComboBox *>(QApplication::focusWidget())); // closed by the choice
+            QCOMPARE(g->cellText(0, u"PARA_BIRIMI"_s), u"USD"_s);
+        });
+    }
+
+    void notesOpenInALargerEditor_data()
+    {
+        QTest::addColumn<int>("endKey");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("Ctrl+Enter keeps") << int(Qt::Key_Return) << true;
+        QTest::newRow("Escape drops") << int(Qt::Key_Escape) << false;
+    }
+    void notesOpenInALargerEditor()
+    {
+        QFETCH(int, endKey);
+        QFETCH(bool, kept);
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            addLines(e, {u"Birinci"_s});
+            kv::ui::DataGrid *g = e->salesGrid();
+            doubleClickCell(g, 0, u"NOTLAR"_s);
+            auto *memo = qobject_cast<QPlainTextEdit *>(QApplication::focusWidget());
+            QVERIFY(memo);
+            auto [v, cell] = kvtest::gridCell(g, 0, u"NOTLAR"_s);
+            const QRect shown(memo->mapTo(e, QPoint()), memo->size());
+            QCOMPARE(shown.height(), 300);
+            QVERIFY(shown.width() >= cell.width());
+            QVERIFY(shown.contains(v->viewport()->mapTo(e, cell.center())));
+            typeKeys(u"Montaj dahil"_s);
+            key(Qt::Key_Return); // a new line, the editor stays
+            typeKeys(u"Teslim 3 gun"_s);
+            QCOMPARE(QApplication::focusWidget(), memo);
+            key(endKey, endKey == Qt::Key_Return ? Qt::ControlModifier : Qt::NoModifier);
+            QTRY_VERIFY(!memo->isVisible());
+            const QVariant stored = own(u"SELECT CAST(NOTLAR AS VARCHAR(200)) FROM TEKLIF_SATIR"_s);
+            if (kept) {
+                QCOMPARE(stored.toString(), u"Montaj dahil\nTeslim 3 gun"_s);
+                QCOMPARE(g->cellText(0, u"NOTLAR"_s), u"Montaj dahil Teslim 3 gun"_s);
+            } else {
+                QVERIFY(stored.isNull());
+            }
+        });
+    }
+
+    // Delete empties the profit rate; the unit price is the product price again.
+    // Other cells keep their value.
+    void deleteEmptiesTheProfitRate()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            addProduct(e, 201);
+            kv::ui::DataGrid *g = e->salesGrid();
+            const auto line = [](const QString &f) { return own(u"SELECT %1 FROM TEKLIF_SATIR"_s.arg(f)); };
+            QCOMPARE(line(u"BIRIM_FIYAT"_s).toDouble(), 80.0); // 100 USD in EUR
+            clickCell(g, 0, u"KAR_ORANI"_s);
+            typeKeys(u"25"_s);
+            key(Qt::Key_Tab);
+            QCOMPARE(line(u"BIRIM_FIYAT"_s).toDouble(), 100.0);
+            clickCell(g, 0, u"KAR_ORANI"_s);
+            key(Qt::Key_Delete);
+            QVERIFY(line(u"KAR_ORANI"_s).isNull());
+            QCOMPARE(line(u"BIRIM_FIYAT"_s).toDouble(), 80.0);
+            QCOMPARE(g->cellText(0, u"KAR_ORANI"_s), QString());
+            QVERIFY(!dm()->Tbl_Teklif_Satir->isEditing());
+            clickCell(g, 0, u"MIKTAR"_s);
+            key(Qt::Key_Delete);
+            QCOMPARE(line(u"MIKTAR"_s).toDouble(), 1.0);
+        });
+    }
+
+    void productCellButtonOpensTheSelector_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<QString>("field");
+        for (const char *g : {"Teklif İçeriği", "Maliyet", "İşçilik"})
+            for (const char *f : {"STOK_KODU", "STOK_ADI"})
+                QTest::newRow(qPrintable(QString::fromUtf8(g) + u' ' + QString::fromLatin1(f)))
+                    << QString::fromUtf8(g) << QString::fromLatin1(f);
+    }
+    // The "…" of the focused product cell is there without editing the cell first; a
+    // click on it opens the product selector. The same spot of another line only
+    // moves there.
+    void productCellButtonOpensTheSelector()
+    {
+        QFETCH(QString, grid);
+        QFETCH(QString, field);
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            int selectors = 0;
+            kvtest::s_other = [&](QDialog *d) -> int {
+                selectors += qobject_cast<kv::TFrm_Stok_Sec *>(d) ? 1 : 0;
+                return 0;
+            };
+            addLines(e, {u"Birinci"_s, u"İkinci"_s});
+            kv::ui::DataGrid *g = lineGrid(e, grid);
+            showTab(e, g);
+            const auto buttonSpot = [&](int row) {
+                auto [v, r] = kvtest::gridCell(g, row, field);
+                return std::pair(v, QPoint(r.right() - 5, r.center().y()));
+            };
+            clickCell(g, 0, field);
+            QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget())); // not editing
+            auto [other, otherSpot] = buttonSpot(1);
+            QTest::mouseClick(other->viewport(), Qt::LeftButton, {}, otherSpot);
+            QCOMPARE(currentCell(g), std::pair(field, 1));
+            QTest::qWait(20);
+            QCOMPARE(selectors, 0);
+            auto [v, spot] = buttonSpot(1);
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, spot);
+            QTRY_COMPARE(selectors, 1);
+            QCOMPARE(dm()->Tbl_Teklif_Satir->rowCount(), 2); // the focused line is left as it was
+        });
+    }
+
+    // The header's currency list shows each currency's code and name and stores the code.
+    void headerCurrencyListsCodeAndName()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            auto *combo = qobject_cast<QComboBox *>(e->field(u"PARA_BIRIMI"_s));
+            QVERIFY(combo);
+            QCOMPARE(combo->currentText(), u"EUR"_s);
+            const QAbstractItemModel *list = combo->model();
+            QStringList rows;
+            for (int r = 0; r < list->rowCount(); ++r)
+                rows << list->index(r, 0).data().toString() + u'|' + list->index(r, 1).data().toString();
+            QCOMPARE(rows, (QStringList{u"TL|Türk Lirası"_s, u"USD|ABD Doları"_s, u"EUR|Euro"_s,
+                                        u"GBP|İngiliz Sterlini"_s, u"CHF|İsviçre Frangı"_s}));
+            combo->showPopup();
+            QAbstractItemView *popup = combo->view();
+            QTRY_VERIFY(popup->isVisible());
+            QVERIFY(popup->visualRect(list->index(1, 1)).isValid()); // the names are shown, not only held
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(list->index(1, 1)).center());
+            QCOMPARE(own(u"SELECT PARA_BIRIMI FROM TEKLIF WHERE ID = 401"_s).toString(), u"USD"_s);
+            QCOMPARE(combo->currentText(), u"USD"_s);
+        });
+    }
+
+    void emptyNumbersStayEmpty_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("Teklif Olasılık %") << u"GERCEKLESME_OLASILIK"_s;
+        QTest::newRow("Geçerlilik Süresi") << u"GECERLILIK_SURESI"_s;
+    }
+    // Probability and validity days may be left empty: shown blank, not 0; Delete
+    // empties them again; 0 is a value of its own.
+    void emptyNumbersStayEmpty()
+    {
+        QFETCH(QString, field);
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            showTab(e, e->field(field)->parentWidget());
+            auto *spin = qobject_cast<QSpinBox *>(e->field(field));
+            QVERIFY(spin);
+            const auto stored = [&] { return own(u"SELECT %1 FROM TEKLIF WHERE ID = 401"_s.arg(field)); };
+            QVERIFY(stored().isNull());
+            QCOMPARE(spin->text().trimmed(), QString());
+            spin->setFocus();
+            QTest::keyClicks(spin, u"40"_s);
+            key(Qt::Key_Tab);
+            QCOMPARE(stored().toInt(), 40);
+            spin->setFocus();
+            key(Qt::Key_Delete);
+            QVERIFY(stored().isNull());
+            QCOMPARE(spin->text().trimmed(), QString());
+            spin->setFocus();
+            QTest::keyClicks(spin, u"0"_s);
+            key(Qt::Key_Tab);
+            QCOMPARE(stored().toInt(), 0);
+            QVERIFY(!stored().isNull());
+            QCOMPARE(spin->text(), u"0"_s);
+        });
     }
 
     // Settings' custom columns are shown under their captions; others stay hidden.

@@ -1,15 +1,22 @@
 // Setup tool: creates a data folder (registry, template, first company and
-// administrator, optional demo data) and, when asked, Ayarlar/Db_Ayar.ini.
+// administrator, optional demo data) and, when asked, Ayarlar/Db_Ayar.ini; backs up a
+// company's database and restores a backup as a new company, for nightly jobs.
 
+#include "data/CompanyDatabases.h"
 #include "data/DataFolderSetup.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
+#include "fb/Attachment.h"
 #include "fb/Error.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QTextStream>
 
 #include <optional>
@@ -33,6 +40,8 @@ QTextStream &err()
 }
 
 const QString kHelp = uR"(Kullanım / Usage: velvora-kurulum --veri-klasoru KLASÖR [seçenekler / options]
+                 velvora-kurulum --yedekle FİRMA_KODU --dosya DOSYA [--program-klasoru KLASÖR]
+                 velvora-kurulum --geri-yukle DOSYA [--firma-kodu KOD] [--program-klasoru KLASÖR]
 
 Kavrin Velvora için bir veri klasörü oluşturur: firma kayıt veri tabanı FIRMA.FDB
 (ilk firma ve ilk yönetici ile), boş şirket şablonu Bos_Data/DATA.FDB ve ondan
@@ -62,6 +71,25 @@ Seçenekler / Options:
                                            Reads the database password (for a server) from standard input;
                                            with both, the administrator's line comes first.
   -h, --help, --yardim                     Bu yardımı gösterir. / Shows this help.
+
+Yedekler / Backups:
+  --yedekle, --backup FİRMA_KODU           Firmanın veri tabanını Firebird'ün kendi yedek biçiminde --dosya
+                                           ile verilen dosyaya yazar; başkaları çalışırken de tutarlıdır.
+                                           Writes the company's database as a Firebird backup to the file
+                                           given with --dosya; consistent while others keep working.
+  --dosya, --file DOSYA                    Yedek dosyası (yalnızca sahibi okuyabilir). / The backup file
+                                           (readable by its owner alone).
+  --geri-yukle, --restore DOSYA            Yedeği yeni bir firma olarak geri yükler: yeni veri tabanı, yeni
+                                           firma kaydı (kod --firma-kodu ya da YEDEK_<ad>). Var olan hiçbir
+                                           veri tabanının üzerine yazmaz. / Restores a backup as a new
+                                           company (new database, new registry row); never over an
+                                           existing database.
+  Bağlantı bilgileri program klasöründeki Ayarlar/Db_Ayar.ini'den okunur; --veri-klasoru verilirse
+  o klasör, --db-kullanici ve veri tabanı şifresi (standart girdi ya da VELVORA_DB_SIFRE) kullanılır.
+  The connection is read from Ayarlar/Db_Ayar.ini in the program folder; with --veri-klasoru,
+  that folder, --db-kullanici and the database password (standard input or VELVORA_DB_SIFRE).
+  Örnek gece işi / Example nightly job (crontab):
+    30 2 * * * /opt/velvora/velvora-kurulum --yedekle MERKEZ --dosya /yedek/MERKEZ-$(date +\%u).fbk
 
 Şifreler / Passwords:
   Şifreler komut satırında verilmez: komut satırını bu bilgisayardaki her hesap süreç listesinde
@@ -132,6 +160,109 @@ std::optional<QString> password(const QCommandLineParser &p, const QCommandLineO
     return std::nullopt;
 }
 
+// The data folder and credentials the backup commands work with.
+kv::DbSettings connection(const QCommandLineParser &p, const QCommandLineOption &oFolder,
+                          const QCommandLineOption &oProg, const QCommandLineOption &oDbUser,
+                          const QCommandLineOption &oDbPass, const QCommandLineOption &oDbPassIn)
+{
+    if (p.isSet(oFolder)) {
+        kv::DbSettings db;
+        const QString folder = p.value(oFolder);
+        // host:/folder stays as given; a local folder is made absolute.
+        db.dataFolder = folder.contains(u":/"_s) ? folder : QDir(folder).absolutePath();
+        db.user = p.value(oDbUser);
+        db.password = password(p, oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
+                               u"Veri tabanı şifresi / Database password: "_s)
+                          .value_or(QString());
+        return db;
+    }
+    const QString prog = p.isSet(oProg) ? p.value(oProg) : QCoreApplication::applicationDirPath();
+    const QString ini = QDir(prog).absoluteFilePath(u"Ayarlar/Db_Ayar.ini"_s);
+    if (!QFileInfo::exists(ini))
+        throw fb::Error(u"Ayar dosyası bulunamadı: %1. --program-klasoru ya da --veri-klasoru veriniz. / "
+                        "Settings file not found; give --program-klasoru or --veri-klasoru."_s.arg(ini));
+    kv::DbSettings db = kv::DbSettings::load(ini);
+    if (!db.error.isEmpty())
+        throw fb::Error(db.error);
+    return db;
+}
+
+fb::ConnectionParams registry(const kv::DbSettings &db)
+{
+    return {db.databasePath(u"FIRMA.FDB"_s), db.effectiveUser(), db.password};
+}
+
+// Progress on standard error as whole megabytes, one line at the end.
+kv::CompanyDatabases::Progress megabytes()
+{
+    return [last = qint64(-1)](qint64 bytes) mutable {
+        const qint64 mb = bytes >> 20;
+        if (mb != last && isatty(STDERR_FILENO)) {
+            err() << u"\r  %1 MB"_s.arg(mb) << Qt::flush;
+            last = mb;
+        }
+        return true;
+    };
+}
+
+int backupCompany(const kv::DbSettings &db, const QString &code, const QString &file)
+{
+    fb::Attachment att;
+    att.attach(registry(db));
+    QString dataYol;
+    {
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM WHERE FIRMA_KODU = :KOD"_s);
+        st.setParam(u"KOD"_s, code);
+        st.open();
+        if (st.fetch())
+            dataYol = st.value(0).toString();
+    }
+    att.detach();
+    if (dataYol.isEmpty())
+        throw fb::Error(u"\"%1\" kodlu bir firma bulunamadı. / No company with the code \"%1\"."_s.arg(code));
+    QSaveFile target(file);
+    if (!target.open(QIODevice::WriteOnly))
+        throw fb::Error(u"Yedek dosyası yazılamadı / Cannot write the backup: %1"_s.arg(target.errorString()));
+    target.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    kv::CompanyDatabases::backup(db, dataYol, &target, megabytes());
+    if (!target.commit())
+        throw fb::Error(u"Yedek dosyası yazılamadı / Cannot write the backup: %1"_s.arg(target.errorString()));
+    err() << u'\n';
+    out() << u"Firma yedeklendi / Company backed up: "_s << code << u" -> "_s << file << u'\n' << Qt::flush;
+    return 0;
+}
+
+int restoreCompany(const kv::DbSettings &db, const QString &file, const QString &code)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw fb::Error(u"Yedek dosyası açılamadı / Cannot open the backup: %1"_s.arg(in.errorString()));
+    fb::Attachment att;
+    att.attach(registry(db)); // before the restore: a wrong password creates nothing
+    const QString name = kv::CompanyDatabases::restore(db, &in, QDateTime::currentDateTime(), megabytes());
+    err() << u'\n';
+    const QString newCode = code.isEmpty() ? u"YEDEK_"_s + name : code;
+    try {
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr,
+                         u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) "
+                         "VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), :KOD, :UNVANI, :DATA_YOL)"_s);
+        st.setParam(u"KOD"_s, newCode);
+        st.setParam(u"UNVANI"_s, u"Yedekten geri yüklenen firma (%1)"_s.arg(QFileInfo(file).fileName()));
+        st.setParam(u"DATA_YOL"_s, name);
+        st.execute();
+        tr.commit();
+    } catch (const fb::Error &) {
+        // No database without its registry row.
+        kv::CompanyDatabases::drop(db, name);
+        throw;
+    }
+    out() << u"Yedek yeni bir firma olarak geri yüklendi / Restored as a new company: "_s << newCode
+          << u" (veri tabanı / database "_s << name << u")\n"_s << Qt::flush;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,6 +290,9 @@ int main(int argc, char **argv)
     const auto oDbPass = opt({u"db-sifre"_s, u"db-password"_s}, true);
     const auto oDbPassIn = opt({u"db-sifre-girdiden"_s, u"db-password-stdin"_s}, false);
     const auto oHelp = opt({u"h"_s, u"help"_s, u"yardim"_s}, false);
+    const auto oBackup = opt({u"yedekle"_s, u"backup"_s}, true);
+    const auto oFile = opt({u"dosya"_s, u"file"_s}, true);
+    const auto oRestore = opt({u"geri-yukle"_s, u"restore"_s}, true);
 
     if (!p.parse(app.arguments())) {
         err() << p.errorText() << u"\n\n"_s << kHelp;
@@ -167,6 +301,20 @@ int main(int argc, char **argv)
     if (p.isSet(oHelp)) {
         out() << kHelp;
         return 0;
+    }
+    if (p.isSet(oBackup) || p.isSet(oRestore)) {
+        if (p.isSet(oBackup) && p.value(oFile).isEmpty()) {
+            err() << u"--yedekle ile --dosya da verilmeli. / --backup needs --file.\n"_s;
+            return 2;
+        }
+        try {
+            const kv::DbSettings db = connection(p, oFolder, oProg, oDbUser, oDbPass, oDbPassIn);
+            return p.isSet(oBackup) ? backupCompany(db, p.value(oBackup), p.value(oFile))
+                                    : restoreCompany(db, p.value(oRestore), p.value(oCode));
+        } catch (const fb::Error &e) {
+            err() << u"\nHata / Error: "_s << e.message() << u'\n';
+            return 1;
+        }
     }
     if (!p.value(oFolder).trimmed().size()) {
         err() << u"Veri klasörü verilmedi. / No data folder given.\n\n"_s << kHelp;
