@@ -3,8 +3,7 @@
 #include "app/Application.h"
 #include "data/Clock.h"
 #include "data/datamodul.h"
-#include "followup/Gorusme_Duzeyi.h"
-#include "followup/Gorusme_Sekli.h"
+#include "documents/TypeList.h"
 #include "followup/Randevu.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
@@ -17,11 +16,8 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTableView>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -31,37 +27,6 @@ namespace kv {
 namespace {
 
 TFrm_DataModule *dm() { return Frm_DataModule; }
-
-// The product row's notes, edited in a text box of 300 × 300 pixels over the cell.
-class NotesEditor : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *e = new QPlainTextEdit(parent);
-        e->setObjectName(u"NOTLAR"_s);
-        e->setTabChangesFocus(true);
-        return e;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        auto *e = static_cast<QPlainTextEdit *>(editor);
-        if (e->toPlainText().isEmpty())
-            e->setPlainText(index.data(Qt::EditRole).toString());
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        const QString text = static_cast<QPlainTextEdit *>(editor)->toPlainText();
-        if (text != index.data(Qt::EditRole).toString())
-            Application::guarded([&] { model->setData(index, text.isEmpty() ? QVariant() : QVariant(text)); });
-    }
-    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
-    {
-        editor->setGeometry(QRect(option.rect.topLeft(), QSize(300, 300)));
-    }
-};
 
 } // namespace
 
@@ -84,12 +49,8 @@ TFrm_Cagri::TFrm_Cagri(QWidget *parent)
     add(Text, u"ILGILI_KISI"_s, u"Görüşülen Kişi :"_s);
     add(Text, u"TELEFON"_s, u"Telefon :"_s);
     add(User, u"ILGILI_PERSONEL"_s, u"İlgili Personel :"_s);
-    Application::guarded([&] {
-        useLookup(dm()->Tbl_Gorusme_Sekli);
-        useLookup(dm()->Tbl_Gorusme_Duzeyi);
-    });
-    addDefinition(u"GORUSME_SEKLI"_s, u"Görüşme Şekli :"_s, dm()->Tbl_Gorusme_Sekli, &TFrm_Cagri::gorusmeSekli);
-    addDefinition(u"GORUSME_DUZEYI"_s, u"Görüşme Düzeyi :"_s, dm()->Tbl_Gorusme_Duzeyi, &TFrm_Cagri::gorusmeDuzeyi);
+    addDefinition(u"GORUSME_SEKLI"_s, u"Görüşme Şekli"_s, dm()->Tbl_Gorusme_Sekli);
+    addDefinition(u"GORUSME_DUZEYI"_s, u"Görüşme Düzeyi"_s, dm()->Tbl_Gorusme_Duzeyi);
     add(Text, u"KONU"_s, u"Görüşme Konu :"_s);
     add(Choice, u"CAGRI_TURU"_s, u" Çağrı Türü "_s, 1, {QString(), u"Gelen Çağrı"_s, u"Giden Çağrı"_s});
     add(Choice, u"GORUSME_TURU"_s, u" Görüşme Türü "_s, 1, {QString(), u"İş"_s, u"Özel"_s});
@@ -102,21 +63,35 @@ TFrm_Cagri::TFrm_Cagri(QWidget *parent)
     resize(900, 560);
 }
 
-void TFrm_Cagri::addDefinition(const QString &column, const QString &label, Dataset *lookup,
-                               void (TFrm_Cagri::*open)())
+void TFrm_Cagri::addDefinition(const QString &column, const QString &caption, Dataset *rows)
 {
+    Application::guarded([&] { useLookup(rows); });
     QWidget *page = tabs()->widget(0);
     auto *c = new QComboBox(page);
     c->setObjectName(column);
     // The text itself is stored, not the row's ID.
-    binder()->bindLookup(c, column, lookup, u"ACIKLAMA"_s, u"ACIKLAMA"_s);
+    binder()->bindLookup(c, column, rows, u"ACIKLAMA"_s, u"ACIKLAMA"_s);
     watchEnter(c);
     auto *row = new QWidget(page);
     auto *l = new QHBoxLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(c, 1);
-    ui::addCommand(this, l, u"..."_s, open)->setMaximumWidth(32);
-    addRow(label, row);
+    auto *more = new QPushButton(u"..."_s, row);
+    more->setObjectName(column + u"/..."_s);
+    more->setAutoDefault(false);
+    more->setMaximumWidth(32);
+    // GORUSME_SEKLI: the window TFrm_Gorusme_Sekli, in the rows' own transaction.
+    QStringList words = column.split(u'_');
+    for (QString &w : words)
+        w = stem(w);
+    const QString name = u"TFrm_"_s + words.join(u'_');
+    connect(more, &QPushButton::clicked, this, [this, rows, caption, name] {
+        binder()->commit();
+        TypeListWindow w(rows, {name, caption, u"ACIKLAMA"_s, u"Kayıt Ekle"_s, u"Kayıt Sil"_s, false}, this);
+        ui::ModalOpener::exec(&w);
+    });
+    l->addWidget(more);
+    addRow(caption + u" :"_s, row);
 }
 
 QWidget *TFrm_Cagri::productsPage()
@@ -138,13 +113,10 @@ QWidget *TFrm_Cagri::productsPage()
          .editable = true},
         {.field = u"STOK_KODU"_s, .caption = u"Kodu"_s, .width = 110, .editable = true},
         {.field = u"BIRIM"_s, .caption = u"Birim"_s, .width = 70, .editable = true},
-        {.field = u"NOTLAR"_s, .caption = u"Notlar"_s, .width = 260, .editable = true},
+        {.field = u"NOTLAR"_s, .caption = u"Notlar"_s, .width = 260, .editable = true, .popupHeight = 300},
         {.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 90, .band = ui::GridBand::Right,
          .format = ui::DataGrid::numberFormat(dm()->styles.quantity), .editable = true},
     });
-    if (QTableView *v = m_products->view(ui::GridBand::Middle))
-        if (const int c = m_products->proxyModel()->columnOf(u"NOTLAR"_s); c >= 0)
-            v->setItemDelegateForColumn(c, new NotesEditor(this));
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(buttons);
@@ -241,20 +213,6 @@ void TFrm_Cagri::randevuEkle()
         start.values.insert(u"CARI_KART_ID"_s, customer);
     // In the appointments' own transaction: its "Kaydet" and "Vazgeç" leave this call alone.
     run<TFrm_Randevu>(this, start);
-}
-
-void TFrm_Cagri::gorusmeSekli()
-{
-    binder()->commit();
-    TFrm_Gorusme_Sekli w(this);
-    ui::ModalOpener::exec(&w);
-}
-
-void TFrm_Cagri::gorusmeDuzeyi()
-{
-    binder()->commit();
-    TFrm_Gorusme_Duzeyi w(this);
-    ui::ModalOpener::exec(&w);
 }
 
 } // namespace kv

@@ -24,15 +24,15 @@ public Q_SLOTS:
     void stokPaketEkle();  // "Stok Paket Ekle": the package window in call mode
     void satirSil();       // "Satır Sil"
     void randevuEkle();    // "Randevu Ekle": a new appointment for the call's customer
-    void gorusmeSekli();   // "..." beside the meeting kind
-    void gorusmeDuzeyi();  // "..." beside the meeting level
 
 protected:
     void edited(const QString &column) override;
 
 private:
     QWidget *productsPage();
-    void addDefinition(const QString &column, const QString &label, Dataset *lookup, void (TFrm_Cagri::*open)());
+    // The drop-down of a column holding one of rows' names, with "..." beside it opening
+    // the names in a window of their own.
+    void addDefinition(const QString &column, const QString &caption, Dataset *rows);
     void rereadProducts();
 
     ui::DataGrid *m_products = nullptr;

@@ -113,11 +113,20 @@ QVariant FollowUpEditor::signedInUser()
     return name.isEmpty() ? QVariant() : QVariant(name);
 }
 
-void FollowUpEditor::assignmentDefaults(Dataset *ds)
+FollowUpEditor::Spec FollowUpEditor::assignment(const QString &table, const QString &noun, const QStringList &today,
+                                                const QString &now)
 {
-    ds->setValue(u"KAYIT_TARIHI"_s, Clock::today());
-    ds->setValue(u"DURUMU"_s, u"Bekliyor"_s);
-    ds->setValue(u"GOREVLENDIREN"_s, signedInUser());
+    return {.table = table,
+            .noun = noun,
+            .firstField = u"KAYIT_TARIHI"_s,
+            .defaults = [today, now](Dataset *ds) {
+                for (const QString &column : QStringList{u"KAYIT_TARIHI"_s} + today)
+                    ds->setValue(column, Clock::today());
+                if (!now.isEmpty())
+                    ds->setValue(now, Clock::now());
+                ds->setValue(u"DURUMU"_s, u"Bekliyor"_s);
+                ds->setValue(u"GOREVLENDIREN"_s, signedInUser());
+            }};
 }
 
 int FollowUpEditor::openModal(QDialog *dialog) { return ui::ModalOpener::exec(dialog); }

@@ -90,9 +90,11 @@ public:
     static QString stem(const QString &table);
     // The signed-in user's ADI_SOYADI as stored in the follow-up tables (null when empty).
     static QVariant signedInUser();
-    // What a new appointment and a new task both start with: recorded today, pending,
-    // given by the signed-in user.
-    static void assignmentDefaults(Dataset *ds);
+    // An appointment or a task: a new one is recorded today, pending, given by the
+    // signed-in user, its columns in today dated today and its column now (if any) at
+    // this time; the cursor starts on the record date.
+    static Spec assignment(const QString &table, const QString &noun, const QStringList &today,
+                           const QString &now = {});
 
 public Q_SLOTS:
     void kaydet();      // "Kaydet"

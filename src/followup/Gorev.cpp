@@ -1,23 +1,11 @@
 #include "followup/Gorev.h"
 
-#include "data/Clock.h"
-#include "data/Dataset.h"
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
 TFrm_Gorev::TFrm_Gorev(QWidget *parent)
-    : FollowUpEditor({.table = u"GOREV"_s,
-                      .noun = u"Görev"_s,
-                      .firstField = u"KAYIT_TARIHI"_s,
-                      .defaults =
-                          [](Dataset *ds) {
-                              assignmentDefaults(ds);
-                              ds->setValue(u"BASLAMA_TARIHI"_s, Clock::today());
-                              ds->setValue(u"BITIS_TARIHI"_s, Clock::today());
-                          }},
-                     parent)
+    : FollowUpEditor(assignment(u"GOREV"_s, u"Görev"_s, {u"BASLAMA_TARIHI"_s, u"BITIS_TARIHI"_s}), parent)
 {
     for (const auto &[column, label] : {std::pair{u"KAYIT_TARIHI"_s, u"Kayıt Tarihi :"_s},
                                         {u"BASLAMA_TARIHI"_s, u"Görev Başlama Tarihi :"_s},

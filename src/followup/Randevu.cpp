@@ -1,23 +1,11 @@
 #include "followup/Randevu.h"
 
-#include "data/Clock.h"
-#include "data/Dataset.h"
-
 using namespace Qt::StringLiterals;
 
 namespace kv {
 
 TFrm_Randevu::TFrm_Randevu(QWidget *parent)
-    : FollowUpEditor({.table = u"RANDEVU"_s,
-                      .noun = u"Randevu"_s,
-                      .firstField = u"KAYIT_TARIHI"_s,
-                      .defaults =
-                          [](Dataset *ds) {
-                              assignmentDefaults(ds);
-                              ds->setValue(u"TARIH"_s, Clock::today());
-                              ds->setValue(u"SAAT"_s, Clock::now());
-                          }},
-                     parent)
+    : FollowUpEditor(assignment(u"RANDEVU"_s, u"Randevu"_s, {u"TARIH"_s}, u"SAAT"_s), parent)
 {
     add(Date, u"KAYIT_TARIHI"_s, u"Kayıt Tarihi :"_s);
     add(Date, u"TARIH"_s, u"Randevu Tarihi :"_s);

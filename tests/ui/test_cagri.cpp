@@ -10,11 +10,11 @@
 #include "app/Ana_Form.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Formu.h"
+#include "documents/TypeList.h"
 #include "fb/Transaction.h"
 #include "followup/Cagri.h"
 #include "followup/Cagri_Liste.h"
 #include "followup/Gorev.h"
-#include "followup/Gorusme_Sekli.h"
 #include "followup/Randevu.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
@@ -358,7 +358,7 @@ private Q_SLOTS:
                 QCOMPARE(dm()->Tbl_Cagri->value(u"ID"_s).toInt(), 504);
                 kvtest::typeInto(e->field(u"KONU"_s), u"Değişti"_s);
                 e->satirEkle();
-                e->gorusmeSekli();
+                e->findChild<QPushButton *>(u"GORUSME_SEKLI/..."_s)->click();
                 auto *kind = qobject_cast<QComboBox *>(e->field(u"GORUSME_SEKLI"_s));
                 for (int i = 0; i < kind->count(); ++i)
                     offered << kind->itemText(i);
@@ -367,8 +367,8 @@ private Q_SLOTS:
                 e->kaydet();
             },
             [&](QDialog *d) -> int {
-                auto *w = qobject_cast<kv::TFrm_Gorusme_Sekli *>(d);
-                if (!w)
+                auto *w = qobject_cast<kv::TypeListWindow *>(d);
+                if (!w || w->objectName() != u"TFrm_Gorusme_Sekli"_s)
                     return 0;
                 w->show();
                 w->kayitEkle();
