@@ -88,7 +88,7 @@ PaymentPlanPage::PaymentPlanPage(const DocumentParts &parts, QWidget *parent) : 
     m_grid->setColumns({
         {.field = u"TARIH"_s, .caption = u"Tarih"_s, .width = 85, .editable = true, .footer = ui::GridFooter::Count,
          .footerFormat = u",0"_s},
-        {.field = u"ACIKLAMA"_s, .caption = u"Açıklama"_s, .width = 180, .editable = true},
+        {.field = u"ACIKLAMA"_s, .caption = u"Açıklama"_s, .width = 130, .editable = true},
         {.field = u"ISLEM_SEKLI"_s, .caption = u"İşlem Şekli"_s, .width = 100, .editable = true},
         {.field = u"VADE_TARIHI"_s, .caption = u"Vade Tarihi"_s, .width = 85, .editable = true},
         {.field = u"VADE"_s, .caption = u"Vade"_s, .width = 50},
@@ -96,7 +96,7 @@ PaymentPlanPage::PaymentPlanPage(const DocumentParts &parts, QWidget *parent) : 
         {.field = u"OZEL_ALAN_1"_s, .caption = u"Özel Kod 1"_s, .width = 80, .editable = true},
         {.field = u"OZEL_ALAN_2"_s, .caption = u"Özel Kod 2"_s, .width = 80, .editable = true},
         {.field = u"OZEL_ALAN_3"_s, .caption = u"Özel Kod 3"_s, .width = 80, .editable = true},
-        {.field = u"TUTAR"_s, .caption = u"Tutar"_s, .width = 100, .format = money, .editable = true,
+        {.field = u"TUTAR"_s, .caption = u"Tutar"_s, .width = 100, .band = ui::GridBand::Right, .format = money, .editable = true,
          .footer = ui::GridFooter::Sum, .footerFormat = u",0.00;-,0.00"_s},
     });
     auto *choice = new ChoiceDelegate(kIslemSekilleri, this);
