@@ -107,6 +107,10 @@ QWidget *TFrm_Cagri::productsPage()
 
     m_products = new ui::DataGrid(page);
     m_products->setObjectName(u"Cagri_Urun"_s);
+    // The rows stay in ID order, edited in place.
+    m_products->setSortingEnabled(false);
+    m_products->setFilterRowEnabled(false);
+    m_products->setGroupingEnabled(false);
     m_products->setDataset(dm()->Tbl_Cagri_Urun);
     m_products->setColumns({
         {.field = u"STOK_ADI"_s, .caption = u"Ürün / Hizmet Adı"_s, .width = 260, .band = ui::GridBand::Left,
