@@ -106,11 +106,13 @@ void copyChildren(Dataset *header, const QList<ChildTable> &children, const QStr
                 throw;
             }
             c.ds->setRefreshMasterAfterPost(refreshed);
+            if (progress)
+                progress->setValue(step + 1);
             if (off)
                 off->restore();
-        }
-        if (progress)
+        } else if (progress) {
             progress->setValue(step + 1);
+        }
         ++step;
         src->close();
     }

@@ -154,7 +154,7 @@ void TFrm_Teklif_Sec::done(int r)
     QDialog::done(r);
 }
 
-void TFrm_Teklif_Sec::transfer(int row)
+void TFrm_Teklif_Sec::transfer(int row, const std::function<void()> &whileOff)
 {
     TFrm_DataModule *d = dm();
     Dataset *from = d->Tbl_Raporlar;
@@ -193,6 +193,8 @@ void TFrm_Teklif_Sec::transfer(int row)
                                               ? price
                                               : QVariant(price.toDouble() * quoteRate.toDouble() / orderRate));
         lines->post();
+        if (whileOff)
+            whileOff();
         off.restore();
     }
     // 4. Computed once more with the order's rate, and counted in the order's totals.
@@ -220,13 +222,14 @@ void TFrm_Teklif_Sec::tumunuAktar()
         ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kayıt bulunamadı !"_s, ui::Icon::Information);
         return;
     }
-    const auto progress = ui::Dialogs::instance().progress(this, u"Satırlar aktarılıyor..."_s, rows.size());
+    // Two steps a line: its own values in (the computations off), then computed.
+    const auto progress = ui::Dialogs::instance().progress(this, u"Satırlar aktarılıyor..."_s, 2 * rows.size());
     Application::guarded([&] {
         qint64 done = 0;
         for (int row : rows) {
             if (progress->cancelled())
                 break;
-            transfer(row);
+            transfer(row, [&] { progress->setValue(++done); });
             progress->setValue(++done);
         }
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 namespace kv {
 
@@ -21,8 +22,9 @@ public:
 
     ui::DataGrid *grid() const { return m_grid; }
 
-    // One quotation line (a row of Tbl_Raporlar) into the open order, as the order's last line.
-    static void transfer(int row);
+    // One quotation line (a row of Tbl_Raporlar) into the open order, as the order's last
+    // line; whileOff runs while the order-line computations are off for this connection.
+    static void transfer(int row, const std::function<void()> &whileOff = {});
 
 public Q_SLOTS:
     void seciliAktar(); // "Seçili Ürünü\r\nAktar"

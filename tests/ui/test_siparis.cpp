@@ -209,6 +209,70 @@ private Q_SLOTS:
     // The line keeps its own currency, rate and prices and is computed with the order's
     // rate; the same row twice gives two lines; other customers' lines and old
     // revisions are not offered.
+    void pageList_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("waiting, when shown") << u"yonetici"_s << QString() << QStringList{u"S-501"_s};
+        QTest::newRow("all") << u"yonetici"_s << u"Siparişlerin Tümü"_s << QStringList{u"S-501"_s, u"S-502"_s};
+        QTest::newRow("sales group") << u"yonetici"_s << u"Satış"_s << QStringList{};
+        QTest::newRow("purchase group") << u"yonetici"_s << u"Satınalma"_s << QStringList{};
+        QTest::newRow("approved") << u"yonetici"_s << u"Onaylandı"_s << QStringList{u"S-502"_s};
+        QTest::newRow("all, own only") << u"ayse"_s << u"Siparişlerin Tümü"_s << QStringList{u"S-501"_s};
+    }
+    // The order page's status tree: each node its status, the groups nothing, an ordinary
+    // user his own orders.
+    void pageList()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, node);
+        QFETCH(QStringList, listed);
+        Session s(user);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageSiparis);
+        if (!node.isEmpty()) {
+            auto *tree = w.findChild<QTreeWidget *>(u"Sipariş Durumları"_s);
+            const QList<QTreeWidgetItem *> items = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(items.size(), 1);
+            tree->setCurrentItem(items[0]);
+        }
+        kv::Dataset *list = kv::Frm_DataModule->Tbl_Siparis_Liste;
+        QStringList shown;
+        for (int r = 0; r < list->rowCount(); ++r)
+            shown << list->valueAt(r, list->fieldIndex(u"EVRAK_NO"_s)).toString();
+        QCOMPARE(shown, listed);
+    }
+
+    // A copy keeps the lines' delivered quantities and states but takes no delivery along.
+    void copyKeepsDeliveredQuantities()
+    {
+        Session s;
+        s.sql(u"INSERT INTO SIPARIS_TESLIMAT (ID, SIPARIS_ID, SIPARIS_SATIR_ID, MIKTAR, TARIH) "
+              "VALUES (GEN_ID(GEN_SIPARIS_TESLIMAT_ID, 1), 501, 511, 10, '2026-03-04')"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageSiparis);
+        QVERIFY(kv::Frm_DataModule->Tbl_Siparis_Liste->locate(u"EVRAK_NO"_s, u"S-501"_s));
+        QVariant copy;
+        kvtest::withEditor<kv::TFrm_Siparis>([] { kv::WindowOpeners::get(u"Sipariş Kopyala"_s)(nullptr); },
+                                             [&](kv::TFrm_Siparis *e) {
+                                                 QCOMPARE(e->mode(), kv::TFrm_Siparis::New);
+                                                 copy = kv::Frm_DataModule->Tbl_Siparis->value(u"ID"_s);
+                                                 e->kaydet();
+                                             });
+        QVERIFY(copy.isValid() && copy.toInt() != 501);
+        const auto lines = [&](const QVariant &id) {
+            return kvtest::ownRows(u"SELECT MIKTAR, TESLIM_MIKTARI, BEKLEYEN_MIKTAR, STATU FROM SIPARIS_SATIR "
+                                   "WHERE SIPARIS_ID = %1 ORDER BY SIRA"_s.arg(id.toInt()));
+        };
+        QCOMPARE(lines(copy), lines(501));
+        QCOMPARE(lines(copy).value(0).value(3).toString(), u"2"_s);
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT WHERE SIPARIS_ID = %1"_s.arg(copy.toInt())).toInt(), 0);
+        QCOMPARE(s.committed(u"SELECT KAPANDI FROM SIPARIS WHERE ID = %1"_s.arg(copy.toInt())).toString(), u"1"_s);
+    }
+
     void transferFromQuotations()
     {
         Session s;
@@ -226,6 +290,23 @@ private Q_SLOTS:
         }
         QCOMPARE(s.committed(u"SELECT CARI_KART_ID FROM TEKLIF_SATIR WHERE ID = 412"_s).toInt(), 2);
         QStringList offered;
+        // While "Tümünü Aktar" has the order-line computations off here, another user's
+        // order line on order 502 is still computed.
+        QVariant offHere, otherTotal;
+        s.dialogs.onProgress = [&](qint64 step) {
+            if (step != 1)
+                return;
+            offHere = own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s);
+            fb::Attachment other;
+            other.attach(kvtest::embedded(s.fixture.companyPath()));
+            fb::Transaction tr(other);
+            fb::Statement st(other, tr,
+                             u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
+                             "VALUES (GEN_ID(GEN_SIPARIS_SATIR_ID, 1), 502, 4, 2.5, 1) RETURNING TUTAR"_s);
+            if (st.executeSingleton())
+                otherTotal = st.value(0);
+            tr.commit();
+        };
         inOrder(false, [&](kv::TFrm_Siparis *e) {
             kvtest::s_other = [&](QDialog *d) -> int {
                 auto *w = qobject_cast<kv::TFrm_Teklif_Sec *>(d);
@@ -256,7 +337,11 @@ private Q_SLOTS:
                      qRound64(own(u"SELECT SUM(SATIR_TOPLAM) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toDouble()));
         });
         QCOMPARE(offered, QStringList{u"411"_s});
-        QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR"_s).toInt(), 0); // "&Vazgeç"
+        QVERIFY(!offHere.isNull());
+        QCOMPARE(otherTotal.toDouble(), 10.0);
+        QCOMPARE(s.committed(u"SELECT TOPLAM FROM SIPARIS WHERE ID = 502"_s).toDouble(), 10.0);
+        QVERIFY(own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s).isNull());
+        QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toInt(), 0); // "&Vazgeç"
     }
 };
 
