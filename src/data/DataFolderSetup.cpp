@@ -463,6 +463,16 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
                                   u"Yıllık bakım"_s, u"Depo aydınlatması"_s};
     const QStringList docCurrencies = {u"TL"_s, u"TL"_s, u"USD"_s, u"EUR"_s};
     fb::Statement rate(att, tr, u"SELECT KUR FROM P_KUR(:KOD, :T)"_s);
+    // A document's rate on its date (1 for the local currency).
+    const auto rateOn = [&](const QString &currency, const QDate &date) {
+        rate.setParam(u"KOD"_s, currency);
+        rate.setParam(u"T"_s, date);
+        rate.open();
+        rate.fetch();
+        const QVariant v = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
+        rate.close();
+        return v;
+    };
     fb::Statement head(att, tr,
                        u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, CARI_KART_ID, TARIH, EVRAK_NO, TEKLIFIN_KONUSU, "
                        "TEKLIF_TIPI, TEKLIF_SON_DURUM, PARA_BIRIMI, UYGULANAN_KUR, SATIS_TEMSILCISI, GECERLILIK_SURESI, "
@@ -492,12 +502,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         const qint64 id = nextId(u"GEN_TEKLIF_ID"_s);
         const QDate date = today.addDays(-(quotations - i) * 60 / qMax(quotations, 1));
         const QString cur = docCurrencies[i % docCurrencies.size()];
-        rate.setParam(u"KOD"_s, cur);
-        rate.setParam(u"T"_s, date);
-        rate.open();
-        rate.fetch();
-        const QVariant docRate = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
-        rate.close();
+        const QVariant docRate = rateOn(cur, date);
         number = u"%1"_s.arg(i + 1, 6, 10, QLatin1Char('0'));
         head.setParam(u"ID"_s, id);
         head.setParam(u"CARI"_s, firstCari + rnd.bounded(lastCari - firstCari + 1));
@@ -555,12 +560,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         const qint64 id = nextId(u"GEN_SIPARIS_ID"_s);
         const QDate date = today.addDays(-(orders - i) * 45 / qMax(orders, 1));
         const QString cur = i % 3 == 2 ? u"USD"_s : u"TL"_s;
-        rate.setParam(u"KOD"_s, cur);
-        rate.setParam(u"T"_s, date);
-        rate.open();
-        rate.fetch();
-        const QVariant docRate = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
-        rate.close();
+        const QVariant docRate = rateOn(cur, date);
         const QString status = orderStatuses[i % orderStatuses.size()];
         number = u"%1"_s.arg(i + 1, 6, 10, QLatin1Char('0'));
         order.setParam(u"ID"_s, id);

@@ -48,13 +48,6 @@ bool mayChange(QWidget *parent, Dataset *row)
     return ui::granted(parent, allowed);
 }
 
-void refreshList()
-{
-    Dataset *list = dm()->Tbl_Teklif_Liste;
-    if (list->isActive())
-        list->requery();
-}
-
 // The header on the quotation a copy or revision starts from.
 Dataset *openSource(const QVariant &source)
 {
@@ -100,29 +93,12 @@ void openDetails()
 void teklifEkle(QWidget *parent, const QVariant &customerId)
 {
     const bool ok = Application::guarded([&] {
-        Dataset *t = dm()->Tbl_Tanimlar;
-        if (!t->isActive())
-            t->open();
-        openHeader({}, {});
         Dataset *h = dm()->Tbl_Teklif;
-        h->append();
-        // The statement reads this one row from now on (the re-reads after posts included).
-        h->setParam(u"ID"_s, h->value(u"ID"_s));
-        h->setValue(u"ISLEM_TIPI"_s, 1);
-        h->post();
-        h->edit();
-        h->setValue(u"EVRAK_NO"_s, dm()->Teklif_No());
-        const QString rep = Rights::fullName();
-        h->setValue(u"SATIS_TEMSILCISI"_s, rep.isEmpty() ? QVariant() : QVariant(rep));
-        if (!t->isEmpty())
-            for (const QString &f : {u"PARA_BIRIMI"_s, u"GECERLILIK_SURESI"_s, u"ODEME"_s, u"TESLIM_SURESI"_s,
-                                     u"TESLIM_YERI"_s, u"TESLIM_SEKLI"_s, u"OPSIYON"_s, u"BANKA_BILGILERI"_s,
-                                     u"UST_YAZI"_s, u"ALT_YAZI"_s, u"ON_YAZI"_s})
-                h->setValue(f, t->value(f));
-        if (!customerId.isNull()) {
-            h->setValue(u"TARIH"_s, QDate::currentDate());
-            h->setValue(u"CARI_KART_ID"_s, customerId);
-        }
+        documents::insertHeader(h, u"TEKLIF"_s, dm()->Teklif_No(),
+                                {u"PARA_BIRIMI"_s, u"GECERLILIK_SURESI"_s, u"ODEME"_s, u"TESLIM_SURESI"_s,
+                                 u"TESLIM_YERI"_s, u"TESLIM_SEKLI"_s, u"OPSIYON"_s, u"BANKA_BILGILERI"_s,
+                                 u"UST_YAZI"_s, u"ALT_YAZI"_s, u"ON_YAZI"_s},
+                                customerId);
         h->post();
         openDetails();
     });
@@ -217,25 +193,13 @@ void teklifSil(QWidget *parent)
             st.setParam(u"PR_REV"_s, chain);
         }
         st.execute();
-        dm()->IBTransaction.commitRetaining();
-        refreshList();
+        documents::commitAndRefresh(dm()->Tbl_Teklif_Liste);
     });
 }
 
 void durumDegistir(QWidget *parent, const QString &status)
 {
-    Dataset *row = focusedQuotation();
-    if (!row)
-        return;
-    if (!ui::granted(parent, Rights::isAdministrator()))
-        return;
-    Application::guarded([&] {
-        row->edit();
-        row->setValue(u"TEKLIF_SON_DURUM"_s, status);
-        row->post();
-        dm()->IBTransaction.commitRetaining();
-        refreshList();
-    });
+    documents::setStatus(parent, dm()->Tbl_Teklif_Liste, u"TEKLIF_SON_DURUM"_s, status);
 }
 
 bool teklifKopyala(QWidget *parent, Dataset *list)

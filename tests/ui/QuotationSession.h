@@ -64,6 +64,19 @@ inline QVariant own(const QString &sql)
     return st.fetch() ? st.value(0) : QVariant();
 }
 
+// A statement of another user on the company database, committed at once; the first
+// value it returns.
+inline QVariant otherUser(const QString &companyPath, const QString &sql)
+{
+    fb::Attachment other;
+    other.attach(kvtest::embedded(companyPath));
+    fb::Transaction tr(other);
+    fb::Statement st(other, tr, sql);
+    const QVariant v = st.executeSingleton() ? st.value(0) : QVariant();
+    tr.commit();
+    return v;
+}
+
 // Every row of a statement on the program's own connection.
 inline QList<QVariantList> ownRows(const QString &sql)
 {

@@ -297,15 +297,8 @@ private Q_SLOTS:
             if (step != 1)
                 return;
             offHere = own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s);
-            fb::Attachment other;
-            other.attach(kvtest::embedded(s.fixture.companyPath()));
-            fb::Transaction tr(other);
-            fb::Statement st(other, tr,
-                             u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
+            otherTotal = kvtest::otherUser(s.fixture.companyPath(), u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
                              "VALUES (GEN_ID(GEN_SIPARIS_SATIR_ID, 1), 502, 4, 2.5, 1) RETURNING TUTAR"_s);
-            if (st.executeSingleton())
-                otherTotal = st.value(0);
-            tr.commit();
         };
         inOrder(false, [&](kv::TFrm_Siparis *e) {
             kvtest::s_other = [&](QDialog *d) -> int {
