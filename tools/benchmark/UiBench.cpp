@@ -348,9 +348,11 @@ double measureTransfer(const QString &dbPath, const QString &programFolder, int 
         // The quotation's own lines, one after the other, as "Tümünü Aktar" does.
         kv::Dataset *rows = dm.Tbl_Raporlar;
         const int key = rows->fieldIndex(u"TEKLIF_ID"_s);
+        QList<int> own;
         for (int r = 0; r < rows->rowCount(); ++r)
             if (rows->valueAt(r, key).toLongLong() == quotation)
-                kv::TFrm_Teklif_Sec::transfer(r);
+                own << r;
+        kv::TFrm_Teklif_Sec::transferRows(own, [] { return true; });
         ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
     }
     dm.IBTransaction.rollback();
