@@ -7,6 +7,7 @@
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
+#include "followup/Takip.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kdv_Guncelle.h"
@@ -64,6 +65,7 @@ void registerWindowOpeners()
     teklif::registerOpeners();
     siparis::registerOpeners();
     yazdir::registerOpeners();
+    takip::registerOpeners();
 }
 
 } // namespace kv

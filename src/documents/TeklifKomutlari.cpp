@@ -31,7 +31,12 @@ void showEditor(QWidget *parent, TFrm_Teklif::Mode mode)
     ui::ModalOpener::exec(&editor);
 }
 
-Dataset *focusedQuotation() { return documents::focused(dm()->Tbl_Teklif_Liste); }
+// The quotation a list shows as current (the quotation page's list when none is
+// named), or none (an empty or filtered-out list).
+Dataset *focusedQuotation(Dataset *list = nullptr)
+{
+    return documents::focused(list ? list : dm()->Tbl_Teklif_Liste);
+}
 
 // "Teklif Düzenle" and "Teklif Revizyon": administrators always; ordinary users on
 // pending quotations; anyone else never.
@@ -111,7 +116,7 @@ void musteriyeTeklifEkle(QWidget *parent)
     teklifEkle(parent, list->value(u"ID"_s));
 }
 
-void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view)
+bool teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view)
 {
     const bool ok = Application::guarded([&] {
         openHeader(id, revizyonId);
@@ -121,28 +126,29 @@ void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, b
     });
     if (ok)
         showEditor(parent, view ? TFrm_Teklif::View : TFrm_Teklif::Edit);
+    return ok;
 }
 
-void teklifDuzenle(QWidget *parent)
+bool teklifDuzenle(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         documents::info(parent, u"Değiştirilecek kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
     if (!mayChange(parent, row))
-        return;
-    teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), false);
+        return false;
+    return teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), false);
 }
 
-void teklifIncele(QWidget *parent)
+bool teklifIncele(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         documents::info(parent, u"Kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
-    teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
+    return teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
 }
 
 
@@ -196,12 +202,12 @@ void durumDegistir(QWidget *parent, const QString &status)
     documents::setStatus(parent, dm()->Tbl_Teklif_Liste, u"TEKLIF_SON_DURUM"_s, status);
 }
 
-void teklifKopyala(QWidget *parent)
+bool teklifKopyala(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         documents::info(parent, u"Kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
     const QVariant source = row->value(u"ID"_s);
     const bool ok = Application::guarded([&] {
@@ -234,6 +240,7 @@ void teklifKopyala(QWidget *parent)
         showEditor(parent, TFrm_Teklif::New);
     else
         undoOpening();
+    return ok;
 }
 
 void teklifRevizyon(QWidget *parent)
@@ -282,7 +289,7 @@ void teklifRevizyon(QWidget *parent)
 void registerOpeners()
 {
     WindowOpeners::set(u"Teklif Sil"_s, &teklifSil);
-    WindowOpeners::set(u"Teklif Kopyala"_s, &teklifKopyala);
+    WindowOpeners::set(u"Teklif Kopyala"_s, [](QWidget *parent) { teklifKopyala(parent); });
     WindowOpeners::set(u"Teklif Revizyon"_s, &teklifRevizyon);
     const QList<QPair<QString, QString>> statuses = {
         {u"Beklemede"_s, u"BEKLEMEDE"_s},       {u"Onaylandı"_s, u"ONAYLANDI"_s},
@@ -293,8 +300,8 @@ void registerOpeners()
                            [status](QWidget *parent) { durumDegistir(parent, status); });
     WindowOpeners::set(u"Teklif Ekle"_s, [](QWidget *parent) { teklifEkle(parent); });
     WindowOpeners::set(u"Müşteriye Teklif Ekle"_s, &musteriyeTeklifEkle);
-    WindowOpeners::set(u"Teklif Düzenle"_s, &teklifDuzenle);
-    WindowOpeners::set(u"Teklif İncele"_s, &teklifIncele);
+    WindowOpeners::set(u"Teklif Düzenle"_s, [](QWidget *parent) { teklifDuzenle(parent); });
+    WindowOpeners::set(u"Teklif İncele"_s, [](QWidget *parent) { teklifIncele(parent); });
 }
 
 } // namespace kv::teklif
