@@ -6,6 +6,7 @@
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
+#include "followup/RaporKomutlari.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kdv_Guncelle.h"
@@ -58,6 +59,7 @@ void registerWindowOpeners()
     cari::registerOpeners();
     teklif::registerOpeners();
     yazdir::registerOpeners();
+    raporlar::registerOpeners();
 }
 
 } // namespace kv

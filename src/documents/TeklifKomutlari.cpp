@@ -43,14 +43,9 @@ Dataset *focusedQuotation()
 }
 
 
-// "Teklif Düzenle" and "Teklif Revizyon": administrators always; ordinary users on
-// pending quotations; anyone else never.
 bool mayChange(QWidget *parent, Dataset *row)
 {
-    const bool allowed = Rights::isAdministrator() ||
-                         (Rights::role() == Rights::Role::Ordinary &&
-                          row->value(u"TEKLIF_SON_DURUM"_s).toString() == u"BEKLEMEDE"_s);
-    return ui::granted(parent, allowed);
+    return mayChangeQuotation(parent, row->value(u"TEKLIF_SON_DURUM"_s).toString());
 }
 
 void refreshList()
@@ -115,6 +110,13 @@ void undoOpening()
 }
 
 } // namespace
+
+bool mayChangeQuotation(QWidget *parent, const QString &status)
+{
+    const bool allowed = Rights::isAdministrator() ||
+                         (Rights::role() == Rights::Role::Ordinary && status == u"BEKLEMEDE"_s);
+    return ui::granted(parent, allowed);
+}
 
 void openHeader(const QVariant &id, const QVariant &revizyonId)
 {

@@ -1415,7 +1415,11 @@ void TFrm_Teklif::urunFiyatAnalizi()
 {
     if (!requireLines())
         return;
-    ui::notYetAvailable(this, u"Ürün Fiyat Analizi"_s);
+    // The price analysis sits with the report windows, above this library.
+    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Ürün Fiyat Analizi"_s))
+        open(this);
+    else
+        ui::notYetAvailable(this, u"Ürün Fiyat Analizi"_s);
 }
 
 void TFrm_Teklif::digerDovizUrun()

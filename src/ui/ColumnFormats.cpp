@@ -1,0 +1,39 @@
+#include "ui/ColumnFormats.h"
+
+#include "data/DisplayStyles.h"
+#include "data/datamodul.h"
+
+namespace kv::ui {
+
+CellFormat numberPattern(const QString &pattern)
+{
+    return [pattern](const QVariant &v) { return formatNumber(v.toDouble(), pattern); };
+}
+
+CellFormat moneyFormat()
+{
+    return [](const QVariant &v) {
+        return Frm_DataModule ? Frm_DataModule->styles.money.display(v.toDouble()) : formatNumber(v.toDouble(), {});
+    };
+}
+
+CellFormat quantityFormat()
+{
+    return [](const QVariant &v) {
+        return Frm_DataModule ? Frm_DataModule->styles.quantity.display(v.toDouble())
+                              : formatNumber(v.toDouble(), {});
+    };
+}
+
+CellFormat codeText(const QList<QPair<QString, QString>> &texts)
+{
+    return [texts](const QVariant &v) {
+        const QString code = v.toString().trimmed();
+        for (const auto &[c, text] : texts)
+            if (c == code)
+                return text;
+        return code;
+    };
+}
+
+} // namespace kv::ui
