@@ -35,7 +35,7 @@ QString TFrm_Fiyat_Analiz::selectSql(bool ownDocumentsOnly)
     return sql + u" ORDER BY T.TARIH DESC, L.ID DESC"_s;
 }
 
-TFrm_Fiyat_Analiz::TFrm_Fiyat_Analiz(QWidget *editor) : QDialog(editor)
+TFrm_Fiyat_Analiz::TFrm_Fiyat_Analiz(QWidget *editor) : ReportDialog(editor)
 {
     setObjectName(u"TFrm_Fiyat_Analiz"_s);
     setWindowTitle(u"Ürün Fiyat Analizi"_s);
@@ -98,21 +98,12 @@ TFrm_Fiyat_Analiz::TFrm_Fiyat_Analiz(QWidget *editor) : QDialog(editor)
     m_grid->setDataset(dm()->Tbl_Fiyat_Analiz);
 }
 
-TFrm_Fiyat_Analiz::~TFrm_Fiyat_Analiz() { finish(); }
+TFrm_Fiyat_Analiz::~TFrm_Fiyat_Analiz() { release(); }
 
 QString TFrm_Fiyat_Analiz::productName() const { return m_title->text(); }
 
-void TFrm_Fiyat_Analiz::done(int result)
+void TFrm_Fiyat_Analiz::releaseData()
 {
-    finish();
-    QDialog::done(result);
-}
-
-void TFrm_Fiyat_Analiz::finish()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
     m_grid->clearFilter();
     m_grid->setDataset(nullptr);
     Application::guarded([] { dm()->Tbl_Fiyat_Analiz->close(); });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "followup/ReportDialog.h"
 
 class QLabel;
 
@@ -14,7 +14,7 @@ class DataGrid;
 // current line (archived revisions included), newest first, so that the user sees at
 // which prices it was offered before. Reads Tbl_Fiyat_Analiz, which follows the
 // editor's lines.
-class TFrm_Fiyat_Analiz : public QDialog
+class TFrm_Fiyat_Analiz : public ReportDialog
 {
     Q_OBJECT
 public:
@@ -31,14 +31,11 @@ public:
     static void open(QWidget *editor);
 
 protected:
-    void done(int result) override;
+    void releaseData() override;
 
 private:
-    void finish();
-
     ui::DataGrid *m_grid = nullptr;
     QLabel *m_title = nullptr;
-    bool m_closed = false;
 };
 
 } // namespace kv

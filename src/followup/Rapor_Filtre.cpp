@@ -184,7 +184,7 @@ QString TFrm_Analiz::hintText()
     return u"Gruplandırmak istediğiniz kolonları sürüleyin veya konumlarını fare ile değiştiriniz."_s;
 }
 
-TFrm_Analiz::TFrm_Analiz(QWidget *parent) : QDialog(parent)
+TFrm_Analiz::TFrm_Analiz(QWidget *parent) : ReportDialog(parent)
 {
     setObjectName(u"TFrm_Analiz"_s);
     setWindowTitle(u"Teklif Analiz"_s);
@@ -252,7 +252,7 @@ TFrm_Analiz::TFrm_Analiz(QWidget *parent) : QDialog(parent)
     m_views->setCurrentRow(Monthly);
 }
 
-TFrm_Analiz::~TFrm_Analiz() { finish(); }
+TFrm_Analiz::~TFrm_Analiz() { release(); }
 
 void TFrm_Analiz::showView(int view)
 {
@@ -308,17 +308,8 @@ void TFrm_Analiz::excelAktar()
         g->exportToExcel();
 }
 
-void TFrm_Analiz::done(int result)
+void TFrm_Analiz::releaseData()
 {
-    finish();
-    QDialog::done(result);
-}
-
-void TFrm_Analiz::finish()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
     for (ui::DataGrid *g : std::as_const(m_grids))
         g->setDataset(nullptr);
     Application::guarded([] { dm()->Tbl_Analiz->close(); });

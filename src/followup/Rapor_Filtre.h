@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QDate>
-#include <QDialog>
+#include "followup/ReportDialog.h"
+
 #include <QList>
 
 class QListWidget;
@@ -18,7 +19,7 @@ class DateEdit;
 // "Teklif Analiz": current quotations between two dates (both included), counted and
 // summed in five grouped views, each with a chart beside it. Only administrators open
 // it (the main window tests that). Reads Tbl_Analiz.
-class TFrm_Analiz : public QDialog
+class TFrm_Analiz : public ReportDialog
 {
     Q_OBJECT
 public:
@@ -56,11 +57,10 @@ public Q_SLOTS:
     void excelAktar();       // "Excel'e Aktar"
 
 protected:
-    void done(int result) override;
+    void releaseData() override;
 
 private:
     void run();
-    void finish();
 
     QListWidget *m_views = nullptr;
     QStackedWidget *m_pages = nullptr;
@@ -71,7 +71,6 @@ private:
     int m_view = -1;
     QDate m_ranFrom;
     QDate m_ranTo;
-    bool m_closed = false;
 };
 
 } // namespace kv

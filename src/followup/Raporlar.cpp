@@ -356,7 +356,7 @@ QString TFrm_Raporlar::titleOf(ReportKind kind) { return specOf(kind).title; }
 
 TFrm_Raporlar::TFrm_Raporlar(ReportKind kind, ReportRestriction restriction, const QVariant &restrictionId,
                              QWidget *parent)
-    : QDialog(parent), m_kind(kind)
+    : ReportDialog(parent), m_kind(kind)
 {
     setObjectName(u"TFrm_Raporlar"_s);
     setWindowTitle(u"Raporlar"_s);
@@ -405,10 +405,7 @@ TFrm_Raporlar::TFrm_Raporlar(ReportKind kind, ReportRestriction restriction, con
     connect(m_grid, &ui::DataGrid::rowActivated, this, &TFrm_Raporlar::incele);
 }
 
-TFrm_Raporlar::~TFrm_Raporlar()
-{
-    finish();
-}
+TFrm_Raporlar::~TFrm_Raporlar() { release(); }
 
 QString TFrm_Raporlar::title() const { return specOf(m_kind).title; }
 
@@ -442,17 +439,8 @@ void TFrm_Raporlar::showEvent(QShowEvent *event)
     m_grid->focusFilter(searchField());
 }
 
-void TFrm_Raporlar::done(int result)
+void TFrm_Raporlar::releaseData()
 {
-    finish();
-    QDialog::done(result);
-}
-
-void TFrm_Raporlar::finish()
-{
-    if (m_closed)
-        return;
-    m_closed = true;
     m_grid->clearFilter();
     m_grid->storeLayoutToSettings(specOf(m_kind).layout);
     m_grid->setDataset(nullptr);

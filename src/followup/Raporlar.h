@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDialog>
+#include "followup/ReportDialog.h"
+
 #include <QVariant>
 
 class QLabel;
@@ -32,7 +33,7 @@ enum class ReportRestriction
 // The report window: one flat, filterable list joined across the document tables,
 // in Tbl_Raporlar, from which the document of a row opens in its editor. It covers
 // the screen's work area; Esc or "Kapat" closes it.
-class TFrm_Raporlar : public QDialog
+class TFrm_Raporlar : public ReportDialog
 {
     Q_OBJECT
 public:
@@ -58,18 +59,16 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void done(int result) override;
+    void releaseData() override; // clears the filter, stores the layout, closes the list
 
 private:
     bool isOrderKind() const { return m_kind >= ReportKind::Orders; }
     void openList(ReportRestriction restriction, const QVariant &restrictionId);
     void openDocument(bool view);
-    void finish(); // clears the filter, stores the layout, closes the list
     QString searchField() const;
 
     ReportKind m_kind;
     ui::DataGrid *m_grid = nullptr;
-    bool m_closed = false;
 };
 
 namespace raporlar {

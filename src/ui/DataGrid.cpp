@@ -629,7 +629,8 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
 
-    QSize sizeHint() const override { return {0, fontMetrics().height() + 8}; }
+    // One line per sum: amounts in several currencies stand one under the other.
+    QSize sizeHint() const override { return {0, fontMetrics().height() * m_grid->footerLines() + 8}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -654,9 +655,14 @@ protected:
             if (text.isEmpty())
                 continue;
             p.setPen(palette().color(QPalette::WindowText));
-            const QRect inner = cell.adjusted(4, 1, -4, 0);
-            p.drawText(inner, m_grid->footerAlignment(l) | Qt::AlignVCenter,
-                       fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+            const QStringList lines = text.split(u"; "_s);
+            QRect inner = cell.adjusted(4, 4, -4, 0);
+            inner.setHeight(fontMetrics().height());
+            for (const QString &line : lines) {
+                p.drawText(inner, m_grid->footerAlignment(l) | Qt::AlignVCenter,
+                           fontMetrics().elidedText(line, Qt::ElideRight, inner.width()));
+                inner.translate(0, fontMetrics().height());
+            }
         }
     }
 
@@ -1894,8 +1900,25 @@ void DataGrid::setFilterRowEnabled(bool on)
 void DataGrid::invalidateFooters()
 {
     m_footersDirty = true;
-    for (FooterRow *f : m_footers)
+    // Sums kept apart per currency take a line each: the rows' height may change.
+    const bool split = std::any_of(m_cols.begin(), m_cols.end(), [](const ColumnState &c) {
+        return c.column.footer == Footer::Sum && !c.column.sumPer.isEmpty();
+    });
+    for (FooterRow *f : m_footers) {
+        if (split)
+            f->updateGeometry();
         f->update();
+    }
+}
+
+int DataGrid::footerLines() const
+{
+    if (m_footersDirty)
+        computeFooters();
+    int lines = 1;
+    for (const QString &text : std::as_const(m_footerTexts))
+        lines = std::max(lines, static_cast<int>(text.count(u"; "_s)) + 1);
+    return lines;
 }
 
 void DataGrid::computeFooters() const

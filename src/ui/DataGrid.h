@@ -162,7 +162,8 @@ public:
     bool isGroupPanelVisible() const;
     GridGroupPanel *groupPanel() const { return m_groupPanel; }
 
-    QString footerText(const QString &field) const;
+    QString footerText(const QString &field) const; // sums kept apart read "1,00 EUR; 2,00 TL"
+    int footerLines() const;                         // the most sums one footer cell shows
     // Row colours by source row; an invalid colour leaves the default.
     void setRowColorizer(std::function<QColor(int sourceRow)> background);
     void setRowColors(std::function<RowColors(int sourceRow)> colors);

@@ -206,7 +206,7 @@ void GridProxyModel::setColumnOptions(const QHash<QString, GridColumnOptions> &o
     for (auto &t : m_texts)
         t.clear();
     for (Group &g : m_groups)
-        g.text = groupText(g);
+        g.text.reset();
     if (cols > 0) {
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols - 1);
         if (rowCount() > 0)
@@ -572,8 +572,16 @@ const std::vector<QCollatorSortKey> &GridProxyModel::collationCache(int column) 
         v.clear();
         v.reserve(static_cast<size_t>(n));
         const bool binary = columnKind(column) == Kind::Binary;
-        for (int r = 0; r < n; ++r)
-            v.push_back(m_collator.sortKey(binary ? QString() : rawValue(r, column).toString()));
+        // One key per distinct text: lists repeat their names (products, customers) often,
+        // and a key costs far more than a look-up.
+        QHash<QString, QCollatorSortKey> keys;
+        for (int r = 0; r < n; ++r) {
+            const QString text = binary ? QString() : rawValue(r, column).toString();
+            auto it = keys.constFind(text);
+            if (it == keys.constEnd())
+                it = keys.insert(text, m_collator.sortKey(text));
+            v.push_back(*it);
+        }
     }
     return v;
 }
@@ -633,6 +641,14 @@ QString GridProxyModel::captionOf(int column) const
                          : QString();
 }
 
+const QString &GridProxyModel::textOf(const Group &g) const
+{
+    // Made when first shown: a long list has many more groups than a screen shows.
+    if (!g.text)
+        g.text = groupText(g);
+    return *g.text;
+}
+
 QString GridProxyModel::groupText(const Group &g) const
 {
     const size_t level = static_cast<size_t>(g.level);
@@ -640,12 +656,18 @@ QString GridProxyModel::groupText(const Group &g) const
         return {};
     const int column = m_groupColumns[level];
     const QString head = u"%1: %2"_s.arg(captionOf(column), displayText(g.firstSource, column));
-    // The columns' summaries when the grid asks for some, else the row count.
+    // The columns' summaries when the grid asks for some, else the row count; single
+    // values first, sums kept apart per currency (the long ones) after them.
     QStringList summaries;
-    for (int c = 0; c < sourceColumns(); ++c) {
+    std::vector<int> order;
+    for (int c = 0; c < sourceColumns(); ++c)
+        if (columnOptions(c).groupSummary != GridFooter::None && columnOptions(c).sumPer.isEmpty())
+            order.push_back(c);
+    for (int c = 0; c < sourceColumns(); ++c)
+        if (columnOptions(c).groupSummary != GridFooter::None && !columnOptions(c).sumPer.isEmpty())
+            order.push_back(c);
+    for (const int c : order) {
         const GridColumnOptions &o = columnOptions(c);
-        if (o.groupSummary == GridFooter::None)
-            continue;
         QString text;
         if (o.groupSummary == GridFooter::Count) {
             text = o.summaryFormat.isEmpty() ? QString::number(g.count) : formatNumber(g.count, o.summaryFormat);
@@ -861,7 +883,6 @@ void GridProxyModel::appendGroups(std::vector<int> &rows, std::vector<Group> &gr
         g.begin = i;
         g.end = j;
         g.key = parentKey + u'\x1f' + displayText(g.firstSource, c);
-        g.text = groupText(g);
         const bool expanded = !m_collapsed.contains(g.key);
         groups.push_back(g);
         rows.push_back(-static_cast<int>(groups.size()));
@@ -1031,7 +1052,7 @@ void GridProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QMode
     // A changed value may change a group's text (its value or its sums).
     if (groupsOn()) {
         for (Group &g : m_groups)
-            g.text = groupText(g);
+            g.text.reset();
         for (size_t r = 0; r < m_rows.size(); ++r)
             if (m_rows[r] < 0)
                 Q_EMIT dataChanged(index(static_cast<int>(r), 0), index(static_cast<int>(r), columnCount() - 1));
@@ -1090,7 +1111,7 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
         case GroupRowRole:
             return true;
         case GroupTextRole:
-            return g.text;
+            return textOf(g);
         case GroupLevelRole:
             return g.level;
         case GroupExpandedRole:
@@ -1101,7 +1122,7 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
         case Qt::EditRole:
         case RawValueRole:
             // Exports show the nesting by an indent.
-            return column == m_groupTextColumn ? QVariant(QString(g.level * 4, u' ') + g.text) : QVariant();
+            return column == m_groupTextColumn ? QVariant(QString(g.level * 4, u' ') + textOf(g)) : QVariant();
         case Qt::FontRole: {
             QFont f;
             f.setBold(true);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "data/DatasetModel.h"
@@ -184,7 +185,7 @@ private:
         int begin = 0; // the group's rows: m_shown[begin, end)
         int end = 0;
         QString key; // the path of values from the outermost group
-        QString text;
+        mutable std::optional<QString> text; // made when first asked for
     };
 
     int sourceRows() const;
@@ -207,6 +208,7 @@ private:
     bool usesNumericKeys(int column) const;
     int compareRows(int column, int a, int b) const;
     QString groupText(const Group &g) const;
+    const QString &textOf(const Group &g) const;
     QString captionOf(int column) const;
 
     const std::vector<QString> &textCache(int column) const;

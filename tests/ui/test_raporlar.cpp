@@ -6,10 +6,13 @@
 
 #include "app/Program.h"
 #include "app/WindowOpeners.h"
+#include "data/DataFolderSetup.h"
+#include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Formu.h"
+#include "fb/Statement.h"
 #include "followup/AnalizGrafik.h"
 #include "followup/Fiyat_Analiz.h"
 #include "followup/Rapor_Filtre.h"
@@ -28,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QApplication>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -546,8 +550,7 @@ private Q_SLOTS:
     {
         Session s;
         kv::TFrm_Analiz w;
-        w.startDate()->setValue(QDate(2026, 2, 1));
-        w.endDate()->setValue(QDate(2026, 4, 30));
+        runFebruaryToApril(w);
         w.showView(kv::TFrm_Analiz::Representative);
         QVERIFY(s.dialogs.records.isEmpty());
         kv::Dataset *ds = dm()->Tbl_Analiz;
@@ -579,9 +582,7 @@ private Q_SLOTS:
     {
         Session s;
         kv::TFrm_Analiz w;
-        w.startDate()->setValue(QDate(2026, 2, 1));
-        w.endDate()->setValue(QDate(2026, 4, 30));
-        w.raporla();
+        runFebruaryToApril(w);
         kv::AnalysisChart *chart = w.chart();
         using Series = QList<QPair<QString, QList<double>>>;
         QCOMPARE(chart->months(), (QStringList{u"Şub 2026"_s, u"Mar 2026"_s, u"Nis 2026"_s}));
@@ -629,17 +630,96 @@ private Q_SLOTS:
     {
         Session s;
         kv::TFrm_Analiz w;
-        w.startDate()->setValue(QDate(2026, 2, 1));
-        w.endDate()->setValue(QDate(2026, 4, 30));
+        runFebruaryToApril(w);
         w.showView(kv::TFrm_Analiz::Totals);
         const kv::ui::GridProxyModel *p = w.currentGrid()->proxyModel();
         QCOMPARE(p->data(p->index(0, 0), kv::ui::GroupTextRole).toString(),
-                 u"Teklif Durumu: BEKLEMEDE   Teklif Tutar: 408,00 TL   Teklif Sayısı: 2"_s);
+                 u"Teklif Durumu: BEKLEMEDE   Teklif Sayısı: 2   Teklif Tutar: 408,00 TL"_s);
         QCOMPARE(p->groupLevel(1), 1);
         QCOMPARE(w.currentGrid()->groupPanel()->fields(), (QStringList{u"TEKLIF_SON_DURUM"_s, u"YIL"_s, u"AY"_s}));
     }
 
+    // On the demo data the setup tool makes: the line report lists the lines of every current
+    // quotation, and the analysis chart counts every current quotation of the last three
+    // months. With KV_README_SCREENSHOTS naming a folder, both windows are written there as
+    // the README's pictures.
+    void demoDataAndScreenshots()
+    {
+        kvtest::TempFolder tmp;
+        kv::DataFolderSetup setup;
+        setup.dataFolder = tmp.file(u"veri"_s);
+        setup.adminPassword = u"Demo-1234"_s;
+        setup.demoData = true;
+        const kv::DataFolderSetup::Result r = setup.run();
+        kv::DbSettings db;
+        db.dataFolder = setup.dataFolder;
+        kv::Frm_DataModule_Firma->connectTo(db);
+        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s));
+        kv::Frm_DataModule->connectTo(db, r.dataYol);
+        dm()->Tbl_Tanimlar->open();
+        dm()->Para_Ondalik();
+        dm()->Miktar_Ondalik();
+        const auto scalar = [](const QString &sql) {
+            fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
+            st.open();
+            return st.fetch() ? st.value(0).toInt() : -1;
+        };
+        const QString folder = qEnvironmentVariable("KV_README_SCREENSHOTS");
+        {
+            kv::TFrm_Raporlar w(ReportKind::QuotationLines);
+            QCOMPARE(dm()->Tbl_Raporlar->rowCount(),
+                     scalar(u"SELECT COUNT(*) FROM TEKLIF_SATIR L JOIN TEKLIF T ON T.ID = L.TEKLIF_ID "
+                            "WHERE T.REVIZYON = 0"_s));
+            if (!folder.isEmpty()) {
+                w.setGeometry(0, 0, 1400, 720);
+                w.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&w));
+                QApplication::processEvents();
+                QVERIFY(w.grab().save(folder + u"/rapor_teklif_satir.png"_s));
+            }
+        }
+        {
+            kv::TFrm_Analiz w;
+            const QDate today = QDate::currentDate();
+            w.startDate()->setValue(QDate(today.year(), today.month(), 1).addMonths(-2));
+            w.endDate()->setValue(today);
+            w.raporla();
+            double charted = 0;
+            for (const auto &[status, values] : w.chart()->series())
+                for (const double v : values)
+                    charted += v;
+            QCOMPARE(int(charted), scalar(u"SELECT COUNT(*) FROM TEKLIF WHERE REVIZYON = 0 AND TARIH >= '%1'"_s.arg(
+                                             w.startDate()->value().toDate().toString(Qt::ISODate))));
+            if (!folder.isEmpty()) {
+                w.showView(kv::TFrm_Analiz::Totals);
+                w.chart()->setMeasure(kv::AnalysisChart::Measure::Amount);
+                w.chart()->setCurrency(u"TL"_s);
+                // The first status open down to its months, the others closed.
+                kv::ui::GridProxyModel *p = w.currentGrid()->proxyModel();
+                for (int r = p->rowCount() - 1; r > 0; --r)
+                    if (p->groupLevel(r) == 0)
+                        p->setGroupExpanded(r, false);
+                w.resize(1400, 720);
+                w.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&w));
+                QApplication::processEvents();
+                QVERIFY(w.grab().save(folder + u"/analiz.png"_s));
+            }
+        }
+        kv::Frm_DataModule->disconnect();
+        kv::Frm_DataModule_Firma->disconnect();
+    }
+
 private:
+    // The analysis run over February to April 2026, every quotation of the fixture's dates.
+    static void runFebruaryToApril(kv::TFrm_Analiz &w)
+    {
+        w.startDate()->setValue(QDate(2026, 2, 1));
+        w.endDate()->setValue(QDate(2026, 4, 30));
+        w.raporla();
+    }
+
     // The chart's series computed from the rows the analysis grid shows: per status, the
     // sum of field in each month of the run (rows of currency only, when given).
     static QList<QPair<QString, QList<double>>> sumsOfGrid(kv::TFrm_Analiz &w, const QString &field,
