@@ -1,6 +1,7 @@
 #include "app/Ana_Form.h"
 
 #include "app/Application.h"
+#include "data/OrderStatus.h"
 #include "app/Firma_Tanimlari.h"
 #include "data/datamodul_firma.h"
 #include "app/Kullanici.h"
@@ -191,8 +192,7 @@ void TFrm_Ana_Form::buildToolbar()
     add(u"Teklifler"_s, "teklif", [this] { showPage(PageTeklif); });
     add(u"Müşteriler"_s, "musteri", [this] { showPage(PageCari); });
     add(u"Ürün/Hizmetler"_s, "urun", [this] { showPage(PageStok); });
-    QAction *orders = add(u"Siparişler"_s, "siparis", [this] { showPage(PageSiparis); });
-    orders->setVisible(false); // orders are complete but not offered in this configuration
+    add(u"Siparişler"_s, "siparis", [this] { showPage(PageSiparis); });
     bar->addSeparator();
     dropDown(u"Takip İşlemleri"_s, "takip",
              {{u"Randevular"_s, later(u"Randevular"_s)},
@@ -437,7 +437,8 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     // The customer windows live in kv_masterdata and are registered by the program.
     QList<QAction *> commands;
     for (const QString &what : {u"Cari Gruplar"_s, u"Müşteri Ekle"_s, u"Müşteri Güncelle"_s, u"Müşteri Sil"_s,
-                                u"Müşteri Tümünü Sil"_s, u"Notlar"_s, u"Müşteriye Teklif Ekle"_s}) {
+                                u"Müşteri Tümünü Sil"_s, u"Notlar"_s, u"Müşteriye Teklif Ekle"_s,
+                                u"Müşteriye Sipariş Ekle"_s}) {
         auto *a = new QAction(what == u"Müşteri Tümünü Sil"_s ? u"Tümünü Sil"_s : what, this);
         a->setObjectName(what);
         connect(a, &QAction::triggered, this, [this, what] { openRegistered(what); });
@@ -513,18 +514,80 @@ QWidget *TFrm_Ana_Form::buildOrderPage()
     m_grids[PageSiparis] = grid;
     grid->setObjectName(u"Siparis_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Siparis_Liste);
+    Column durum = col(u"KAPANDI"_s, u"Son Durum"_s, 120,
+                       [](const QVariant &v) { return order::caption(order::statuses(), v.toString()); });
+    durum.footer = ui::GridFooter::Count;
+    durum.footerFormat = u",0"_s;
+    Column tutar = col(u"GENEL_TOPLAM"_s, u"Sipariş Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight);
+    tutar.footer = ui::GridFooter::Sum;
+    tutar.footerFormat = u",0.00"_s;
     grid->setColumns({
+        col(u"GUN"_s, u"Gün"_s, 40, {}, kCenter),
+        col(u"AY"_s, u"Ay"_s, 40, {}, kCenter),
+        col(u"YIL"_s, u"Yıl"_s, 50, {}, kCenter),
         col(u"EVRAK_NO"_s, u"Sipariş No"_s, 90),
         col(u"TARIH"_s, u"Tarih"_s, 85, dateText, kCenter),
         col(u"UNVANI"_s, u"Müşteri Adı/Ünvanı"_s, 240),
         col(u"SIPARIS_KONUSU"_s, u"Siparişin Konusu"_s, 200),
+        col(u"ONLARDAN_ILGILI"_s, u"İlgili Kişi"_s, 120),
         col(u"SATIS_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130),
         col(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 70, {}, kCenter),
-        col(u"GENEL_TOPLAM"_s, u"Sipariş Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight),
-        col(u"KAPANDI"_s, u"Son Durum"_s, 90),
-        col(u"STATU"_s, u"Teslimat"_s, 80),
+        tutar,
+        col(u"SIPARIS_TIPI"_s, u"Sipariş Tipi"_s, 100),
+        col(u"PROJE_ADI"_s, u"Proje Adı"_s, 150),
+        col(u"STATU"_s, u"Teslimat"_s, 80,
+            [](const QVariant &v) { return order::caption(order::deliveryStates(), v.toString()); }),
+        durum,
     });
     grid->setWheelMovesRow(true);
+
+    // Status tree: the root lists every order, a status node its status; the two group
+    // nodes select no status and list nothing.
+    m_orderTree = new QTreeWidget(this);
+    m_orderTree->setObjectName(u"Sipariş Durumları"_s);
+    m_orderTree->setHeaderHidden(true);
+    auto *root = new QTreeWidgetItem(m_orderTree, {u"Siparişlerin Tümü"_s});
+    root->setData(0, Qt::UserRole, QString());
+    auto *purchase = new QTreeWidgetItem(root, {u"Satınalma"_s});
+    auto *sales = new QTreeWidgetItem(root, {u"Satış"_s});
+    for (QTreeWidgetItem *group : {purchase, sales})
+        group->setData(0, Qt::UserRole, u"-"_s);
+    for (const auto &[code, caption] : order::statuses()) {
+        auto *item = new QTreeWidgetItem(code.toInt() >= 7 ? purchase : sales, {caption});
+        item->setData(0, Qt::UserRole, code);
+    }
+    m_orderTree->expandAll();
+    const auto apply = [this](QTreeWidgetItem *item) {
+        if (item && isVisible())
+            Application::guarded([&] { applyOrderFilter(item->data(0, Qt::UserRole).toString()); });
+    };
+    connect(m_orderTree, &QTreeWidget::currentItemChanged, this, apply);
+    connect(m_orderTree, &QTreeWidget::itemActivated, this, apply);
+
+    auto *split = new QSplitter(this);
+    split->addWidget(m_orderTree);
+    split->addWidget(grid);
+    split->setStretchFactor(1, 1);
+    split->setSizes({180, 1000});
+
+    // The order windows live in kv_documents and are registered by the program.
+    const auto registered = [this](const QString &what) {
+        auto *a = new QAction(what, this);
+        a->setObjectName(what);
+        connect(a, &QAction::triggered, this, [this, what] { openRegistered(what); });
+        return a;
+    };
+    auto *durumMenu = new QMenu(this);
+    for (const auto &[code, caption] : order::statuses()) {
+        if (code == u"7"_s)
+            durumMenu->addSeparator();
+        QAction *a = durumMenu->addAction(caption);
+        a->setObjectName(u"Sipariş Durumunu Değiştir/"_s + caption);
+        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
+    }
+    auto *durumAction = new QAction(u"Sipariş Durumunu Değiştir"_s, this);
+    durumAction->setObjectName(u"Sipariş Durumunu Değiştir"_s);
+    durumAction->setMenu(durumMenu);
     auto *ara = new QAction(u"Kayıt Ara"_s, this);
     auto *filtre = new QAction(u"Filtreleme İptal"_s, this);
     auto *sira = new QAction(u"Sıralama İptal"_s, this);
@@ -534,7 +597,33 @@ QWidget *TFrm_Ana_Form::buildOrderPage()
     connect(filtre, &QAction::triggered, this, &TFrm_Ana_Form::filtrelemeIptal);
     connect(sira, &QAction::triggered, this, &TFrm_Ana_Form::siralamaIptal);
     connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
-    return titled(u"SİPARİŞ LİSTESİ"_s, pageCommands({ara, filtre, sira, excel}, this), grid, this);
+    const QList<QAction *> commands = {registered(u"Siparis Ekle"_s),  registered(u"Sipariş Düzenle"_s),
+                                       registered(u"Sipariş Sil"_s),   registered(u"Sipariş Kopyala"_s),
+                                       ara,                            filtre,
+                                       sira,                           registered(u"Sipariş İncele"_s),
+                                       durumAction,                    excel};
+    connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Sipariş Düzenle"_s); });
+    return titled(u"SİPARİŞ LİSTESİ"_s, pageCommands(commands, this), split, this);
+}
+
+void TFrm_Ana_Form::applyOrderFilter(const QString &code)
+{
+    Dataset *ds = Frm_DataModule->Tbl_Siparis_Liste;
+    ds->close();
+    QString sql = u"select SIPARIS.*, rehber.unvani from SIPARIS"
+                  " left outer join rehber on (SIPARIS.cari_kart_id = rehber.id) where 1=1 "_s;
+    const bool own = Rights::seesOnlyOwnDocuments();
+    if (!code.isEmpty())
+        sql += u" AND KAPANDI=:p1"_s;
+    if (own)
+        sql += u" and SATIS_TEMSILCISI=:P2"_s;
+    sql += u" ORDER BY SIPARIS.TARIH,SIPARIS.ID"_s;
+    ds->setSelectSql(sql);
+    if (!code.isEmpty())
+        ds->setParam(u"p1"_s, code); // a group node's "-" is no status: it lists nothing
+    if (own)
+        ds->setParam(u"P2"_s, Rights::fullName());
+    ds->open();
 }
 
 void TFrm_Ana_Form::toggleGrouping(Page page, QAction *button)
@@ -598,8 +687,7 @@ void TFrm_Ana_Form::openSession(bool first)
         dm->IBTransaction1.start();
         if (first && !ui::Keyboard::shiftHeld())
             restoreLayouts();
-        // The customer and product lists live while their page is shown.
-        dm->Tbl_Siparis_Liste->open();
+        // The lists are opened by their pages when shown.
     });
 }
 
@@ -661,6 +749,20 @@ void TFrm_Ana_Form::enterPage(int page)
             m_statusTree->setCurrentItem(pending);
         }
         Application::guarded([&] { applyQuotationFilter(pending->data(0, Qt::UserRole).toString()); });
+        m_grids[page]->clearFilter();
+        m_grids[page]->focusFilter(kSearchField[page]);
+        m_grids[page]->setFocus();
+        return;
+    }
+    if (page == PageSiparis) {
+        // "Bekliyor" under "Satış", the filter row cleared and ready in "Sipariş No".
+        m_orderTree->expandAll();
+        QTreeWidgetItem *waiting = m_orderTree->topLevelItem(0)->child(1)->child(0);
+        {
+            const QSignalBlocker quiet(m_orderTree);
+            m_orderTree->setCurrentItem(waiting);
+        }
+        Application::guarded([&] { applyOrderFilter(waiting->data(0, Qt::UserRole).toString()); });
         m_grids[page]->clearFilter();
         m_grids[page]->focusFilter(kSearchField[page]);
         m_grids[page]->setFocus();

@@ -45,6 +45,8 @@ public:
 
     // The representative filter and status of the quotation list.
     void applyQuotationFilter(const QString &status);
+    // The order list of a status tree node: empty lists every order, "-" none.
+    void applyOrderFilter(const QString &code);
 
 public Q_SLOTS:
     void showPage(int page);
@@ -89,6 +91,7 @@ private:
     ui::GroupTree *m_cariTree = nullptr;
     ui::GroupTree *m_stokTree = nullptr;
     QTreeWidget *m_statusTree = nullptr;
+    QTreeWidget *m_orderTree = nullptr;
     QString m_startupWarnings;
     bool m_shown = false;
     bool m_pageEntered = false;

@@ -3,6 +3,7 @@
 #include "app/Ana_Form.h"
 #include "app/WindowOpeners.h"
 #include "data/datamodul.h"
+#include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
@@ -58,6 +59,7 @@ void registerWindowOpeners()
     });
     cari::registerOpeners();
     teklif::registerOpeners();
+    siparis::registerOpeners();
     yazdir::registerOpeners();
     raporlar::registerOpeners();
 }

@@ -8,6 +8,7 @@
 #include "fb/Transaction.h"
 
 #include <QDir>
+#include <tuple>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -74,9 +75,15 @@ void DataFolderSetup::registerStandardTemplate(const QString &companyPath, const
     fb::Transaction tr(att);
     fb::Statement st(att, tr,
                      u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) "
-                     "VALUES (GEN_ID(GEN_SABLON_ID, 1), 'Standart Teklif', :YOL, 1, 0)"_s);
-    st.setParam(u"YOL"_s, QDir(layoutFolder).absoluteFilePath(u"Standart_Teklif.fr3"_s));
-    st.execute();
+                     "VALUES (GEN_ID(GEN_SABLON_ID, 1), :ACIKLAMA, :YOL, :YER, 0)"_s);
+    // Document kinds: 1 quotations, 2 orders.
+    for (const auto &[kind, caption, file] : {std::tuple{1, u"Standart Teklif"_s, u"Standart_Teklif.fr3"_s},
+                                              std::tuple{2, u"Standart Sipariş"_s, u"Standart_Siparis.fr3"_s}}) {
+        st.setParam(u"ACIKLAMA"_s, caption);
+        st.setParam(u"YOL"_s, QDir(layoutFolder).absoluteFilePath(file));
+        st.setParam(u"YER"_s, kind);
+        st.execute();
+    }
     tr.commit();
     att.detach();
 }
@@ -420,6 +427,78 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
     }
     if (!number.isEmpty()) {
         fb::Statement counter(att, tr, u"UPDATE TANIMLAR SET TEKLIF_NO = :NO"_s);
+        counter.setParam(u"NO"_s, number);
+        counter.execute();
+    }
+
+    // Orders of the last two months: waiting, approved, on their way (partly delivered),
+    // completed (delivered in full), archived and cancelled.
+    const QStringList orderStatuses = {u"1"_s, u"2"_s, u"5"_s, u"6"_s, u"5"_s, u"3"_s, u"1"_s, u"4"_s};
+    fb::Statement order(att, tr,
+                        u"INSERT INTO SIPARIS (ID, ISLEM_TIPI, CARI_KART_ID, TARIH, EVRAK_NO, SIPARIS_KONUSU, "
+                        "SIPARIS_TIPI, KAPANDI, PARA_BIRIMI, UYGULANAN_KUR, SATIS_TEMSILCISI, ODEME, TESLIM_YERI) "
+                        "VALUES (:ID, 1, :CARI, :T, :NO, :KONU, 'Standart', :DURUM, :PB, :KUR, :TEMSILCI, 'Peşin', "
+                        "'Şantiye teslim')"_s);
+    fb::Statement orderLine(att, tr,
+                            u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, TARIH, SIPARIS_PARA_BIRIMI, SIPARIS_KUR, "
+                            "STOK_KART_ID, MIKTAR) VALUES (:ID, :SIPARIS, :T, :PB, :KUR, :STOK, :MIKTAR)"_s);
+    fb::Statement delivery(att, tr,
+                           u"INSERT INTO SIPARIS_TESLIMAT (ID, SIPARIS_ID, SIPARIS_SATIR_ID, STOK_KART_ID, STOK_KODU, "
+                           "STOK_ADI, MIKTAR, TARIH, SAAT, EVRAK_NO, PLAKA, SOFOR_ADI) SELECT "
+                           "GEN_ID(GEN_SIPARIS_TESLIMAT_ID, 1), SIPARIS_ID, ID, STOK_KART_ID, STOK_KODU, STOK_ADI, "
+                           ":MIKTAR, :T, '10:30', :IRSALIYE, '34 VLV 42', 'Mehmet Yılmaz' FROM SIPARIS_SATIR WHERE ID = :SATIR"_s);
+    const int orders = qMin(quotations / 3, 16);
+    for (int i = 0; i < orders && lastCari >= firstCari && lastStok >= firstStok; ++i) {
+        const qint64 id = nextId(u"GEN_SIPARIS_ID"_s);
+        const QDate date = today.addDays(-(orders - i) * 45 / qMax(orders, 1));
+        const QString cur = i % 3 == 2 ? u"USD"_s : u"TL"_s;
+        rate.setParam(u"KOD"_s, cur);
+        rate.setParam(u"T"_s, date);
+        rate.open();
+        rate.fetch();
+        const QVariant docRate = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
+        rate.close();
+        const QString status = orderStatuses[i % orderStatuses.size()];
+        number = u"%1"_s.arg(i + 1, 6, 10, QLatin1Char('0'));
+        order.setParam(u"ID"_s, id);
+        order.setParam(u"CARI"_s, firstCari + rnd.bounded(lastCari - firstCari + 1));
+        order.setParam(u"T"_s, date);
+        order.setParam(u"NO"_s, number);
+        order.setParam(u"KONU"_s, subjects[(i + 1) % subjects.size()]);
+        order.setParam(u"DURUM"_s, status);
+        order.setParam(u"PB"_s, cur);
+        order.setParam(u"KUR"_s, docRate);
+        order.setParam(u"TEMSILCI"_s, representative);
+        order.execute();
+        const int lineCount = 3 + rnd.bounded(4);
+        for (int l = 0; l < lineCount; ++l) {
+            const qint64 lineId = nextId(u"GEN_SIPARIS_SATIR_ID"_s);
+            const double quantity = 2 + rnd.bounded(18);
+            orderLine.setParam(u"ID"_s, lineId);
+            orderLine.setParam(u"SIPARIS"_s, id);
+            orderLine.setParam(u"T"_s, date);
+            orderLine.setParam(u"PB"_s, cur);
+            orderLine.setParam(u"KUR"_s, docRate);
+            orderLine.setParam(u"STOK"_s, firstStok + rnd.bounded(lastStok - firstStok + 1));
+            orderLine.setParam(u"MIKTAR"_s, quantity);
+            orderLine.execute();
+            // Completed orders went out in full; those on their way have their first
+            // lines out, the second one half.
+            const double delivered = status == u"6"_s ? quantity
+                                     : status == u"5"_s && l == 0 ? quantity
+                                     : status == u"5"_s && l == 1 ? std::floor(quantity / 2)
+                                                                  : 0;
+            if (delivered > 0) {
+                delivery.setParam(u"MIKTAR"_s, delivered);
+                delivery.setParam(u"T"_s, qMin(date.addDays(5), today));
+                delivery.setParam(u"IRSALIYE"_s, u"İRS-%1"_s.arg(i + 1, 4, 10, QLatin1Char('0')));
+                delivery.setParam(u"SATIR"_s, lineId);
+                delivery.execute();
+            }
+        }
+    }
+    if (orders > 0) {
+        fb::Statement counter(att, tr, u"UPDATE TANIMLAR SET SIPARIS_NO = :NO"_s);
         counter.setParam(u"NO"_s, number);
         counter.execute();
     }

@@ -41,7 +41,8 @@ struct DataFolderSetup
     // "2024_14_05_33": the year and the time of day, as a new company's database name.
     static QString databaseNameFor(const QDateTime &t);
     // Creates an empty company database at path from the built-in scripts.
-    // SABLON row "Standart Teklif" for quotations, pointing at layoutFolder/Standart_Teklif.fr3.
+    // SABLON rows "Standart Teklif" for quotations and "Standart Sipariş" for orders, pointing
+    // at layoutFolder/Standart_Teklif.fr3 and Standart_Siparis.fr3.
     static void registerStandardTemplate(const QString &companyPath, const QString &user, const QString &password,
                                          const QString &layoutFolder);
     static void createCompanyDatabase(const QString &path, const QString &user, const QString &password);

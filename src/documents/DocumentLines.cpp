@@ -5,6 +5,7 @@
 #include "data/datamodul.h"
 #include "masterdata/LineTarget.h"
 #include "fb/Error.h"
+#include "fb/Statement.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 
@@ -58,6 +59,21 @@ DocumentLines::Names DocumentLines::quotation()
              u"M_NAKLIYE"_s, u"M_GENEL_GIDER"_s, u"M_TOPLAM"_s}};
 }
 
+DocumentLines::Names DocumentLines::order()
+{
+    Names n;
+    n.docField = u"SIPARIS_ID"_s;
+    n.rateField = u"SIPARIS_KUR"_s;
+    n.currencyField = u"SIPARIS_PARA_BIRIMI"_s;
+    n.updateTrigger = u"T_SIPARIS_SATIR_BU"_s;
+    n.zeroTotals = {u"TOPLAM"_s,      u"ISKONTO_TOPLAM"_s, u"KDV_TOPLAM"_s,
+                    u"GENEL_TOPLAM"_s, u"DIP_ISKONTO"_s,    u"DIP_ISKONTO_ORANI"_s};
+    n.deleteQuestion = u"Seçili kaydı silmek istiyor musunuz ?"_s;
+    n.settingsDefaults = false;
+    n.usedBySql = u"select SIPARIS_SATIR_ID from siparis_teslimat where SIPARIS_SATIR_ID=:p1"_s;
+    return n;
+}
+
 DocumentLines::Names DocumentLines::quotationOptions()
 {
     Names n;
@@ -102,8 +118,10 @@ void DocumentLines::addEmptyLine()
         m_lines->setValue(m_names.currencyField, m_header->value(u"PARA_BIRIMI"_s));
         m_lines->setValue(u"TARIH"_s, m_header->value(u"TARIH"_s));
         m_lines->setValue(u"MIKTAR"_s, 1.0);
-        m_lines->setValue(u"KDV_ORANI"_s, settingValue(u"KDV_ORANI"_s));
-        m_lines->setValue(u"PARA_BIRIMI"_s, settingValue(u"PARA_BIRIMI"_s));
+        if (m_names.settingsDefaults) {
+            m_lines->setValue(u"KDV_ORANI"_s, settingValue(u"KDV_ORANI"_s));
+            m_lines->setValue(u"PARA_BIRIMI"_s, settingValue(u"PARA_BIRIMI"_s));
+        }
     }
     m_lines->post();
 }
@@ -114,6 +132,17 @@ void DocumentLines::deleteLine(QWidget *parent)
         return;
     if (!ui::confirmDelete(parent, m_names.deleteQuestion))
         return;
+    if (!m_names.usedBySql.isEmpty()) {
+        // In the editor's transaction: its own uncommitted rows count too.
+        fb::Statement used(Frm_DataModule->IBDatabase, Frm_DataModule->IBTransaction, m_names.usedBySql);
+        used.setParam(u"p1"_s, m_lines->value(u"ID"_s));
+        used.open();
+        if (used.fetch()) {
+            ui::Dialogs::instance().message(parent, u"Bilgi"_s, u"İşlem gören kayıt silinemez !"_s,
+                                            ui::Icon::Information);
+            return;
+        }
+    }
     m_lines->remove();
     if (!hasLines() && !m_names.zeroTotals.isEmpty()) {
         // The database only sums the lines that exist: with none left it would keep the old totals.

@@ -26,8 +26,13 @@ public:
         QStringList zeroTotals; // header totals the database only sums from existing lines
         QString deleteQuestion = QStringLiteral("Teklif satırını silmek istiyor musunuz?");
         bool numberedHere = false; // SIRA is given by the program, not by the database
+        bool settingsDefaults = true; // a new line takes the settings' VAT rate and currency
+        // A line that rows of another table refer to (the statement finds one by :p1 = the
+        // line's ID) is not deleted.
+        QString usedBySql;
     };
     static Names quotation();
+    static Names order();
     static Names quotationOptions();
 
     DocumentLines(Dataset *header, Dataset *lines, Names names);

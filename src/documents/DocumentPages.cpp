@@ -47,14 +47,10 @@ void enable(const QList<QPushButton *> &buttons, bool on)
 
 DocumentTextsPage::DocumentTextsPage(const DocumentParts &parts, QWidget *parent) : QWidget(parent)
 {
-    setObjectName(u"Teklif Yazılar"_s);
+    setObjectName(u"Yazılar"_s);
     m_strip = new QTabBar(this);
     m_editor = new ui::RichTextEditor(this);
-    m_editor->bindTabs(m_strip, parts.header,
-                       {{u"Özel Şartlar ve Açıklamalar"_s, u"ALT_YAZI"_s},
-                        {u"Üst Yazı"_s, u"UST_YAZI"_s},
-                        {u"Ön Yazı"_s, u"ON_YAZI"_s},
-                        {u"Notlar"_s, u"NOTLAR"_s}});
+    m_editor->bindTabs(m_strip, parts.header, parts.texts);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_strip);
     layout->addWidget(m_editor, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace kv {
@@ -19,8 +21,10 @@ struct DocumentParts
     Dataset *options = nullptr;  // optional products; none for orders
     QString docField;            // TEKLIF_ID, SIPARIS_ID
     QString planTitle;           // "TEKLİF ÖDEME PLANI"
+    QList<QPair<QString, QString>> texts; // the texts tab: caption, header column
 
     static DocumentParts quotation();
+    static DocumentParts order();
 };
 
 } // namespace kv

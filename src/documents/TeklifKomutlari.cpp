@@ -6,6 +6,7 @@
 #include "data/datamodul.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul_firma.h"
+#include "documents/DocumentCommands.h"
 #include "documents/Teklif_Formu.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -24,24 +25,13 @@ namespace {
 
 TFrm_DataModule *dm() { return Frm_DataModule; }
 
-void info(QWidget *parent, const QString &text)
-{
-    ui::Dialogs::instance().message(parent, u"Bilgi"_s, text, ui::Icon::Information);
-}
-
 void showEditor(QWidget *parent, TFrm_Teklif::Mode mode)
 {
     TFrm_Teklif editor(mode, parent);
     ui::ModalOpener::exec(&editor);
 }
 
-// The quotation the list shows as current, or none (an empty or filtered-out list).
-Dataset *focusedQuotation()
-{
-    Dataset *list = dm()->Tbl_Teklif_Liste;
-    return ui::DataGrid::selectShownRow(list) ? list : nullptr;
-}
-
+Dataset *focusedQuotation() { return documents::focused(dm()->Tbl_Teklif_Liste); }
 
 bool mayChange(QWidget *parent, Dataset *row)
 {
@@ -55,41 +45,11 @@ void refreshList()
         list->requery();
 }
 
-void openSettingsAndUsers()
-{
-    if (!dm()->Tbl_Tanimlar->isActive())
-        dm()->Tbl_Tanimlar->open();
-    if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() && !Frm_DataModule_Firma->Tbl_Kullanici->isActive())
-        Frm_DataModule_Firma->Tbl_Kullanici->open();
-}
-
-// Every writable column of the current header row but the key.
-QList<QPair<int, QVariant>> headerValues(Dataset *h)
-{
-    QList<QPair<int, QVariant>> values;
-    for (int i = 0; i < h->fieldCount(); ++i)
-        if (h->field(i).writable && h->field(i).name != h->keyField())
-            values.append({i, h->value(i)});
-    return values;
-}
-
-// A clone of the current header row (new ID from the generator), posted.
-QVariant cloneHeader(Dataset *h)
-{
-    const QList<QPair<int, QVariant>> values = headerValues(h);
-    h->append();
-    for (const auto &[col, v] : values)
-        h->setValue(col, v);
-    const QVariant id = h->value(u"ID"_s);
-    h->post();
-    return id;
-}
-
 // The header on the quotation a copy or revision starts from.
 Dataset *openSource(const QVariant &source)
 {
     openHeader(source, {});
-    openSettingsAndUsers();
+    documents::openSettingsAndUsers();
     Dataset *h = dm()->Tbl_Teklif;
     if (h->isEmpty())
         throw fb::Error(u"Teklif bulunamadı; başka bir kullanıcı silmiş olabilir."_s);
@@ -98,16 +58,7 @@ Dataset *openSource(const QVariant &source)
 
 const QStringList kHeaderTriggers = {u"T_TEKLIF_BU"_s, u"T_TEKLIF_BU1"_s};
 
-// When an opening fails before the editor is shown, what it wrote goes away.
-void undoOpening()
-{
-    Application::guarded([] {
-        if (dm()->Tbl_Teklif->isEditing())
-            dm()->Tbl_Teklif->cancel();
-        dm()->IBTransaction.rollbackRetaining();
-        dm()->Tbl_Teklif->close();
-    });
-}
+void undoOpening() { documents::undoOpening(dm()->Tbl_Teklif); }
 
 } // namespace
 
@@ -121,22 +72,15 @@ bool mayChangeQuotation(QWidget *parent, const QString &status)
 void openHeader(const QVariant &id, const QVariant &revizyonId)
 {
     Dataset *h = dm()->Tbl_Teklif;
-    h->close();
-    QString sql = TFrm_DataModule::headerSelect(u"TEKLIF"_s);
-    if (id.isNull()) {
-        // A new row is inserted next: there is no need to read every quotation first.
-        h->setSelectSql(sql + u" where  T.ID = :ID"_s);
-        h->setParam(u"ID"_s, -1);
-    } else if (revizyonId.isNull()) {
-        h->setSelectSql(sql + u" where  T.ID = :ID"_s);
-        h->setParam(u"ID"_s, id);
-    } else {
-        h->setSelectSql(sql + u" where  T.revizyon_id = :ID ORDER BY T.ID"_s);
-        h->setParam(u"ID"_s, revizyonId);
+    if (id.isNull() || revizyonId.isNull()) {
+        documents::openHeaderRow(h, u"TEKLIF"_s, id);
+        return;
     }
+    h->close();
+    h->setSelectSql(TFrm_DataModule::headerSelect(u"TEKLIF"_s) + u" where  T.revizyon_id = :ID ORDER BY T.ID"_s);
+    h->setParam(u"ID"_s, revizyonId);
     h->open();
-    if (!id.isNull() && !revizyonId.isNull())
-        h->locate(u"ID"_s, id);
+    h->locate(u"ID"_s, id);
 }
 
 void openDetails()
@@ -209,7 +153,7 @@ void teklifDuzenle(QWidget *parent)
 {
     Dataset *row = focusedQuotation();
     if (!row) {
-        info(parent, u"Değiştirilecek kayıt bulunumadı !"_s);
+        documents::info(parent, u"Değiştirilecek kayıt bulunumadı !"_s);
         return;
     }
     if (!mayChange(parent, row))
@@ -221,7 +165,7 @@ void teklifIncele(QWidget *parent)
 {
     Dataset *row = focusedQuotation();
     if (!row) {
-        info(parent, u"Kayıt bulunumadı !"_s);
+        documents::info(parent, u"Kayıt bulunumadı !"_s);
         return;
     }
     teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
@@ -230,81 +174,22 @@ void teklifIncele(QWidget *parent)
 
 void copyChildren(const QVariant &from, const QVariant &to)
 {
-    struct Child
-    {
-        QString table;
-        Dataset *ds;
-        QStringList triggers;
-        QString order;
-    };
     // The payment plan keeps its order: rows are read in ID order and copied one by one.
-    const QList<Child> children = {
-        {u"DOSYALAR"_s, dm()->Tbl_Dosyalar, {}, u"ID"_s},
-        {u"TRESIM"_s, dm()->Tbl_TResim, {}, u"ID"_s},
-        {u"ODEME_PLANI"_s, dm()->Tbl_Odeme_Plani, {}, u"ID"_s},
-        {u"TEKLIF_OPSIYON"_s, dm()->Tbl_Teklif_Opsiyon, {u"T_TEKLIF_OPSIYON_BU"_s}, u"SIRA, ID"_s},
-        {u"TEKLIF_SATIR"_s, dm()->Tbl_Teklif_Satir, {u"T_TEKLIF_SATIR_BI"_s, u"T_TEKLIF_SATIR_BU"_s}, u"SIRA, ID"_s},
-    };
-    Dataset *src = dm()->Tbl_Temp1;
-    std::unique_ptr<ui::Progress> progress =
-        ui::Dialogs::instance().progress(nullptr, u"Teklif satırları kopyalanıyor..."_s, children.size());
-    int step = 0;
-    for (const Child &c : children) {
-        src->close();
-        src->setSelectSql(u"SELECT * FROM %1 WHERE TEKLIF_ID = :S ORDER BY %2"_s.arg(c.table, c.order));
-        src->setParam(u"S"_s, from);
-        src->open();
-        if (!src->isEmpty()) {
-            if (!c.ds->isActive())
-                c.ds->open();
-            std::optional<TriggersOff> off;
-            if (!c.triggers.isEmpty())
-                off.emplace(*dm()->Tbl_Tmp1, c.triggers);
-            const bool refreshed = c.ds->refreshesMasterAfterPost();
-            c.ds->setRefreshMasterAfterPost(false);
-            try {
-                // Columns both sides have; the joined product columns of the lines are read-only.
-                QList<QPair<int, int>> columns;
-                for (int i = 0; i < c.ds->fieldCount(); ++i) {
-                    const Dataset::Field &f = c.ds->field(i);
-                    const int s = src->fieldIndex(f.name);
-                    if (f.writable && s >= 0 && f.name != u"ID"_s && f.name != u"TEKLIF_ID"_s)
-                        columns.append({i, s});
-                }
-                for (int r = 0; r < src->rowCount(); ++r) {
-                    c.ds->last();
-                    c.ds->append();
-                    for (const auto &[to_, from_] : std::as_const(columns))
-                        c.ds->setValue(to_, src->valueAt(r, from_));
-                    c.ds->setValue(u"TEKLIF_ID"_s, to);
-                    c.ds->post();
-                }
-            } catch (...) {
-                c.ds->setRefreshMasterAfterPost(refreshed);
-                throw;
-            }
-            c.ds->setRefreshMasterAfterPost(refreshed);
-            if (progress)
-                progress->setValue(step + 1);
-            if (off)
-                off->restore();
-        } else if (progress) {
-            progress->setValue(step + 1);
-        }
-        ++step;
-        src->close();
-    }
-    for (const Child &c : children)
-        if (c.ds->isActive())
-            c.ds->requery();
-    dm()->Tbl_Teklif->refreshRow();
+    documents::copyChildren(
+        dm()->Tbl_Teklif,
+        {{u"DOSYALAR"_s, dm()->Tbl_Dosyalar, {}, u"ID"_s},
+         {u"TRESIM"_s, dm()->Tbl_TResim, {}, u"ID"_s},
+         {u"ODEME_PLANI"_s, dm()->Tbl_Odeme_Plani, {}, u"ID"_s},
+         {u"TEKLIF_OPSIYON"_s, dm()->Tbl_Teklif_Opsiyon, {u"T_TEKLIF_OPSIYON_BU"_s}, u"SIRA, ID"_s},
+         {u"TEKLIF_SATIR"_s, dm()->Tbl_Teklif_Satir, {u"T_TEKLIF_SATIR_BI"_s, u"T_TEKLIF_SATIR_BU"_s}, u"SIRA, ID"_s}},
+        u"TEKLIF_ID"_s, from, to, u"Teklif satırları kopyalanıyor..."_s);
 }
 
 void teklifSil(QWidget *parent)
 {
     Dataset *row = focusedQuotation();
     if (!row) {
-        info(parent, u"Silinecek kayıt bulunumadı !"_s);
+        documents::info(parent, u"Silinecek kayıt bulunumadı !"_s);
         return;
     }
     if (!ui::granted(parent, Rights::isAdministrator()))
@@ -313,7 +198,7 @@ void teklifSil(QWidget *parent)
                                           ui::Icon::Warning))
         return;
     if (row->value(u"TEKLIF_SON_DURUM"_s).toString() == u"KABUL EDİLDİ"_s) {
-        info(parent, u"Kabul edilen teklif silinemez !"_s);
+        documents::info(parent, u"Kabul edilen teklif silinemez !"_s);
         return;
     }
     Application::guarded([&] {
@@ -353,7 +238,7 @@ void teklifKopyala(QWidget *parent)
 {
     Dataset *row = focusedQuotation();
     if (!row) {
-        info(parent, u"Kayıt bulunumadı !"_s);
+        documents::info(parent, u"Kayıt bulunumadı !"_s);
         return;
     }
     const QVariant source = row->value(u"ID"_s);
@@ -363,7 +248,7 @@ void teklifKopyala(QWidget *parent)
         QVariant copy;
         {
             TriggersOff off(*dm()->Tbl_Tmp1, kHeaderTriggers);
-            copy = cloneHeader(h);
+            copy = documents::cloneHeader(h);
             off.restore();
         }
         // From here the header reads the copy alone.
@@ -393,7 +278,7 @@ void teklifRevizyon(QWidget *parent)
 {
     Dataset *row = focusedQuotation();
     if (!row) {
-        info(parent, u"Kayıt bulunumadı !"_s);
+        documents::info(parent, u"Kayıt bulunumadı !"_s);
         return;
     }
     if (!mayChange(parent, row))
@@ -413,7 +298,7 @@ void teklifRevizyon(QWidget *parent)
             h->setValue(u"REVIZYON_TARIHI"_s, QDate::currentDate());
             h->post();
             chain = h->value(u"REVIZYON_ID"_s);
-            current = cloneHeader(h);
+            current = documents::cloneHeader(h);
             off.restore();
         }
         // The whole chain, positioned on the new current row: the revision list moves

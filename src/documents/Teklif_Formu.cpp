@@ -2,22 +2,14 @@
 
 #include "app/Application.h"
 #include "app/Rights.h"
-#include "app/Tanimlar.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
-#include "data/datamodul_firma.h"
-#include "documents/DocumentLines.h"
 #include "documents/DocumentPages.h"
 #include "documents/Fiyat_Doviz.h"
-#include "documents/Kolon_Ayarla.h"
 #include "documents/OptionsPage.h"
 #include "documents/PaymentPlanPage.h"
 #include "documents/Teklif_Tipi.h"
 #include "documents/teklif_revize.h"
-#include "followup/Sablon.h"
 #include "followup/Yazdir.h"
-#include "fb/Error.h"
-#include "masterdata/Notlar.h"
 #include "masterdata/Stok_Kart.h"
 #include "masterdata/cari_kart.h"
 #include "masterdata/cari_sec.h"
@@ -27,25 +19,20 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
-#include "ui/GridProxyModel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -58,33 +45,15 @@ TFrm_DataModule *dm() { return Frm_DataModule; }
 
 const QStringList kStatuses = {u"BEKLEMEDE"_s,    u"ONAYLANDI"_s,    u"GÖNDERİLDİ"_s,
                                u"ERTELENDİ"_s,    u"KABUL EDİLDİ"_s, u"İPTAL EDİLDİ"_s};
-const char *const kLayoutSales = "TeklifFormu";
-const char *const kLayoutCost = "TeklifFormu2";
-const char *const kLayoutOptions = "TeklifFormu1";
-
-// Datasets whose modify right view mode takes away.
-QList<Dataset *> viewLocked()
-{
-    return {dm()->Tbl_Teklif,   dm()->Tbl_Teklif_Satir, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani,
-            dm()->Tbl_Dosyalar, dm()->Tbl_Teklif_Tipi,  dm()->Tbl_Tanimlar};
-}
+const QString kLayoutSales = u"TeklifFormu"_s;
+const QString kLayoutCost = u"TeklifFormu2"_s;
+const QString kLayoutOptions = u"TeklifFormu1"_s;
 
 NumberStyle fixedStyle(const QString &pattern, int decimals)
 {
     NumberStyle s;
     s.decimals = decimals;
     s.displayFormat = s.editFormat = pattern;
-    return s;
-}
-
-const NumberStyle &rateStyle()
-{
-    static const NumberStyle s = fixedStyle(u",0.000000 ;-,0.000000 "_s, 6);
-    return s;
-}
-const NumberStyle &percentStyle()
-{
-    static const NumberStyle s = fixedStyle(u",0.00 ;-,0.00 "_s, 2);
     return s;
 }
 
@@ -97,27 +66,55 @@ std::function<QString(const QVariant &)> pattern(const QString &p)
     return [p](const QVariant &v) { return formatNumber(v.toDouble(), p); };
 }
 
-ui::GridColumn column(const QString &field, const QString &caption, int width, bool editable,
-                      std::function<QString(const QVariant &)> format = {})
-{
-    ui::GridColumn c;
-    c.field = field;
-    c.caption = caption;
-    c.width = width;
-    c.editable = editable;
-    c.focusable = editable; // the database's values: the cursor passes over them
-    c.format = std::move(format);
-    return c;
-}
-
-ui::GridColumn sum(ui::GridColumn c, const QString &format = u",0.00"_s)
+ui::GridColumn sum(ui::GridColumn c)
 {
     c.footer = ui::GridFooter::Sum;
-    c.footerFormat = format;
+    c.footerFormat = u",0.00"_s;
     return c;
 }
 
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+
+DocumentKind quotationKind()
+{
+    TFrm_DataModule *d = dm();
+    DocumentKind k;
+    k.objectName = u"TFrm_Teklif"_s;
+    k.caption = u"Teklif Formu"_s;
+    k.word = u"Teklif"_s;
+    k.subjectCaption = u"Teklifin Konusu :"_s;
+    k.subjectField = u"TEKLIFIN_KONUSU"_s;
+    k.typeField = u"TEKLIF_TIPI"_s;
+    k.types = d->Tbl_Teklif_Tipi;
+    k.openTypes = [](QWidget *parent) {
+        TFrm_Teklif_Tipi types(parent);
+        ui::ModalOpener::exec(&types);
+    };
+    k.parts = DocumentParts::quotation();
+    k.lineNames = DocumentLines::quotation();
+    k.numberTable = u"Teklif"_s;
+    k.numberTaken = u"Teklif No Daha Önce Kullanıldı !"_s;
+    k.advanceNumber = [d](const QString &n) { return d->advanceTeklifNo(n); };
+    k.emptyLineCaption = u"Boş Teklif Satırı Ekle"_s;
+    k.deleteLineCaption = u"Teklif Satırı Sil"_s;
+    k.printCaption = u"Teklif &Yazdır"_s;
+    k.selectorTarget = TFrm_Stok_Sec::TeklifSatir;
+    k.packageMode = TFrm_Stok_Paket::QuotationLines;
+    k.customerTarget = TFrm_Cari_Sec::Quotation;
+    k.customerCardMode = TFrm_Cari_Kart::NewForQuotation;
+    k.printKind = yazdir::Teklif;
+    k.layoutFile = kLayoutSales;
+    k.list = d->Tbl_Teklif_Liste;
+    k.saved = {d->Tbl_Teklif, d->Tbl_Teklif_Satir, d->Tbl_TResim, d->Tbl_Teklif_Opsiyon, d->Tbl_Dosyalar,
+               d->Tbl_Odeme_Plani};
+    k.viewLocked = {d->Tbl_Teklif,   d->Tbl_Teklif_Satir, d->Tbl_Teklif_Opsiyon, d->Tbl_Odeme_Plani,
+                    d->Tbl_Dosyalar, d->Tbl_Teklif_Tipi,  d->Tbl_Tanimlar};
+    k.closedOnExit = {d->Tbl_Doviz_Lkp,       d->Tbl_Lkp_Cari,   d->Tbl_Teklif_Tipi,         d->Tbl_Teklif,
+                      d->Tbl_TResim,          d->Tbl_Teklif_Satir, d->Tbl_Teklif_Opsiyon,    d->Tbl_Dosyalar,
+                      d->Tbl_Odeme_Plani,     d->Tbl_Teklif_Urun_Fiyat, d->Tbl_Tanimlar};
+    k.currencyStyle = [d] { d->Para_Doviz_Ondalik(); };
+    return k;
+}
 
 } // namespace
 
@@ -132,34 +129,42 @@ struct TFrm_Teklif::InfoBox
     QLabel *profit = nullptr;
 };
 
-TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent)
-    : QDialog(parent), m_mode(mode), m_ds(dm()->Tbl_Teklif),
-      m_lines(std::make_unique<DocumentLines>(dm()->Tbl_Teklif, dm()->Tbl_Teklif_Satir, DocumentLines::quotation()))
+TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent) : DocumentEditor(quotationKind(), mode, parent)
 {
-    setObjectName(u"TFrm_Teklif"_s);
-    setWindowTitle(u"Teklif Formu"_s);
-    // No title-bar buttons: "&Kaydet" and "&Vazgeç" are the only ways out.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(829, 636);
-    m_binder = new ui::FieldBinder(m_ds, this);
-    m_lineBinder = new ui::FieldBinder(dm()->Tbl_Teklif_Satir, this);
-
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(buildHeader());
+    QGridLayout *header = nullptr;
+    layout->addWidget(buildHeader(&header));
+    // Representative and status sit in the header; only administrators change them.
+    QWidget *panel = header->parentWidget();
+    QStringList names;
+    Application::guarded([&] { names = Rights::userNames(); });
+    auto *temsilci = new QComboBox(panel);
+    temsilci->setObjectName(u"SATIS_TEMSILCISI"_s);
+    m_binder->bindCombo(temsilci, u"SATIS_TEMSILCISI"_s, names);
+    header->addWidget(new QLabel(u"Satış Temsilcisi :"_s, panel), 2, 2);
+    header->addWidget(temsilci, 2, 3);
+    auto *durum = new QComboBox(panel);
+    durum->setObjectName(u"TEKLIF_SON_DURUM"_s);
+    durum->setStyleSheet(u"QComboBox { color: blue; font-weight: bold; }"_s);
+    m_binder->bindCombo(durum, u"TEKLIF_SON_DURUM"_s, kStatuses);
+    header->addWidget(new QLabel(u"Teklif Durumu :"_s, panel), 2, 4);
+    header->addWidget(durum, 2, 5);
+    m_enterMoves << temsilci << durum;
+    m_adminOnly << temsilci << durum;
 
     buildLineGrids();
     m_tabs = new QTabWidget(this);
     m_tabs->addTab(buildSalesTab(), u"Teklif İçeriği"_s);
     m_tabs->addTab(buildCostTab(), u"Maliyet"_s);
-    m_tabs->addTab(buildLabourTab(), u"İşçilik"_s);
-    const DocumentParts parts = DocumentParts::quotation();
-    m_options = new OptionsPage(parts.header, parts.options, this);
-    m_plan = new PaymentPlanPage(parts, this);
-    m_texts = new DocumentTextsPage(parts, this);
-    m_progress = new ProgressPage(parts, m_binder, this);
-    m_files = new FilesPage(parts, this);
-    m_pictures = new PicturesPage(parts, this);
+    auto *labour = new QWidget(this);
+    auto *lv = new QVBoxLayout(labour);
+    lv->setContentsMargins(4, 4, 4, 4);
+    lv->addWidget(m_labour);
+    m_tabs->addTab(labour, u"İşçilik"_s);
+    buildPages();
+    m_options = new OptionsPage(m_kind.parts.header, m_kind.parts.options, this);
+    m_pictures = new PicturesPage(m_kind.parts, this);
     m_tabs->addTab(m_options, u"Opsiyonel Ürünler"_s);
     m_tabs->addTab(buildDetailTab(), u"Teklif Detay"_s);
     m_tabs->addTab(m_plan, u"Ödeme Planı"_s);
@@ -167,252 +172,46 @@ TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent)
     m_tabs->addTab(m_progress, u"Gelişmeler"_s);
     m_tabs->addTab(m_files, u"Dosyalar"_s);
     m_tabs->addTab(m_pictures, u"Teknik Resim"_s);
-    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int) {
-        QWidget *page = m_tabs->currentWidget();
-        if (page == m_plan)
-            m_plan->prepare();
-        else if (page == m_pictures)
-            m_pictures->updateState();
-    });
     layout->addWidget(m_tabs, 1);
 
-    auto *bottom = new QHBoxLayout;
     const auto button = [&](const QString &caption, void (TFrm_Teklif::*slot)()) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(caption);
         b->setAutoDefault(false);
         connect(b, &QPushButton::clicked, this, slot);
-        bottom->addWidget(b);
         return b;
     };
-    QPushButton *save = button(u"&Kaydet"_s, &TFrm_Teklif::kaydet);
-    button(u"&Vazgeç"_s, &TFrm_Teklif::vazgec);
-    button(u"Teklif &Yazdır"_s, &TFrm_Teklif::yazdir);
     m_revizyonlar = button(u"Teklife Ait Revizyonlar"_s, &TFrm_Teklif::revizyonlar);
     m_gecerli = button(u"Geçerli Teklife Git"_s, &TFrm_Teklif::gecerliTeklifeGit);
-    QPushButton *settings = button(u"Ayarlar"_s, &TFrm_Teklif::ayarlar);
+    QHBoxLayout *bottom = buildBottomBar({m_revizyonlar, m_gecerli});
     m_revisionMarker = new QLabel(u"Revize Edildi !"_s, this);
     m_revisionMarker->setStyleSheet(u"color: red; font-weight: bold;"_s);
     m_revisionMarker->setVisible(false);
     m_revisionMarker->installEventFilter(this);
-    bottom->addStretch();
     bottom->addWidget(m_revisionMarker);
     layout->addLayout(bottom);
-    m_changeCommands << save << settings << m_revizyonlar << m_gecerli;
+    m_changeCommands << m_revizyonlar << m_gecerli;
     m_revizyonlar->setEnabled(false);
     m_gecerli->setEnabled(false);
 
-    auto *f2 = new QShortcut(QKeySequence(Qt::Key_F2), this);
-    connect(f2, &QShortcut::activated, this, &TFrm_Teklif::kaydet);
-    auto *f3 = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(f3, &QShortcut::activated, this, &TFrm_Teklif::vazgec);
-    auto *print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
-    connect(print, &QShortcut::activated, this, &TFrm_Teklif::yazdir);
-
-    connect(m_binder, &ui::FieldBinder::fieldEdited, this, &TFrm_Teklif::onFieldEdited);
-    connect(dm()->Tbl_Teklif_Satir, &Dataset::currentRowChanged, this, &TFrm_Teklif::onLineChanged);
-    connect(dm()->Tbl_Teklif_Satir, &Dataset::rowChanged, this, [this](int row) {
-        if (row == dm()->Tbl_Teklif_Satir->currentRow())
-            onLineChanged();
-    });
     connect(m_ds, &Dataset::rowChanged, this, &TFrm_Teklif::updateProfit);
-
-    m_blink = new QTimer(this);
-    m_blink->setInterval(500);
-    connect(m_blink, &QTimer::timeout, this, &TFrm_Teklif::blink);
-    for (QWidget *w : std::as_const(m_enterMoves))
-        w->installEventFilter(this);
+    finishBuilding();
 }
 
-TFrm_Teklif::~TFrm_Teklif()
-{
-    qDeleteAll(m_infoBoxes);
-}
-
-QWidget *TFrm_Teklif::buildHeader()
-{
-    auto *panel = new QWidget(this);
-    auto *g = new QGridLayout(panel);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setVerticalSpacing(3);
-    const auto label = [&](const QString &t, int row, int col) { g->addWidget(new QLabel(t, panel), row, col); };
-    const auto named = [&](QWidget *w, const QString &field) {
-        w->setObjectName(field);
-        m_enterMoves << w;
-        return w;
-    };
-
-    auto *tarih = new ui::DateEdit(panel);
-    m_binder->bindDate(qobject_cast<ui::DateEdit *>(named(tarih, u"TARIH"_s)), u"TARIH"_s);
-    auto *no = new QLineEdit(panel);
-    m_binder->bindText(qobject_cast<QLineEdit *>(named(no, u"EVRAK_NO"_s)), u"EVRAK_NO"_s);
-    label(u"Teklif Tarihi :"_s, 0, 0);
-    g->addWidget(tarih, 0, 1);
-    label(u"Teklif No :"_s, 0, 2);
-    g->addWidget(no, 0, 3);
-
-    auto *tip = new QComboBox(panel);
-    named(tip, u"TEKLIF_TIPI"_s);
-    m_binder->bindLookup(tip, u"TEKLIF_TIPI"_s, dm()->Tbl_Teklif_Tipi, u"TEKLIF_TIPI"_s, u"TEKLIF_TIPI"_s);
-    auto *tipEkle = new QPushButton(u"Ekle"_s, panel);
-    tipEkle->setObjectName(u"Ekle (Tip)"_s);
-    connect(tipEkle, &QPushButton::clicked, this, &TFrm_Teklif::tipEkle);
-    label(u"Teklif Tipi :"_s, 0, 4);
-    auto *tipRow = new QHBoxLayout;
-    tipRow->addWidget(tip, 1);
-    tipRow->addWidget(tipEkle);
-    g->addLayout(tipRow, 0, 5);
-
-    m_customer = new QComboBox(panel);
-    named(m_customer, u"CARI_KART_ID"_s);
-    m_customer->setMinimumWidth(260);
-    m_binder->bindLookup(m_customer, u"CARI_KART_ID"_s, dm()->Tbl_Lkp_Cari, u"ID"_s, u"UNVANI"_s);
-    auto *sec = new QPushButton(u"Seç"_s, panel);
-    auto *kart = new QPushButton(u"Kart"_s, panel);
-    auto *ekle = new QPushButton(u"Ekle"_s, panel);
-    sec->setObjectName(u"Seç"_s);
-    kart->setObjectName(u"Kart"_s);
-    ekle->setObjectName(u"Ekle (Müşteri)"_s);
-    connect(sec, &QPushButton::clicked, this, &TFrm_Teklif::musteriSec);
-    connect(kart, &QPushButton::clicked, this, &TFrm_Teklif::musteriKart);
-    connect(ekle, &QPushButton::clicked, this, &TFrm_Teklif::musteriEkle);
-    m_changeCommands << sec << kart << ekle << tipEkle;
-    m_notesMarker = new QLabel(u"Notu Var !"_s, panel);
-    m_notesMarker->setStyleSheet(u"color: red; font-weight: bold;"_s);
-    m_notesMarker->setCursor(Qt::PointingHandCursor);
-    m_notesMarker->setVisible(false);
-    m_notesMarker->installEventFilter(this);
-    label(u"Müşteri Adı/Ünvanı :"_s, 1, 0);
-    auto *customerRow = new QHBoxLayout;
-    customerRow->addWidget(m_customer, 1);
-    customerRow->addWidget(sec);
-    customerRow->addWidget(kart);
-    customerRow->addWidget(ekle);
-    customerRow->addWidget(m_notesMarker);
-    g->addLayout(customerRow, 1, 1, 1, 5);
-
-    auto *ilgili = new QLineEdit(panel);
-    m_binder->bindText(qobject_cast<QLineEdit *>(named(ilgili, u"ONLARDAN_ILGILI"_s)), u"ONLARDAN_ILGILI"_s);
-    label(u"Müşteri İlgili :"_s, 2, 0);
-    g->addWidget(ilgili, 2, 1);
-
-    QStringList names;
-    Application::guarded([&] { names = Rights::userNames(); });
-    auto *temsilci = new QComboBox(panel);
-    m_binder->bindCombo(qobject_cast<QComboBox *>(named(temsilci, u"SATIS_TEMSILCISI"_s)), u"SATIS_TEMSILCISI"_s,
-                        names);
-    label(u"Satış Temsilcisi :"_s, 2, 2);
-    g->addWidget(temsilci, 2, 3);
-    m_adminOnly << temsilci;
-
-    auto *durum = new QComboBox(panel);
-    durum->setStyleSheet(u"QComboBox { color: blue; font-weight: bold; }"_s);
-    m_binder->bindCombo(qobject_cast<QComboBox *>(named(durum, u"TEKLIF_SON_DURUM"_s)), u"TEKLIF_SON_DURUM"_s,
-                        kStatuses);
-    label(u"Teklif Durumu :"_s, 2, 4);
-    g->addWidget(durum, 2, 5);
-    m_adminOnly << durum;
-
-    auto *konu = new QLineEdit(panel);
-    m_binder->bindText(qobject_cast<QLineEdit *>(named(konu, u"TEKLIFIN_KONUSU"_s)), u"TEKLIFIN_KONUSU"_s);
-    label(u"Teklifin Konusu :"_s, 3, 0);
-    g->addWidget(konu, 3, 1, 1, 3);
-
-    auto *para = new QComboBox(panel);
-    m_binder->bindLookup(qobject_cast<QComboBox *>(named(para, u"PARA_BIRIMI"_s)), u"PARA_BIRIMI"_s,
-                         dm()->Tbl_Doviz_Lkp, u"KOD"_s, QStringList{u"KOD"_s, u"TANIM"_s});
-    auto *kur = new ui::NumberEdit(panel);
-    m_binder->bindNumber(qobject_cast<ui::NumberEdit *>(named(kur, u"UYGULANAN_KUR"_s)), u"UYGULANAN_KUR"_s,
-                         &rateStyle());
-    auto *gunluk = new QPushButton(u"Günlük Kur"_s, panel);
-    gunluk->setObjectName(u"Günlük Kur"_s);
-    connect(gunluk, &QPushButton::clicked, this, &TFrm_Teklif::gunlukKur);
-    label(u"Para Birimi :"_s, 3, 4);
-    g->addWidget(para, 3, 5);
-    label(u"Uygulanan Kur :"_s, 4, 4);
-    auto *kurRow = new QHBoxLayout;
-    kurRow->addWidget(kur, 1);
-    kurRow->addWidget(gunluk);
-    g->addLayout(kurRow, 4, 5);
-    g->setColumnStretch(1, 2);
-    g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
-    return panel;
-}
+TFrm_Teklif::~TFrm_Teklif() { qDeleteAll(m_infoBoxes); }
 
 void TFrm_Teklif::buildLineGrids()
 {
     const NumberStyle *doc = &dm()->styles.documentCurrency;
     const NumberStyle *money = &dm()->styles.money;
-    const NumberStyle *qty = &dm()->styles.quantity;
-    const auto left = [](ui::GridColumn c) {
-        c.band = ui::GridBand::Left;
-        return c;
-    };
-    // The lines stay in SIRA order (the move commands rely on it); Enter walks the inputs.
-    const auto lineGrid = [this](const QString &name) {
-        auto *g = new ui::DataGrid(this);
-        g->setObjectName(name);
-        g->setSortingEnabled(false);
-        g->setFilterRowEnabled(false);
-        g->setGroupingEnabled(false);
-        g->setEnterMovesToNextCell(true);
-        g->setDataset(dm()->Tbl_Teklif_Satir);
-        return g;
-    };
-    // "Kodu" and "Ürün / Hizmet Adı": their "…" adds a line from the product selector.
-    const auto product = [this](const QString &field, const QString &caption, int width) {
-        ui::GridColumn c = column(field, caption, width, true);
-        c.ellipsis = [this] { urunSecici(); };
-        if (field == u"STOK_KODU"_s) {
-            c.footer = ui::GridFooter::Count;
-            c.footerFormat = u"Satır: ,0"_s;
-        }
-        return c;
-    };
-    const auto productColumns = [&] {
-        return QList<ui::GridColumn>{product(u"STOK_KODU"_s, u"Kodu"_s, 90),
-                                     product(u"STOK_ADI"_s, u"Ürün / Hizmet Adı"_s, 200),
-                                     column(u"MIKTAR"_s, u"Miktar"_s, 70, true, styled(qty)),
-                                     column(u"BIRIM"_s, u"Birim"_s, 50, true)};
-    };
+    m_sales = lineGrid(kLayoutSales);
+    m_sales->setColumns(salesColumns(true)
+                        << column(u"BIRIM_KAR"_s, u"Birim Kar"_s, 90, true, styled(doc))
+                        << sum(column(u"TOPLAM_KAR"_s, u"Toplam Kar"_s, 100, false, styled(doc)))
+                        << column(u"SATIR_ISK"_s, u"İskonto Tutarı"_s, 90, true, styled(money))
+                        << column(u"ISK_TUTAR"_s, u"İskonto Toplam"_s, 90, false, styled(doc)));
 
-    m_sales = lineGrid(QString::fromLatin1(kLayoutSales));
-    ui::GridColumn kar = column(u"KAR_ORANI"_s, u"Kar Oranı%"_s, 70, true, pattern(u",0.00 ;-,0.00 "_s));
-    kar.deleteEmpties = true;
-    ui::GridColumn currency = column(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 60, true);
-    currency.pickList = {dm()->Tbl_Doviz_Lkp, u"KOD"_s, {u"KOD"_s, u"TANIM"_s}};
-    ui::GridColumn notes = column(u"NOTLAR"_s, u"Notlar"_s, 150, true);
-    notes.popupHeight = 300;
-    QList<ui::GridColumn> cols = productColumns();
-    cols[0] = left(cols[0]);
-    cols[1] = left(cols[1]);
-    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, styled(doc))
-         << sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc)))
-         << column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s))
-         << column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s))
-         << column(u"ISK_2"_s, u"İsk.%2"_s, 55, true, pattern(u",0.00"_s))
-         << column(u"ISK_3"_s, u"İsk.%3"_s, 55, true, pattern(u",0.00"_s))
-         << column(u"ISK_4"_s, u"Alt İsk.%"_s, 60, false, pattern(u",0.00"_s)) << kar
-         << sum(column(u"KDV_MATRAH"_s, u"KDV Matrah"_s, 100, false, styled(doc)))
-         << sum(column(u"SATIR_TOPLAM"_s, u"Satır Toplam"_s, 100, false, styled(doc))) << currency
-         << column(u"STOK_FIYAT"_s, u"Ürün Fiyat"_s, 90, true, styled(money))
-         << column(u"KUR"_s, u"Döviz Kuru"_s, 80, true, pattern(u",0.0000"_s));
-    for (int n = 1; n <= 6; ++n) {
-        ui::GridColumn c = column(u"OZEL_ALAN_%1"_s.arg(n), u"Özel Alan %1"_s.arg(n), 90, true);
-        c.visible = false;
-        cols << c;
-    }
-    cols << column(u"BIRIM_AGIRLIK"_s, u"Birim Ağırlık"_s, 80, true, pattern(u",0.0000;-,0.0000"_s))
-         << sum(column(u"TOPLAM_AGIRLIK"_s, u"Toplam Ağırlık"_s, 90, false, pattern(u",0.0000;-,0.0000"_s)),
-                u",0.0000"_s)
-         << notes << column(u"BIRIM_KAR"_s, u"Birim Kar"_s, 90, true, styled(doc))
-         << sum(column(u"TOPLAM_KAR"_s, u"Toplam Kar"_s, 100, false, styled(doc)))
-         << column(u"SATIR_ISK"_s, u"İskonto Tutarı"_s, 90, true, styled(money))
-         << column(u"ISK_TUTAR"_s, u"İskonto Toplam"_s, 90, false, styled(doc));
-    m_sales->setColumns(cols);
-
-    m_cost = lineGrid(QString::fromLatin1(kLayoutCost));
+    m_cost = lineGrid(kLayoutCost);
     m_cost->setColumns(productColumns()
                        << column(u"MALIYET_FIYAT"_s, u"Alış Fiyatı"_s, 90, true, styled(doc))
                        << sum(column(u"MALIYET_TUTAR"_s, u"Maliyet Tutarı"_s, 100, false, styled(doc)))
@@ -425,149 +224,19 @@ void TFrm_Teklif::buildLineGrids()
                          << sum(column(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s, 100, false, styled(doc))));
 }
 
-QWidget *TFrm_Teklif::buildInfoBox(bool sales)
-{
-    auto *box = new QGroupBox(u"Ürün fiyat bilgisi"_s, this);
-    box->setFixedWidth(210);
-    auto *info = new InfoBox;
-    info->sales = sales;
-    m_infoBoxes << info;
-    auto *v = new QVBoxLayout(box);
-    v->setSpacing(2);
-    info->name = new QLabel(box);
-    info->name->setWordWrap(true);
-    info->name->setStyleSheet(u"font-weight: bold;"_s);
-    v->addWidget(info->name);
-    const QStringList captions = {u"Alış Fiyatı   :"_s, u"Liste Fiyatı :"_s, u"Satış Fiyatı :"_s};
-    for (int i = 0; i < 3; ++i) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(captions[i], box));
-        info->prices[i] = new QLabel(box);
-        info->prices[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(info->prices[i], 1);
-        v->addLayout(row);
-    }
-    auto *last = new QLabel(u"Ürüne ait firmaya  verilen son teklif bilgisi"_s, box);
-    last->setWordWrap(true);
-    last->setStyleSheet(u"color: #1f4e8c;"_s);
-    v->addWidget(last);
-    for (auto [caption, target] : {std::pair{u"Tarih   :"_s, &info->lastDate}, std::pair{u"Miktar :"_s, &info->lastQuantity},
-                                   std::pair{u"Fiyat   :"_s, &info->lastPrice}}) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(caption, box));
-        *target = new QLabel(box);
-        (*target)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        row->addWidget(*target, 1);
-        v->addLayout(row);
-    }
-    if (sales) {
-        v->addWidget(new QLabel(u"Teklif Kar : "_s, box));
-        info->profit = new QLabel(box);
-        info->profit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        info->profit->setStyleSheet(u"font-weight: bold;"_s);
-        v->addWidget(info->profit);
-    }
-    const auto command = [&](const QString &caption, void (TFrm_Teklif::*slot)()) {
-        auto *b = new QPushButton(caption, box);
-        b->setObjectName(caption + (sales ? QString() : u" (Maliyet)"_s));
-        b->setAutoDefault(false);
-        connect(b, &QPushButton::clicked, this, slot);
-        v->addWidget(b);
-        return b;
-    };
-    command(u"Ürün/Hizmet Kart Bilgisi"_s, &TFrm_Teklif::urunKartBilgisi);
-    command(u"Ürün Fiyat Analizi"_s, &TFrm_Teklif::urunFiyatAnalizi);
-    if (sales) {
-        auto *doviz = new QPushButton(u"Dövizli Fiyat"_s, box);
-        doviz->setAutoDefault(false);
-        auto *menu = new QMenu(doviz);
-        menu->addAction(u"Diğer Döviz Cinsinden Ürün/Hizmet Fiyat Bilgisi"_s, this, &TFrm_Teklif::digerDovizUrun);
-        menu->addAction(u"Diğer Döviz Cinsinden Teklif Toplam Fiyat Bilgisi"_s, this,
-                        &TFrm_Teklif::digerDovizToplam);
-        doviz->setMenu(menu);
-        v->addWidget(doviz);
-    }
-    v->addStretch();
-    return box;
-}
-
 QWidget *TFrm_Teklif::buildSalesTab()
 {
     auto *page = new QWidget(this);
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(4, 4, 4, 4);
-    auto *commands = new QHBoxLayout;
-    commands->setSpacing(2);
-    // Eight commands in one row of the fixed-size window: compact buttons.
-    const auto command = [&](const QString &caption, void (TFrm_Teklif::*slot)()) {
-        auto *b = new QPushButton(caption, page);
-        b->setObjectName(caption);
-        b->setAutoDefault(false);
-        QFont f = b->font();
-        f.setPointSizeF(f.pointSizeF() * 0.9);
-        b->setFont(f);
-        b->setStyleSheet(u"QPushButton { padding: 3px 4px; }"_s);
-        b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(caption) + 12);
-        connect(b, &QPushButton::clicked, this, slot);
-        commands->addWidget(b);
-        m_changeCommands << b;
-        return b;
-    };
-    command(u"Ürün/Hizmet Ekle"_s, &TFrm_Teklif::urunEkle);
-    command(u"Boş Teklif Satırı Ekle"_s, &TFrm_Teklif::bosSatirEkle);
-    command(u"Stok Paket Ekle"_s, &TFrm_Teklif::stokPaketEkle);
-    command(u"Teklif Satırı Sil"_s, &TFrm_Teklif::satirSil);
-    command(u"Satır Kopyala"_s, &TFrm_Teklif::satirKopyala);
-    command(u"Satır Aşağı"_s, &TFrm_Teklif::satirAsagi);
-    command(u"Satır Yukarı"_s, &TFrm_Teklif::satirYukari);
-    command(u"Kolon Gizle/Göster"_s, &TFrm_Teklif::kolonGizleGoster);
+    QHBoxLayout *commands = buildLineCommands(page);
     commands->addStretch();
     v->addLayout(commands);
-
     auto *middle = new QHBoxLayout;
     middle->addWidget(m_sales, 1);
     middle->addWidget(buildInfoBox(true));
     v->addLayout(middle, 1);
-
-    // Totals: the four sums are the database's; discount and rounding are typed.
-    auto *totals = new QGridLayout;
-    const auto total = [&](const QString &caption, const QString &field, int row, int col, bool editable,
-                           const NumberStyle *style) {
-        auto *e = new ui::NumberEdit(page);
-        e->setObjectName(field);
-        m_binder->bindNumber(e, field, style);
-        e->setReadOnly(!editable);
-        if (!editable) {
-            e->setFocusPolicy(Qt::NoFocus);
-            e->setStyleSheet(u"background: #f3f3f3; font-weight: bold;"_s);
-        } else {
-            m_enterMoves << e;
-        }
-        if (!caption.isEmpty())
-            totals->addWidget(new QLabel(caption, page), row, col);
-        totals->addWidget(e, row, col + 1);
-        return e;
-    };
-    const NumberStyle *doc = &dm()->styles.documentCurrency;
-    total(u"Toplam :"_s, u"TOPLAM"_s, 0, 4, false, doc);
-    total(u"İskonto Toplam :"_s, u"ISKONTO_TOPLAM"_s, 1, 4, false, doc);
-    total(u"KDV Toplam :"_s, u"KDV_TOPLAM"_s, 2, 4, false, doc);
-    total(u"Genel Toplam :"_s, u"GENEL_TOPLAM"_s, 3, 4, false, doc);
-    totals->addWidget(new QLabel(u"Alt İskonto :"_s, page), 0, 0);
-    auto *discount = new QHBoxLayout;
-    auto *rate = new ui::NumberEdit(page);
-    rate->setObjectName(u"DIP_ISKONTO_ORANI"_s);
-    m_binder->bindNumber(rate, u"DIP_ISKONTO_ORANI"_s, &percentStyle());
-    auto *amount = new ui::NumberEdit(page);
-    amount->setObjectName(u"DIP_ISKONTO"_s);
-    m_binder->bindNumber(amount, u"DIP_ISKONTO"_s, doc);
-    m_enterMoves << rate << amount;
-    discount->addWidget(rate);
-    discount->addWidget(amount);
-    totals->addLayout(discount, 0, 1);
-    total(u"Yuvarla :"_s, u"YUVARLA"_s, 1, 0, true, doc);
-    totals->setColumnStretch(2, 1);
-    v->addLayout(totals);
+    v->addLayout(buildTotals(page));
     return page;
 }
 
@@ -608,15 +277,6 @@ QWidget *TFrm_Teklif::buildCostTab()
     return page;
 }
 
-QWidget *TFrm_Teklif::buildLabourTab()
-{
-    auto *page = new QWidget(this);
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(4, 4, 4, 4);
-    v->addWidget(m_labour);
-    return page;
-}
-
 QWidget *TFrm_Teklif::buildDetailTab()
 {
     auto *page = new QWidget(this);
@@ -627,27 +287,8 @@ QWidget *TFrm_Teklif::buildDetailTab()
         g->addWidget(new QLabel(caption, page), row, col);
         g->addWidget(w, row, col + 1, 1, span);
     };
-    const auto textField = [&](const QString &field) {
-        auto *e = new QLineEdit(page);
-        e->setObjectName(field);
-        m_binder->bindText(e, field);
-        m_enterMoves << e;
-        return e;
-    };
-    const auto dateField = [&](const QString &field) {
-        auto *e = new ui::DateEdit(page);
-        e->setObjectName(field);
-        m_binder->bindDate(e, field);
-        m_enterMoves << e;
-        return e;
-    };
-    const auto moneyField = [&](const QString &field) {
-        auto *e = new ui::NumberEdit(page);
-        e->setObjectName(field);
-        m_binder->bindNumber(e, field, &dm()->styles.money);
-        m_enterMoves << e;
-        return e;
-    };
+    const auto textField = [&](const QString &field) { return DocumentEditor::textField(page, field); };
+    const auto dateField = [&](const QString &field) { return DocumentEditor::dateField(page, field); };
 
     add(u"Ödeme Şekli:"_s, textField(u"ODEME"_s), 0, 3);
     add(u"Proje Adı :"_s, textField(u"PROJE_ADI"_s), 4);
@@ -735,32 +376,10 @@ QWidget *TFrm_Teklif::buildDetailTab()
     g->addWidget(onay, row, 2, 1, 2);
     m_adminOnly << onay;
 
-    auto *sozlesme = new QGroupBox(u"Sözleşme "_s, page);
-    auto *sg = new QGridLayout(sozlesme);
-    sg->addWidget(new QLabel(u"Sözleşme No :"_s, sozlesme), 0, 0);
-    sg->addWidget(textField(u"SOZLESME_NO"_s), 0, 1);
-    sg->addWidget(new QLabel(u"Sözleşme Tarihi :"_s, sozlesme), 1, 0);
-    sg->addWidget(dateField(u"SOZLESME_TARIHI"_s), 1, 1);
-    auto *yazdir = new QPushButton(u"Sözleşme Yazdır"_s, sozlesme);
-    yazdir->setObjectName(u"Sözleşme Yazdır"_s);
-    auto *tasarla = new QPushButton(u"Sözleşme Tasarla"_s, sozlesme);
-    tasarla->setObjectName(u"Sözleşme Tasarla"_s);
-    connect(yazdir, &QPushButton::clicked, this, [this] { this->sozlesme(false); });
-    connect(tasarla, &QPushButton::clicked, this, [this] { this->sozlesme(true); });
-    sg->addWidget(yazdir, 2, 0);
-    sg->addWidget(tasarla, 2, 1);
-    g->addWidget(sozlesme, row, 4, 1, 2);
+    g->addWidget(contractGroup(page), row, 4, 1, 2);
     ++row;
 
-    auto *masraf = new QGroupBox(u"Yurt Dışı Teklif"_s, page);
-    auto *mg = new QGridLayout(masraf);
-    mg->addWidget(new QLabel(u"Nakliye Bedeli :"_s, masraf), 0, 0);
-    mg->addWidget(moneyField(u"NAKLIYE"_s), 0, 1);
-    mg->addWidget(new QLabel(u"Sigorta Bedeli :"_s, masraf), 0, 2);
-    mg->addWidget(moneyField(u"SIGORTA"_s), 0, 3);
-    mg->addWidget(new QLabel(u"Masraflar :"_s, masraf), 0, 4);
-    mg->addWidget(moneyField(u"MASRAF"_s), 0, 5);
-    g->addWidget(masraf, row, 0, 1, 6);
+    g->addWidget(expensesGroup(page, u"Yurt Dışı Teklif"_s), row, 0, 1, 6);
     ++row;
     auto *banka = new QPlainTextEdit(page);
     banka->setObjectName(u"BANKA_BILGILERI"_s);
@@ -773,14 +392,74 @@ QWidget *TFrm_Teklif::buildDetailTab()
     g->setColumnStretch(3, 1);
     g->setColumnStretch(5, 1);
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(page);
-    return scroll;
+    return scrolled(page);
 }
 
-QWidget *TFrm_Teklif::field(const QString &column) const { return findChild<QWidget *>(column); }
+QWidget *TFrm_Teklif::buildInfoBox(bool sales)
+{
+    auto *box = new QGroupBox(u"Ürün fiyat bilgisi"_s, this);
+    box->setFixedWidth(210);
+    auto *info = new InfoBox;
+    info->sales = sales;
+    m_infoBoxes << info;
+    auto *v = new QVBoxLayout(box);
+    v->setSpacing(2);
+    info->name = new QLabel(box);
+    info->name->setWordWrap(true);
+    info->name->setStyleSheet(u"font-weight: bold;"_s);
+    v->addWidget(info->name);
+    const QStringList captions = {u"Alış Fiyatı   :"_s, u"Liste Fiyatı :"_s, u"Satış Fiyatı :"_s};
+    for (int i = 0; i < 3; ++i) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(captions[i], box));
+        info->prices[i] = new QLabel(box);
+        info->prices[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(info->prices[i], 1);
+        v->addLayout(row);
+    }
+    auto *last = new QLabel(u"Ürüne ait firmaya  verilen son teklif bilgisi"_s, box);
+    last->setWordWrap(true);
+    last->setStyleSheet(u"color: #1f4e8c;"_s);
+    v->addWidget(last);
+    for (auto [caption, target] : {std::pair{u"Tarih   :"_s, &info->lastDate}, std::pair{u"Miktar :"_s, &info->lastQuantity},
+                                   std::pair{u"Fiyat   :"_s, &info->lastPrice}}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(new QLabel(caption, box));
+        *target = new QLabel(box);
+        (*target)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        row->addWidget(*target, 1);
+        v->addLayout(row);
+    }
+    if (sales) {
+        v->addWidget(new QLabel(u"Teklif Kar : "_s, box));
+        info->profit = new QLabel(box);
+        info->profit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        info->profit->setStyleSheet(u"font-weight: bold;"_s);
+        v->addWidget(info->profit);
+    }
+    const auto command = [&](const QString &caption, void (TFrm_Teklif::*slot)()) {
+        auto *b = new QPushButton(caption, box);
+        b->setObjectName(caption + (sales ? QString() : u" (Maliyet)"_s));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, slot);
+        v->addWidget(b);
+        return b;
+    };
+    command(u"Ürün/Hizmet Kart Bilgisi"_s, &TFrm_Teklif::urunKartBilgisi);
+    command(u"Ürün Fiyat Analizi"_s, &TFrm_Teklif::urunFiyatAnalizi);
+    if (sales) {
+        auto *doviz = new QPushButton(u"Dövizli Fiyat"_s, box);
+        doviz->setAutoDefault(false);
+        auto *menu = new QMenu(doviz);
+        menu->addAction(u"Diğer Döviz Cinsinden Ürün/Hizmet Fiyat Bilgisi"_s, this, &TFrm_Teklif::digerDovizUrun);
+        menu->addAction(u"Diğer Döviz Cinsinden Teklif Toplam Fiyat Bilgisi"_s, this,
+                        &TFrm_Teklif::digerDovizToplam);
+        doviz->setMenu(menu);
+        v->addWidget(doviz);
+    }
+    v->addStretch();
+    return box;
+}
 
 QStringList TFrm_Teklif::lastPriceTexts() const
 {
@@ -788,76 +467,38 @@ QStringList TFrm_Teklif::lastPriceTexts() const
     return b ? QStringList{b->lastDate->text(), b->lastQuantity->text(), b->lastPrice->text()} : QStringList{};
 }
 
-// ---- showing and closing ----
+// ---- the quotation's steps ----
 
-void TFrm_Teklif::showEvent(QShowEvent *event)
+void TFrm_Teklif::showing()
 {
-    QDialog::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (QWidget *p = parentWidget())
-        move(p->window()->geometry().center() - rect().center());
-    m_numberAtShowing = m_ds->currentRow() >= 0 ? text(m_ds->value(u"EVRAK_NO"_s)) : QString();
-    m_tabs->setCurrentIndex(0);
-    if (m_mode == View)
-        applyViewMode();
-    Application::guarded([&] {
-        applyStyles();
-        Dataset *notes = dm()->Tbl_Cari_Notlar;
-        notes->close();
-        notes->open();
-        updateNotesMarker();
-        applyCustomColumns();
-        m_idAtShowing = m_ds->value(u"ID"_s);
-        if (!m_ds->value(u"REVIZYON_ID"_s).isNull()) {
-            m_revizyonlar->setEnabled(true);
-            m_revisionMarker->setVisible(true);
-        }
-        Dataset *lines = dm()->Tbl_Teklif_Satir;
-        if (lines->isActive() && !lines->isEmpty())
-            lines->first();
-    });
-    m_options->applyCustomFields();
-    if (!ui::Keyboard::shiftHeld()) {
-        m_sales->restoreLayoutFromSettings(QString::fromLatin1(kLayoutSales));
-        m_cost->restoreLayoutFromSettings(QString::fromLatin1(kLayoutCost));
-        m_options->grid()->restoreLayoutFromSettings(QString::fromLatin1(kLayoutOptions));
+    m_idAtShowing = m_ds->value(u"ID"_s);
+    if (!m_ds->value(u"REVIZYON_ID"_s).isNull()) {
+        m_revizyonlar->setEnabled(true);
+        m_revisionMarker->setVisible(true);
     }
+    m_options->applyCustomFields();
     updateReminderDate();
     applyRights();
-    m_customerBefore = m_ds->value(u"CARI_KART_ID"_s);
-    m_binder->refresh();
-    onLineChanged();
-    m_blink->start();
-    focusCustomer();
 }
 
-void TFrm_Teklif::applyStyles()
+void TFrm_Teklif::viewing()
 {
-    dm()->Para_Doviz_Ondalik();
-    dm()->Para_Ondalik();
-    m_binder->refresh();
-    for (ui::DataGrid *g : {m_sales, m_cost, m_labour})
-        g->refreshDisplay();
-}
-
-void TFrm_Teklif::applyViewMode()
-{
-    for (Dataset *d : viewLocked())
-        d->setReadOnly(true);
-    m_binder->setReadOnly(true);
-    for (QWidget *w : std::as_const(m_changeCommands))
-        w->setEnabled(false);
     m_options->setReadOnly(true);
-    m_plan->setReadOnly(true);
-    m_texts->setReadOnly(true);
-    m_progress->setReadOnly(true);
-    m_files->setReadOnly(true);
     m_pictures->setReadOnly(true);
-    // The column chooser and the price information stay available.
-    if (auto *chooser = findChild<QPushButton *>(u"Kolon Gizle/Göster"_s))
-        chooser->setEnabled(false);
+}
+
+void TFrm_Teklif::restoreLayouts()
+{
+    DocumentEditor::restoreLayouts();
+    m_cost->restoreLayoutFromSettings(kLayoutCost);
+    m_options->grid()->restoreLayoutFromSettings(kLayoutOptions);
+}
+
+void TFrm_Teklif::storeLayouts()
+{
+    DocumentEditor::storeLayouts();
+    m_cost->storeLayoutToSettings(kLayoutCost);
+    m_options->grid()->storeLayoutToSettings(kLayoutOptions);
 }
 
 void TFrm_Teklif::applyRights()
@@ -867,201 +508,37 @@ void TFrm_Teklif::applyRights()
         w->setEnabled(admin);
 }
 
-void TFrm_Teklif::applyCustomColumns()
+void TFrm_Teklif::headerEdited(const QString &f)
 {
-    Dataset *t = dm()->Tbl_Tanimlar;
-    if (!t->isActive())
-        t->open();
-    for (int n = 1; n <= 6; ++n) {
-        const QString field = u"OZEL_ALAN_%1"_s.arg(n);
-        const bool shown = !t->isEmpty() && t->value(u"OZEL_ALAN_VISIBLE_%1"_s.arg(n)).toString() == u"True"_s;
-        m_sales->setColumnCaption(field, shown ? t->value(u"OZEL_ALAN_LABEL_%1"_s.arg(n)).toString()
-                                               : u"Özel Alan %1"_s.arg(n));
-        m_sales->setColumnVisible(field, shown);
+    if (f == u"ANIMSAT"_s) {
+        const bool on = m_ds->value(u"ANIMSAT"_s).toString() == u"True"_s;
+        m_ds->setValue(u"HATIRLATMA"_s, on ? QVariant(QDate::currentDate()) : QVariant());
+    } else if (f == u"M_NAKLIYE"_s || f == u"M_GENEL_GIDER"_s || f == u"M_ISCILIK"_s) {
+        m_lines->headerInputChanged(DocumentLines::HeaderInput::CostExtras);
     }
 }
 
-void TFrm_Teklif::reject()
+void TFrm_Teklif::headerRefreshed() { updateReminderDate(); }
+
+void TFrm_Teklif::blinking()
 {
-    // Escape would lose or keep a whole quotation by accident: only the two commands close.
+    if (m_ds->isActive() && m_ds->currentRow() >= 0 && !m_ds->value(u"REVIZYON_ID"_s).isNull())
+        m_revisionMarker->setVisible(!m_revisionMarker->isVisible());
 }
 
-void TFrm_Teklif::close(int result)
+void TFrm_Teklif::tabShown(QWidget *page)
 {
-    m_closing = true;
-    done(result);
+    if (page == m_pictures)
+        m_pictures->updateState();
 }
 
-void TFrm_Teklif::done(int r)
+bool TFrm_Teklif::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_closing)
-        return;
-    m_blink->stop();
-    refreshQuotationList();
-    Application::guarded([&] { dm()->Tbl_Cari_Notlar->close(); });
-    m_sales->clearFilter();
-    if (!ui::Keyboard::shiftHeld()) {
-        m_sales->storeLayoutToSettings(QString::fromLatin1(kLayoutSales));
-        m_cost->storeLayoutToSettings(QString::fromLatin1(kLayoutCost));
-        m_options->grid()->storeLayoutToSettings(QString::fromLatin1(kLayoutOptions));
-    }
-    Application::guarded([&] {
-        for (Dataset *d : {dm()->Tbl_Doviz_Lkp, dm()->Tbl_Lkp_Cari, dm()->Tbl_Teklif_Tipi, m_ds, dm()->Tbl_TResim,
-                           dm()->Tbl_Teklif_Satir, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Dosyalar, dm()->Tbl_Odeme_Plani,
-                           dm()->Tbl_Teklif_Urun_Fiyat, dm()->Tbl_Tanimlar}) {
-            if (d->isEditing())
-                d->cancel();
-            d->close();
-        }
-        if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected())
-            Frm_DataModule_Firma->Tbl_Kullanici->close();
-    });
-    if (m_mode == View)
-        for (Dataset *d : viewLocked())
-            d->setReadOnly(false);
-    QDialog::done(r);
-}
-
-void TFrm_Teklif::refreshQuotationList()
-{
-    Application::guarded([&] {
-        Dataset *list = dm()->Tbl_Teklif_Liste;
-        if (list->isActive())
-            list->requery();
-    });
-}
-
-// ---- saving ----
-
-void TFrm_Teklif::postPendingHeader()
-{
-    // A window that writes lines reads the header's values; they must be stored first.
-    Application::guarded([&] {
-        if (m_ds->isEditing())
-            m_ds->post();
-    });
-}
-
-bool TFrm_Teklif::prepareAdd()
-{
-    if (!prepareCommand())
-        return false;
-    if (m_lines->requireCustomer(this))
+    if (event->type() == QEvent::MouseButtonRelease && watched == m_revisionMarker) {
+        revizyonlar();
         return true;
-    focusCustomer();
-    return false;
-}
-
-bool TFrm_Teklif::requireLines()
-{
-    if (m_lines->hasLines())
-        return true;
-    ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Kayıt bulunamadı !"_s, ui::Icon::Warning);
-    return false;
-}
-
-bool TFrm_Teklif::prepareCommand()
-{
-    if (m_mode == View)
-        return false;
-    m_binder->commit();
-    return true;
-}
-
-void TFrm_Teklif::kaydet()
-{
-    if (!prepareCommand())
-        return;
-    bool saved = false;
-    m_texts->commit();
-    Application::guarded([&] {
-        m_ds->edit();
-        m_ds->post();
-        const QString number = text(m_ds->value(u"EVRAK_NO"_s));
-        if (number != m_numberAtShowing) {
-            // On the secondary transaction: this opening's own uncommitted rows are not seen.
-            Dataset *tmp = dm()->Tbl_Temp;
-            tmp->close();
-            tmp->setSelectSql(u"select evrak_no from Teklif where evrak_no=:p1"_s);
-            tmp->setParam(u"p1"_s, number);
-            tmp->open();
-            const bool taken = !tmp->isEmpty();
-            tmp->close();
-            if (taken) {
-                ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Teklif No Daha Önce Kullanıldı !"_s,
-                                                ui::Icon::Information);
-                if (QWidget *no = field(u"EVRAK_NO"_s))
-                    no->setFocus();
-                return;
-            }
-        }
-        if (m_mode == New && !number.isEmpty() && dm()->advanceTeklifNo(number))
-            dm()->Tr_Tanim.commitRetaining();
-        m_sales->setUpdatesEnabled(false);
-        for (Dataset *d : {m_ds, dm()->Tbl_Teklif_Satir, dm()->Tbl_TResim, dm()->Tbl_Teklif_Opsiyon,
-                           dm()->Tbl_Dosyalar, dm()->Tbl_Odeme_Plani})
-            if (d->isActive() && d->isEditing())
-                d->post();
-        dm()->IBTransaction.commitRetaining();
-        m_sales->setUpdatesEnabled(true);
-        saved = true;
-    });
-    m_sales->setUpdatesEnabled(true);
-    if (saved)
-        close(QDialog::Accepted);
-}
-
-void TFrm_Teklif::vazgec()
-{
-    Application::guarded([&] {
-        for (Dataset *d : {dm()->Tbl_Teklif_Satir, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani,
-                           dm()->Tbl_TResim, dm()->Tbl_Dosyalar, m_ds})
-            if (d->isActive() && d->isEditing())
-                d->cancel();
-    });
-    // Undoes every row written since the last commit, the new header included.
-    Application::guarded([&] { dm()->IBTransaction.rollbackRetaining(); });
-    close(QDialog::Rejected);
-}
-
-// ---- header reactions ----
-
-void TFrm_Teklif::onFieldEdited(const QString &f)
-{
-    Dataset *lines = dm()->Tbl_Teklif_Satir;
-    if (!m_ds->isActive() || !lines->isActive())
-        return;
-    Application::guarded([&] {
-        if (f == u"CARI_KART_ID"_s) {
-            m_lines->customerChanged();
-            m_customerBefore = m_ds->value(u"CARI_KART_ID"_s);
-            updateNotesMarker();
-        } else if (f == u"PARA_BIRIMI"_s) {
-            m_lines->currencyChanged();
-            applyStyles();
-        } else if (f == u"UYGULANAN_KUR"_s) {
-            m_lines->rateChanged();
-        } else if (f == u"TARIH"_s) {
-            m_lines->dateChanged();
-        } else if (f == u"ANIMSAT"_s) {
-            const bool on = m_ds->value(u"ANIMSAT"_s).toString() == u"True"_s;
-            m_ds->setValue(u"HATIRLATMA"_s, on ? QVariant(QDate::currentDate()) : QVariant());
-        } else if (f == u"DIP_ISKONTO_ORANI"_s || f == u"DIP_ISKONTO"_s) {
-            m_lines->headerInputChanged(DocumentLines::HeaderInput::Discount);
-        } else if (f == u"YUVARLA"_s) {
-            m_lines->headerInputChanged(DocumentLines::HeaderInput::Rounding);
-        } else if (f == u"M_NAKLIYE"_s || f == u"M_GENEL_GIDER"_s || f == u"M_ISCILIK"_s) {
-            m_lines->headerInputChanged(DocumentLines::HeaderInput::CostExtras);
-        }
-    });
-    if (m_ds->isEditing() && m_ds->isActive()) {
-        // Every other edit is posted (and re-read, with what the database derives from it)
-        // at once, so the totals that line posts bring back are never held up by an open
-        // header edit.
-        Application::guarded([&] { m_ds->post(); });
     }
-    updateReminderDate();
-    m_binder->refresh();
+    return DocumentEditor::eventFilter(watched, event);
 }
 
 void TFrm_Teklif::updateReminderDate()
@@ -1069,39 +546,6 @@ void TFrm_Teklif::updateReminderDate()
     const bool on = m_ds->isActive() && m_ds->currentRow() >= 0 &&
                     m_ds->value(u"ANIMSAT"_s).toString() == u"True"_s;
     m_reminderDate->setEnabled(on);
-}
-
-void TFrm_Teklif::updateNotesMarker()
-{
-    Dataset *notes = dm()->Tbl_Cari_Notlar;
-    const QVariant customer = m_ds->isActive() && m_ds->currentRow() >= 0 ? m_ds->value(u"CARI_KART_ID"_s) : QVariant();
-    m_customerHasNotes = false;
-    if (notes->isActive() && !customer.isNull() && notes->locate(u"ID"_s, customer))
-        m_customerHasNotes = !notes->value(u"NOTLAR"_s).isNull();
-    m_notesMarker->setVisible(m_customerHasNotes);
-}
-
-void TFrm_Teklif::blink()
-{
-    if (m_customerHasNotes)
-        m_notesMarker->setVisible(!m_notesMarker->isVisible());
-    if (m_ds->isActive() && m_ds->currentRow() >= 0 && !m_ds->value(u"REVIZYON_ID"_s).isNull())
-        m_revisionMarker->setVisible(!m_revisionMarker->isVisible());
-}
-
-void TFrm_Teklif::focusCustomer() { m_customer->setFocus(); }
-
-void TFrm_Teklif::focusLineCode()
-{
-    m_tabs->setCurrentIndex(0);
-    m_sales->setFocus();
-    if (QTableView *v = m_sales->view(ui::GridBand::Left)) {
-        const int c = m_sales->proxyModel()->columnOf(u"STOK_KODU"_s);
-        const QModelIndex i = v->currentIndex();
-        if (c >= 0 && i.isValid())
-            v->setCurrentIndex(v->model()->index(i.row(), c));
-        v->setFocus();
-    }
 }
 
 void TFrm_Teklif::updateProfit()
@@ -1115,7 +559,7 @@ void TFrm_Teklif::updateProfit()
                                    : QString());
 }
 
-void TFrm_Teklif::onLineChanged()
+void TFrm_Teklif::lineChanged()
 {
     updateProfit();
     Dataset *lines = dm()->Tbl_Teklif_Satir;
@@ -1161,143 +605,6 @@ void TFrm_Teklif::onLineChanged()
     }
 }
 
-bool TFrm_Teklif::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        if (watched == m_notesMarker) {
-            notuVar();
-            return true;
-        }
-        if (watched == m_revisionMarker) {
-            revizyonlar();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            // A combo's open list takes Enter as a choice.
-            auto *combo = qobject_cast<QComboBox *>(watched);
-            if (!(combo && combo->view() && combo->view()->isVisible())) {
-                focusNextChild();
-                return true;
-            }
-        }
-        if (watched == m_customer && key->key() == Qt::Key_Delete && m_mode != View) {
-            Application::guarded([&] {
-                m_ds->setValue(u"CARI_KART_ID"_s, QVariant());
-                onFieldEdited(u"CARI_KART_ID"_s);
-            });
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-// ---- header commands ----
-
-void TFrm_Teklif::musteriSec()
-{
-    if (!prepareCommand())
-        return;
-    TFrm_Cari_Sec::target = TFrm_Cari_Sec::Quotation;
-    TFrm_Cari_Sec::position = mapToGlobal(QPoint(0, 0));
-    const QVariant before = m_ds->value(u"CARI_KART_ID"_s);
-    {
-        TFrm_Cari_Sec selector(this);
-        ui::ModalOpener::exec(&selector);
-    }
-    Application::guarded([&] { dm()->Tbl_Lkp_Cari->requery(); });
-    if (m_ds->value(u"CARI_KART_ID"_s) != before)
-        onFieldEdited(u"CARI_KART_ID"_s);
-    m_binder->refresh();
-}
-
-void TFrm_Teklif::musteriKart()
-{
-    if (!prepareCommand())
-        return;
-    const QVariant id = m_ds->value(u"CARI_KART_ID"_s);
-    if (id.isNull() || id.toLongLong() <= 0) {
-        ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kayıt bulunumadı !"_s, ui::Icon::Information);
-        return;
-    }
-    cari::musteriKarti(this, id);
-    Application::guarded([&] {
-        dm()->Tbl_Lkp_Cari->requery();
-        dm()->Tbl_Cari_Notlar->requery();
-    });
-    updateNotesMarker();
-    m_binder->refresh();
-}
-
-void TFrm_Teklif::musteriEkle()
-{
-    if (!prepareCommand())
-        return;
-    const QVariant before = m_ds->value(u"CARI_KART_ID"_s);
-    cari::musteriEkle(this, TFrm_Cari_Kart::NewForQuotation);
-    if (m_ds->value(u"CARI_KART_ID"_s) != before) {
-        Application::guarded([&] { dm()->Tbl_Cari_Notlar->requery(); });
-        onFieldEdited(u"CARI_KART_ID"_s);
-    }
-    m_binder->refresh();
-    focusCustomer();
-}
-
-void TFrm_Teklif::tipEkle()
-{
-    if (!prepareCommand())
-        return;
-    TFrm_Teklif_Tipi types(this);
-    ui::ModalOpener::exec(&types);
-}
-
-void TFrm_Teklif::gunlukKur()
-{
-    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Kur"_s))
-        open(this);
-}
-
-void TFrm_Teklif::notuVar()
-{
-    if (dm()->Tbl_Cari_Notlar->currentRow() < 0)
-        return;
-    TFrm_Notlar::mode = TFrm_Notlar::DocumentCustomer;
-    {
-        TFrm_Notlar notes(this);
-        ui::ModalOpener::exec(&notes);
-    }
-    Application::guarded([&] { dm()->Tbl_Cari_Notlar->requery(); });
-    updateNotesMarker();
-}
-
-void TFrm_Teklif::ayarlar()
-{
-    if (!prepareCommand())
-        return;
-    {
-        TFrm_Tanimlar settings(this);
-        ui::ModalOpener::exec(&settings);
-    }
-    Application::guarded([&] { applyStyles(); });
-}
-
-void TFrm_Teklif::yazdir()
-{
-    m_binder->commit();
-    {
-        TFrm_Sablon templates(yazdir::Teklif,
-                              m_mode == New    ? TFrm_Sablon::NewDocument
-                              : m_mode == View ? TFrm_Sablon::ViewDocument
-                                               : TFrm_Sablon::EditDocument,
-                              this);
-        ui::ModalOpener::exec(&templates);
-    }
-    // A number check may have given the quotation a new number.
-    m_binder->refresh();
-}
-
 void TFrm_Teklif::revizyonlar()
 {
     if (!m_revizyonlar->isEnabled() || m_ds->currentRow() < 0)
@@ -1310,7 +617,7 @@ void TFrm_Teklif::revizyonlar()
     }
     m_gecerli->setEnabled(true);
     m_binder->refresh();
-    onLineChanged();
+    lineChanged();
 }
 
 void TFrm_Teklif::gecerliTeklifeGit()
@@ -1319,84 +626,6 @@ void TFrm_Teklif::gecerliTeklifeGit()
         return;
     Application::guarded([&] { m_ds->locate(u"ID"_s, m_idAtShowing); });
     m_binder->refresh();
-}
-
-// ---- line commands ----
-
-void TFrm_Teklif::urunEkle()
-{
-    if (!prepareAdd())
-        return;
-    urunSecici();
-}
-
-void TFrm_Teklif::urunSecici()
-{
-    if (!prepareCommand())
-        return;
-    postPendingHeader();
-    TFrm_Stok_Sec::setTarget(TFrm_Stok_Sec::TeklifSatir, mapToGlobal(QPoint(0, 0)));
-    {
-        TFrm_Stok_Sec selector(this);
-        ui::ModalOpener::exec(&selector);
-    }
-    focusLineCode();
-}
-
-void TFrm_Teklif::bosSatirEkle()
-{
-    if (!prepareAdd())
-        return;
-    Application::guarded([&] { m_lines->addEmptyLine(); });
-    focusLineCode();
-}
-
-void TFrm_Teklif::stokPaketEkle()
-{
-    if (!prepareAdd())
-        return;
-    postPendingHeader();
-    {
-        TFrm_Stok_Paket packages(this, TFrm_Stok_Paket::QuotationLines);
-        ui::ModalOpener::exec(&packages);
-    }
-    focusLineCode();
-}
-
-void TFrm_Teklif::satirSil()
-{
-    if (!prepareCommand())
-        return;
-    Application::guarded([&] { m_lines->deleteLine(this); });
-    m_binder->refresh();
-}
-
-void TFrm_Teklif::satirKopyala()
-{
-    if (!prepareCommand())
-        return;
-    Application::guarded([&] { m_lines->copyLine(this); });
-    focusLineCode();
-}
-
-void TFrm_Teklif::satirAsagi()
-{
-    if (prepareCommand())
-        Application::guarded([&] { m_lines->moveLine(true); });
-}
-
-void TFrm_Teklif::satirYukari()
-{
-    if (prepareCommand())
-        Application::guarded([&] { m_lines->moveLine(false); });
-}
-
-void TFrm_Teklif::kolonGizleGoster()
-{
-    if (!prepareCommand())
-        return;
-    TFrm_Kolon_Ayarla chooser(m_sales, this);
-    ui::ModalOpener::exec(&chooser);
 }
 
 void TFrm_Teklif::urunKartBilgisi()
@@ -1434,13 +663,6 @@ void TFrm_Teklif::digerDovizToplam()
 {
     TFrm_Fiyat_Doviz w(TFrm_Fiyat_Doviz::Totals, this);
     ui::ModalOpener::exec(&w);
-}
-
-void TFrm_Teklif::sozlesme(bool designing)
-{
-    if (m_mode != View)
-        m_texts->commit();
-    yazdir::sozlesme(this, designing);
 }
 
 } // namespace kv

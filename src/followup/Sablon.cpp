@@ -196,15 +196,15 @@ bool TFrm_Sablon::prepare()
 {
     const int order = anyRow() ? sablon()->value(u"SORGU_GRUP"_s).toInt() : 0;
     return Application::guarded([&] {
-        if (m_kind == yazdir::Teklif)
-            yazdir::prepareQuotation(order, m_mode == ViewDocument);
+        if (m_kind == yazdir::Teklif || m_kind == yazdir::Siparis)
+            yazdir::prepareDocument(static_cast<yazdir::Belge>(m_kind), order, m_mode == ViewDocument);
     });
 }
 
 void TFrm_Sablon::yazdir()
 {
-    if (m_kind == yazdir::Teklif && m_mode == NewDocument &&
-        !Application::guarded([] { yazdir::numberCheckQuotation(); }))
+    if ((m_kind == yazdir::Teklif || m_kind == yazdir::Siparis) && m_mode == NewDocument &&
+        !Application::guarded([this] { yazdir::numberCheck(static_cast<yazdir::Belge>(m_kind)); }))
         return;
     if (prepare())
         yazdir::preview(this, currentPath());

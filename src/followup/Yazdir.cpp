@@ -130,13 +130,15 @@ QStringList sorguGrupTexts()
     return {u"Standart"_s, u"Ürün Grubu"_s, u"Para Birimi"_s, u"Marka"_s, u"Model"_s};
 }
 
-QString preparedLinesSql(int sorguGrup)
+QString preparedLinesSql(int sorguGrup, Belge belge)
 {
     QString sql = dm()->Tbl_Rapor->selectSql();
-    const int order = sql.lastIndexOf(u" WHERE TS.TEKLIF_ID"_s);
+    const int order = sql.lastIndexOf(u" WHERE TS."_s);
     if (order >= 0)
         sql.truncate(order);
-    sql += u" WHERE TS.TEKLIF_ID = :ID"_s;
+    if (belge == Siparis)
+        sql.replace(u"FROM TEKLIF_SATIR TS"_s, u"FROM SIPARIS_SATIR TS"_s);
+    sql += belge == Siparis ? u" WHERE TS.SIPARIS_ID = :ID"_s : u" WHERE TS.TEKLIF_ID = :ID"_s;
     switch (sorguGrup) {
     case 0:
         return sql + u" ORDER BY TS.SIRA"_s;
@@ -155,14 +157,15 @@ QString preparedLinesSql(int sorguGrup)
 
 QString layoutFolder() { return ProgramFolder::path() + u"/Rapor"_s; }
 
-bool numberCheckQuotation()
+bool numberCheck(Belge belge)
 {
-    Dataset *h = dm()->Tbl_Teklif;
+    Dataset *h = belge == Siparis ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
     if (h->isEditing())
         h->post();
     Dataset *tmp = dm()->Tbl_Temp; // the secondary transaction: only committed documents
     tmp->close();
-    tmp->setSelectSql(u"select evrak_no from teklif where evrak_no=:p1"_s);
+    tmp->setSelectSql(belge == Siparis ? u"select evrak_no from siparis where evrak_no=:p1"_s
+                                       : u"select evrak_no from teklif where evrak_no=:p1"_s);
     tmp->setParam(u"p1"_s, h->value(u"EVRAK_NO"_s));
     tmp->open();
     const bool taken = !tmp->isEmpty();
@@ -173,17 +176,21 @@ bool numberCheckQuotation()
     if (dm()->Tbl_Tanimlar->isActive())
         dm()->Tbl_Tanimlar->requery();
     h->edit();
-    h->setValue(u"EVRAK_NO"_s, dm()->Teklif_No());
+    h->setValue(u"EVRAK_NO"_s, belge == Siparis ? dm()->Siparis_No() : dm()->Teklif_No());
     h->post();
     h->edit();
     return true;
 }
 
+bool numberCheckQuotation() { return numberCheck(Teklif); }
+
 namespace {
-// The open quotation's datasets as the layouts name them, its lines prepared by linesSql.
-void bindQuotation(const QString &linesSql)
+// The open document's datasets as the layouts name them, its lines prepared by linesSql.
+// Orders have no options or pictures.
+void bindDocument(Belge belge, const QString &linesSql)
 {
-    Dataset *h = dm()->Tbl_Teklif;
+    const bool order = belge == Siparis;
+    Dataset *h = order ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
     Dataset *prepared = dm()->Tbl_Rapor;
     prepared->close();
     prepared->setSelectSql(linesSql);
@@ -192,17 +199,18 @@ void bindQuotation(const QString &linesSql)
     report::Engine &e = engine();
     e.bind(u"Fr_TU"_s, h);
     e.bind(u"Fr_TA"_s, prepared);
-    e.bind(u"Fr_TR"_s, dm()->Tbl_TResim);
+    e.bind(u"Fr_TR"_s, order ? nullptr : dm()->Tbl_TResim);
     e.bind(u"Fr_TN"_s, dm()->Tbl_Tanimlar);
-    e.bind(u"Fr_TO"_s, dm()->Tbl_Teklif_Opsiyon);
-    e.bind(u"FR_OP"_s, dm()->Tbl_Odeme_Plani);
+    e.bind(u"Fr_TO"_s, order ? nullptr : dm()->Tbl_Teklif_Opsiyon);
+    e.bind(u"FR_OP"_s, order ? dm()->Tbl_Siparis_OdemePlani : dm()->Tbl_Odeme_Plani);
 }
 } // namespace
 
-void prepareQuotation(int sorguGrup, bool viewing)
+void prepareDocument(Belge belge, int sorguGrup, bool viewing)
 {
-    Dataset *h = dm()->Tbl_Teklif;
-    Dataset *lines = dm()->Tbl_Teklif_Satir;
+    const bool order = belge == Siparis;
+    Dataset *h = order ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
+    Dataset *lines = order ? dm()->Tbl_Siparis_Satir : dm()->Tbl_Teklif_Satir;
     if (!viewing) {
         // A pending change of the line is printed, not lost.
         if (lines->isActive() && lines->currentRow() >= 0) {
@@ -213,11 +221,17 @@ void prepareQuotation(int sorguGrup, bool viewing)
             h->post();
     }
     h->refreshRow();
-    for (Dataset *d : {lines, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani})
-        requeryIfOpen(d);
-
-    bindQuotation(preparedLinesSql(sorguGrup));
+    requeryIfOpen(lines);
+    if (order) {
+        requeryIfOpen(dm()->Tbl_Siparis_OdemePlani);
+    } else {
+        requeryIfOpen(dm()->Tbl_Teklif_Opsiyon);
+        requeryIfOpen(dm()->Tbl_Odeme_Plani);
+    }
+    bindDocument(belge, preparedLinesSql(sorguGrup, belge));
 }
+
+void prepareQuotation(int sorguGrup, bool viewing) { prepareDocument(Teklif, sorguGrup, viewing); }
 
 void preview(QWidget *parent, const QString &layoutPath)
 {
@@ -240,15 +254,16 @@ void design(QWidget *parent, const QString &layoutPath)
     ui::ModalOpener::exec(&d);
 }
 
-void sozlesme(QWidget *parent, bool designing)
+void sozlesme(QWidget *parent, bool designing, Belge belge)
 {
-    Dataset *h = dm()->Tbl_Teklif;
+    const bool order = belge == Siparis;
+    Dataset *h = order ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
     const bool ok = Application::guarded([&] {
         if (h->isEditing())
             h->post();
         h->refreshRow();
-        requeryIfOpen(dm()->Tbl_Teklif_Satir);
-        bindQuotation(preparedLinesSql(-1) + u" ORDER BY TS.SIRA, TS.PARA_BIRIMI, G.PR_NAME"_s);
+        requeryIfOpen(order ? dm()->Tbl_Siparis_Satir : dm()->Tbl_Teklif_Satir);
+        bindDocument(belge, preparedLinesSql(-1, belge) + u" ORDER BY TS.SIRA, TS.PARA_BIRIMI, G.PR_NAME"_s);
     });
     if (!ok)
         return;

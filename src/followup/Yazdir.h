@@ -29,8 +29,9 @@ report::Engine &engine();
 
 // The texts of SORGU_GRUP 0..4, in the drop-down's order.
 QStringList sorguGrupTexts();
-// The prepared lines statement of a quotation (TEKLIF_SATIR) in the order of sorguGrup.
-QString preparedLinesSql(int sorguGrup);
+// The prepared lines statement of a quotation (TEKLIF_SATIR) or an order (SIPARIS_SATIR)
+// in the order of sorguGrup.
+QString preparedLinesSql(int sorguGrup, Belge belge = Teklif);
 
 // The folder of the shipped layouts: "Rapor" beside the program.
 QString layoutFolder();
@@ -38,9 +39,11 @@ QString layoutFolder();
 // A new quotation whose number another saved quotation took meanwhile gets the next
 // number (seen on a transaction of its own: only what others committed counts).
 // True when it renumbered.
+bool numberCheck(Belge belge);
 bool numberCheckQuotation();
 // Stores the pending line (unless viewing), re-reads the quotation and its side rows,
 // prepares the lines in sorguGrup's order and binds every dataset of a quotation print.
+void prepareDocument(Belge belge, int sorguGrup, bool viewing);
 void prepareQuotation(int sorguGrup, bool viewing);
 
 // Loads the layout (a missing file gives an empty report) and shows the preview.
@@ -50,7 +53,7 @@ void design(QWidget *parent, const QString &layoutPath);
 
 // "Sözleşme Yazdır" / "Sözleşme Tasarla" of the document editor: the header and lines
 // re-read, the lines in line order, and Rapor/Sozlesme.fr3 previewed or designed.
-void sozlesme(QWidget *parent, bool designing);
+void sozlesme(QWidget *parent, bool designing, Belge belge = Teklif);
 
 // "Listeyi Yazdır" of the quotation page: the list's shown rows as Fr_TU.
 void listeyiYazdir(QWidget *parent, bool design);

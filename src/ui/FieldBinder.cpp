@@ -601,6 +601,7 @@ struct FieldBinder::Binding
     QString keyField;
     QStringList shownFields;
     bool editable = false;
+    bool coded = false;    // combo: items carry the stored code as data
     bool nullable = false; // spin: its minimum is no value
     bool dirty = false; // spin and time editors: changed by the user since the last load
 };
@@ -734,6 +735,27 @@ void FieldBinder::bindCombo(QComboBox *combo, const QString &field, const QStrin
     load(*b);
 }
 
+void FieldBinder::bindChoice(QComboBox *combo, const QString &field,
+                             const QList<QPair<QString, QString>> &codesAndCaptions)
+{
+    Binding *b = &add(Combo, combo, field);
+    b->coded = true;
+    {
+        const QScopedValueRollback<bool> guard(m_loading, true);
+        combo->clear();
+        combo->setEditable(false);
+        for (const auto &[code, caption] : codesAndCaptions)
+            combo->addItem(caption, code);
+    }
+    combo->installEventFilter(this);
+    connect(combo, &QComboBox::activated, this, [this, b](int index) {
+        if (auto *c = qobject_cast<QComboBox *>(b->widget.data()))
+            write(*b, index >= 0 ? c->itemData(index) : QVariant());
+    });
+    applyReadOnly(*b);
+    load(*b);
+}
+
 void FieldBinder::bindLookup(QComboBox *combo, const QString &field, kv::Dataset *lookup,
                              const QString &keyField, const QString &textField)
 {
@@ -843,7 +865,7 @@ void FieldBinder::load(Binding &b)
     case Combo: {
         auto *c = static_cast<QComboBox *>(w);
         const QString s = v.toString();
-        c->setCurrentIndex(c->findText(s, Qt::MatchExactly));
+        c->setCurrentIndex(b.coded ? c->findData(s) : c->findText(s, Qt::MatchExactly));
         if (b.editable)
             c->setEditText(s);
         break;

@@ -169,6 +169,8 @@ public:
     void bindCheck(QCheckBox *box, const QString &field);
     // A fixed list storing the chosen text; an editable one also takes typed text.
     void bindCombo(QComboBox *combo, const QString &field, const QStringList &items, bool editable = false);
+    // A fixed list of codes shown by their captions ("1" shown "Bekliyor").
+    void bindChoice(QComboBox *combo, const QString &field, const QList<QPair<QString, QString>> &codesAndCaptions);
     // A list of lookup's rows showing textField and storing keyField; re-read
     // whenever lookup's rows are reset (open, requery).
     void bindLookup(QComboBox *combo, const QString &field, kv::Dataset *lookup, const QString &keyField,

@@ -348,3 +348,71 @@ TEST_F(MultiUser, LostServerIsReconnectedWithoutARestart)
 }
 
 } // namespace
+
+namespace {
+
+// One desk delivering lines of order 701: the order open with its deliveries.
+struct OrderDesk
+{
+    std::unique_ptr<kv::TFrm_DataModule> dm = std::make_unique<kv::TFrm_DataModule>();
+    kv::Dataset *deliveries = dm->Tbl_Siparis_Teslimat;
+
+    explicit OrderDesk(const fb::ConnectionParams &p)
+    {
+        dm->connectToPath(p);
+        kv::Dataset *head = dm->Tbl_Siparis;
+        head->setSelectSql(head->selectSql() + u" WHERE T.ID = :ID"_s);
+        head->setParam(u"ID"_s, 701);
+        head->open();
+        deliveries->open();
+    }
+    void deliver(qint64 line, double quantity)
+    {
+        deliveries->append();
+        deliveries->setValue(u"SIPARIS_ID"_s, 701);
+        deliveries->setValue(u"SIPARIS_SATIR_ID"_s, line);
+        deliveries->setValue(u"MIKTAR"_s, quantity);
+        deliveries->post();
+    }
+};
+
+} // namespace
+
+// Two users deliver the same order line: the second is told at once that the line is
+// held, and once both finish the line's delivered and waiting quantities match the
+// delivery rows.
+TEST_F(MultiUser, DeliveriesOfOneLineByTwoUsers)
+{
+    {
+        fb::Attachment att;
+        att.attach(server());
+        fb::Transaction tr(att);
+        fb::executeImmediate(tr, u"INSERT INTO SIPARIS (ID, ISLEM_TIPI, EVRAK_NO, PARA_BIRIMI, UYGULANAN_KUR, "
+                                 "KAPANDI) VALUES (701, 1, 'S-701', 'TL', 1, '1')"_s);
+        fb::executeImmediate(tr, u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, "
+                                 "SIPARIS_KUR, SIPARIS_PARA_BIRIMI) VALUES (711, 701, 'Kablo', 10, 5, 1, 'TL')"_s);
+        tr.commit();
+    }
+    OrderDesk a(server()), b(server());
+    a.deliver(711, 3);
+    try {
+        b.deliver(711, 4);
+        FAIL() << "the second delivery went through while the first was not saved";
+    } catch (const fb::Error &e) {
+        EXPECT_EQ(e.kind(), fb::Error::Kind::LockConflict);
+        EXPECT_EQ(e.message(), fb::Error::sentence(fb::Error::Kind::LockConflict));
+    }
+    b.deliveries->cancel();
+    b.dm->IBTransaction.rollbackRetaining();
+    a.dm->IBTransaction.commitRetaining();
+    b.deliveries->requery();
+    b.deliver(711, 4);
+    b.dm->IBTransaction.commitRetaining();
+
+    EXPECT_EQ(committed(u"SELECT CAST(SUM(MIKTAR) AS INTEGER) FROM SIPARIS_TESLIMAT WHERE SIPARIS_SATIR_ID = 711"_s).toInt(),
+              7);
+    EXPECT_EQ(committed(u"SELECT CAST(TESLIM_MIKTARI AS INTEGER) || '/' || CAST(BEKLEYEN_MIKTAR AS INTEGER) || '/' || "
+                        "STATU FROM SIPARIS_SATIR WHERE ID = 711"_s)
+                  .toString(),
+              u"7/3/1"_s);
+}

@@ -89,12 +89,19 @@ TEST(Setup, CreatesRegistryTemplateAndFirstCompany)
     EXPECT_TRUE(dm.Tbl_Lkp_Cari->isEmpty());
     dm.Tbl_Tanimlar->open();
     EXPECT_EQ(dm.Tbl_Tanimlar->rowCount(), 1);
-    // Every company made from the template starts with the standard quotation template.
+    // Every company made from the template starts with the standard quotation and order templates.
     dm.Tbl_Sablon->open();
-    ASSERT_EQ(dm.Tbl_Sablon->rowCount(), 1);
-    EXPECT_EQ(dm.Tbl_Sablon->value(u"ACIKLAMA"_s).toString(), u"Standart Teklif"_s);
-    EXPECT_EQ(dm.Tbl_Sablon->value(u"DOSYA_YOLU"_s).toString(), tmp.file(u"program/Rapor/Standart_Teklif.fr3"_s));
-    EXPECT_EQ(dm.Tbl_Sablon->value(u"ISLEM_YERI"_s).toInt(), 1);
+    ASSERT_EQ(dm.Tbl_Sablon->rowCount(), 2);
+    QStringList templates;
+    for (int r = 0; r < 2; ++r) {
+        dm.Tbl_Sablon->setCurrentRow(r);
+        templates << dm.Tbl_Sablon->value(u"ISLEM_YERI"_s).toString() + u'|' +
+                         dm.Tbl_Sablon->value(u"ACIKLAMA"_s).toString() + u'|' +
+                         dm.Tbl_Sablon->value(u"DOSYA_YOLU"_s).toString();
+    }
+    templates.sort();
+    EXPECT_EQ(templates, (QStringList{u"1|Standart Teklif|"_s + tmp.file(u"program/Rapor/Standart_Teklif.fr3"_s),
+                                      u"2|Standart Sipariş|"_s + tmp.file(u"program/Rapor/Standart_Siparis.fr3"_s)}));
     EXPECT_EQ(dm.Tbl_Sablon->value(u"SORGU_GRUP"_s).toInt(), 0);
 }
 

@@ -121,13 +121,13 @@ inline void typeInto(QWidget *w, const QString &text)
 inline std::function<int(QDialog *)> s_other;
 
 // Opens the editor through an opener and runs script on it while it is shown.
-template <typename Open, typename Script>
+template <typename Editor = kv::TFrm_Teklif, typename Open, typename Script>
 int withEditor(Open open, Script script)
 {
     int result = -1;
     bool seen = false;
     kv::ui::ModalOpener::setHook([&](QDialog *d) -> int {
-        auto *e = qobject_cast<kv::TFrm_Teklif *>(d);
+        auto *e = qobject_cast<Editor *>(d);
         if (!e)
             return s_other ? s_other(d) : 0;
         seen = true;

@@ -122,8 +122,9 @@ def page_footer(L, top, note=''):
     L.memo(b, L.width - 40, 2, 40, 6, 'Sayfa [Page#] / [TotalPages#]', size=7, color=GREY, align='haRight')
 
 
-def standard_quotation():
-    L = Layout('Standart Teklif')
+def standard_quotation(order=False):
+    word = 'Sipariş' if order else 'Teklif'
+    L = Layout('Standart ' + word)
     W = L.width
     t = L.band('TfrxReportTitle', 104, 0)
     # the issuing company: the settings' logos, the registry's name, address and tax number
@@ -138,7 +139,7 @@ def standard_quotation():
            '   ' + field('Fr_Firma', 'WEB_ADRESI'), size=7, align='haRight', color=DARK)
     L.rich(t, 0, 20.5, W, 4, 'Fr_TN', 'UST_BILGI')
     L.line(t, 0, 25, W, ACCENT, 2)
-    L.memo(t, 0, 28, 100, 10, 'FİYAT TEKLİFİ', size=16, bold=True, color=ACCENT)
+    L.memo(t, 0, 28, 100, 10, 'SİPARİŞ FORMU' if order else 'FİYAT TEKLİFİ', size=16, bold=True, color=ACCENT)
     # customer block
     L.shape(t, 0, 41, 108, 46, LIGHT)
     L.memo(t, 3, 42, 100, 5, 'SAYIN', size=7, bold=True, color=GREY)
@@ -149,8 +150,10 @@ def standard_quotation():
     L.memo(t, 3, 73, 102, 5, 'E-posta: ' + field('Fr_TU', 'EMAIL'), size=8)
     L.memo(t, 3, 79, 102, 6, 'İlgili: ' + field('Fr_TU', 'ONLARDAN_ILGILI'), size=8, italic=True)
     # document block
-    rows = [('Teklif No', field('Fr_TU', 'EVRAK_NO'), None), ('Tarih', field('Fr_TU', 'TARIH'), 'date'),
-            ('Geçerlilik', field('Fr_TU', 'GECERLILIK_TARIHI'), 'date'), ('Konu', field('Fr_TU', 'TEKLIFIN_KONUSU'), None),
+    rows = [(word + ' No', field('Fr_TU', 'EVRAK_NO'), None), ('Tarih', field('Fr_TU', 'TARIH'), 'date'),
+            ('Teslim Tarihi', field('Fr_TU', 'TESLIM_TARIHI'), 'date') if order else
+            ('Geçerlilik', field('Fr_TU', 'GECERLILIK_TARIHI'), 'date'),
+            ('Konu', field('Fr_TU', 'SIPARIS_KONUSU' if order else 'TEKLIFIN_KONUSU'), None),
             ('Para Birimi', field('Fr_TU', 'PARA_BIRIMI'), None),
             ('Satış Temsilcisi', field('Fr_TU', 'SATIS_TEMSILCISI'), None)]
     for i, (cap, val, fmt) in enumerate(rows):
@@ -197,7 +200,7 @@ def standard_quotation():
     s = L.band('TfrxReportSummary', 72, 190)
     terms = [('Ödeme Şekli', 'ODEME'), ('Teslim Süresi', 'TESLIM_SURESI'), ('Teslim Yeri', 'TESLIM_YERI'),
              ('Teslim Şekli', 'TESLIM_SEKLI'), ('Opsiyon', 'OPSIYON')]
-    L.memo(s, 0, 2, 100, 7, 'TEKLİF ŞARTLARI', size=9, bold=True, color=ACCENT)
+    L.memo(s, 0, 2, 100, 7, 'SİPARİŞ ŞARTLARI' if order else 'TEKLİF ŞARTLARI', size=9, bold=True, color=ACCENT)
     L.line(s, 0, 9, 110, ACCENT)
     for i, (cap, fld) in enumerate(terms):
         y = 10 + i * 6
@@ -220,7 +223,7 @@ def standard_quotation():
     L.memo(op, 0, 0, 28, 6, field('FR_OP', 'VADE_TARIHI'), size=8, fmt='date', frame=8)
     L.memo(op, 28, 0, 100, 6, field('FR_OP', 'ACIKLAMA'), size=8, frame=8)
     L.memo(op, 128, 0, 40, 6, field('FR_OP', 'TUTAR'), size=8, fmt='money', align='haRight', frame=8)
-    page_footer(L, 300, '[Fr_TU."EVRAK_NO"] numaralı teklif')
+    page_footer(L, 300, '[Fr_TU."EVRAK_NO"] numaralı ' + word.lower())
     return L
 
 
@@ -348,6 +351,7 @@ def simple_list(title, cols, name, child=None):
 def main(folder):
     os.makedirs(folder, exist_ok=True)
     standard_quotation().write(os.path.join(folder, 'Standart_Teklif.fr3'))
+    standard_quotation(order=True).write(os.path.join(folder, 'Standart_Siparis.fr3'))
     quotation_list().write(os.path.join(folder, 'Teklif_Listesi.fr3'))
     contract().write(os.path.join(folder, 'Sozlesme.fr3'))
     simple_list('RANDEVU LİSTESİ', [

@@ -1,0 +1,125 @@
+#include "documents/DocumentCommands.h"
+
+#include "app/Application.h"
+#include "data/TriggerSwitch.h"
+#include "data/datamodul.h"
+#include "data/datamodul_firma.h"
+#include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
+
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::documents {
+
+namespace {
+TFrm_DataModule *dm() { return Frm_DataModule; }
+} // namespace
+
+void info(QWidget *parent, const QString &text)
+{
+    ui::Dialogs::instance().message(parent, u"Bilgi"_s, text, ui::Icon::Information);
+}
+
+Dataset *focused(Dataset *list) { return ui::DataGrid::selectShownRow(list) ? list : nullptr; }
+
+void openSettingsAndUsers()
+{
+    if (!dm()->Tbl_Tanimlar->isActive())
+        dm()->Tbl_Tanimlar->open();
+    if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() && !Frm_DataModule_Firma->Tbl_Kullanici->isActive())
+        Frm_DataModule_Firma->Tbl_Kullanici->open();
+}
+
+void openHeaderRow(Dataset *h, const QString &table, const QVariant &id)
+{
+    h->close();
+    // A new row is inserted next when id is null: there is no need to read every document first.
+    h->setSelectSql(TFrm_DataModule::headerSelect(table) + u" where  T.ID = :ID"_s);
+    h->setParam(u"ID"_s, id.isNull() ? QVariant(-1) : id);
+    h->open();
+}
+
+QVariant cloneHeader(Dataset *h)
+{
+    QList<QPair<int, QVariant>> values;
+    for (int i = 0; i < h->fieldCount(); ++i)
+        if (h->field(i).writable && h->field(i).name != h->keyField())
+            values.append({i, h->value(i)});
+    h->append();
+    for (const auto &[col, v] : std::as_const(values))
+        h->setValue(col, v);
+    const QVariant id = h->value(u"ID"_s);
+    h->post();
+    return id;
+}
+
+void undoOpening(Dataset *h)
+{
+    Application::guarded([h] {
+        if (h->isEditing())
+            h->cancel();
+        dm()->IBTransaction.rollbackRetaining();
+        h->close();
+    });
+}
+
+void copyChildren(Dataset *header, const QList<ChildTable> &children, const QString &docField, const QVariant &from,
+                  const QVariant &to, const QString &progressText)
+{
+    Dataset *src = dm()->Tbl_Temp1;
+    std::unique_ptr<ui::Progress> progress = ui::Dialogs::instance().progress(nullptr, progressText, children.size());
+    int step = 0;
+    for (const ChildTable &c : children) {
+        src->close();
+        src->setSelectSql(u"SELECT * FROM %1 WHERE %2 = :S ORDER BY %3"_s.arg(c.table, docField, c.order));
+        src->setParam(u"S"_s, from);
+        src->open();
+        if (!src->isEmpty()) {
+            if (!c.ds->isActive())
+                c.ds->open();
+            std::optional<TriggersOff> off;
+            if (!c.triggers.isEmpty())
+                off.emplace(*dm()->Tbl_Tmp1, c.triggers);
+            const bool refreshed = c.ds->refreshesMasterAfterPost();
+            c.ds->setRefreshMasterAfterPost(false);
+            try {
+                // Columns both sides have; the joined product columns of the lines are read-only.
+                QList<QPair<int, int>> columns;
+                for (int i = 0; i < c.ds->fieldCount(); ++i) {
+                    const Dataset::Field &f = c.ds->field(i);
+                    const int s = src->fieldIndex(f.name);
+                    if (f.writable && s >= 0 && f.name != u"ID"_s && f.name != docField)
+                        columns.append({i, s});
+                }
+                for (int r = 0; r < src->rowCount(); ++r) {
+                    c.ds->last();
+                    c.ds->append();
+                    for (const auto &[to_, from_] : std::as_const(columns))
+                        c.ds->setValue(to_, src->valueAt(r, from_));
+                    c.ds->setValue(docField, to);
+                    c.ds->post();
+                }
+            } catch (...) {
+                c.ds->setRefreshMasterAfterPost(refreshed);
+                throw;
+            }
+            c.ds->setRefreshMasterAfterPost(refreshed);
+            if (progress)
+                progress->setValue(step + 1);
+            if (off)
+                off->restore();
+        } else if (progress) {
+            progress->setValue(step + 1);
+        }
+        ++step;
+        src->close();
+    }
+    for (const ChildTable &c : children)
+        if (c.ds->isActive())
+            c.ds->requery();
+    header->refreshRow();
+}
+
+} // namespace kv::documents

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+namespace kv {
+
+namespace ui {
+class DataGrid;
+}
+
+// "Teklif Ürün/Hizmet Seçim": the lines of the order customer's current quotations
+// (only what others committed), copied into the open order line by line. The copy
+// keeps the quotation line's product, prices, discounts and texts; the database then
+// computes the order line with the order's rate.
+class TFrm_Teklif_Sec : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFrm_Teklif_Sec(QWidget *parent = nullptr);
+    ~TFrm_Teklif_Sec() override;
+
+    ui::DataGrid *grid() const { return m_grid; }
+
+    // One quotation line (a row of Tbl_Raporlar) into the open order, as the order's last
+    // line; whileOff runs while the order-line computations are off for this connection.
+    static void transfer(int row, const std::function<void()> &whileOff = {});
+
+public Q_SLOTS:
+    void seciliAktar(); // "Seçili Ürünü\r\nAktar"
+    void tumunuAktar(); // "Tümünü \r\nAktar"
+    void kapat();       // "Kapat"
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int r) override;
+
+private:
+    ui::DataGrid *m_grid;
+    bool m_shown = false;
+};
+
+} // namespace kv

@@ -1,0 +1,349 @@
+// The order editor, its deliveries, the transfer from quotations and the order page,
+// on a real company database.
+
+#include "GridDriver.h"
+#include "QuotationSession.h"
+
+#include "app/Ana_Form.h"
+#include "app/Program.h"
+#include "app/WindowOpeners.h"
+#include "data/TriggerSwitch.h"
+#include "documents/DeliveryPage.h"
+#include "documents/SiparisKomutlari.h"
+#include "documents/Siparis_Formu.h"
+#include "documents/Sevkiyat_Detay.h"
+#include "documents/Teklif_Sec.h"
+#include "ui/DataGrid.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+using namespace Qt::StringLiterals;
+using kvtest::own;
+
+namespace {
+
+// Order 501 (TL, rate 1, customer 1, "Bekliyor", Ayşe Demir's) with lines of 10, 2.5 and
+// 4 units; order 502 ("Onaylandı", another representative's) without lines. Quotation
+// 401 (EUR, rate 50) has a line of customer 1 whose own rate is 38 and a line of
+// customer 2; quotation 402, an old revision of customer 1, has one line.
+const QStringList kOrders = {
+    u"INSERT INTO SIPARIS (ID, ISLEM_TIPI, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, KAPANDI, "
+    "SATIS_TEMSILCISI) VALUES (501, 1, 'S-501', '2026-03-02', 1, 'TL', 1, '1', 'Ayşe Demir')"_s,
+    u"INSERT INTO SIPARIS (ID, ISLEM_TIPI, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, KAPANDI, "
+    "SATIS_TEMSILCISI) VALUES (502, 1, 'S-502', '2026-03-03', 2, 'TL', 1, '2', 'Sistem Yöneticisi')"_s,
+    u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, TARIH, STOK_KART_ID, MIKTAR, SIPARIS_KUR, SIPARIS_PARA_BIRIMI) "
+    "VALUES (511, 501, '2026-03-02', 201, 10, 1, 'TL')"_s,
+    u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, TARIH, STOK_KART_ID, MIKTAR, SIPARIS_KUR, SIPARIS_PARA_BIRIMI) "
+    "VALUES (512, 501, '2026-03-02', 201, 2.5, 1, 'TL')"_s,
+    u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, TARIH, STOK_KART_ID, MIKTAR, SIPARIS_KUR, SIPARIS_PARA_BIRIMI) "
+    "VALUES (513, 501, '2026-03-02', 201, 4, 1, 'TL')"_s,
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI, ISK_1, NOTLAR) VALUES (411, 401, '2026-03-02', 1, 201, 10, 50, 'EUR', 5, 'Kırmızı')"_s,
+    u"UPDATE TEKLIF_SATIR SET KUR = 38 WHERE ID = 411"_s,
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI) VALUES (412, 401, '2026-03-02', 2, 201, 3, 50, 'EUR')"_s,
+    u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, REVIZYON_ID, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
+    "UYGULANAN_KUR, TEKLIF_SON_DURUM) VALUES (402, 1, 1, 402, 'T-402', '2026-02-01', 1, 'EUR', 50, 'BEKLEMEDE')"_s,
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, CARI_KART_ID, STOK_KART_ID, MIKTAR, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI) VALUES (421, 402, '2026-02-01', 1, 201, 7, 50, 'EUR')"_s,
+};
+
+QPushButton *button(QWidget *w, const QString &name)
+{
+    auto *b = w->findChild<QPushButton *>(name);
+    if (!b)
+        qWarning() << "no button" << name;
+    return b;
+}
+
+// Answers the delivery window: fills the new-delivery page and presses "Tamam".
+int fillDelivery(QDialog *d)
+{
+    auto *w = qobject_cast<kv::TFrm_Sevkiyat_Detay *>(d);
+    if (!w)
+        return 0;
+    w->show();
+    if (w->page() == kv::TFrm_Sevkiyat_Detay::NewDelivery) {
+        kvtest::typeInto(w->input(u"Sevk Tarihi :"_s), u"05.03.2026"_s);
+        kvtest::typeInto(w->input(u"Evrak No :"_s), u"İRS-7"_s);
+        kvtest::typeInto(w->input(u"Plaka :"_s), u"34 ABC 12"_s);
+        kvtest::typeInto(w->input(u"Şoför Adı :"_s), u"Ömer Çelik"_s);
+    }
+    w->tamam();
+    return w->result();
+}
+
+} // namespace
+
+class TestSiparis : public QObject
+{
+    Q_OBJECT
+
+    struct Session : kvtest::QuotationSession
+    {
+        explicit Session(const QString &user = u"yonetici"_s) : QuotationSession(user, kOrders) {}
+    };
+
+    template <typename Script> static int inOrder(bool view, Script script)
+    {
+        return kvtest::withEditor<kv::TFrm_Siparis>([view] { kv::siparis::siparisAc(nullptr, 501, view); }, script);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
+        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
+        kv::registerWindowOpeners();
+    }
+
+    void editorIsTheOrderForm()
+    {
+        Session s;
+        QVERIFY(inOrder(false, [](kv::TFrm_Siparis *e) {
+                    QCOMPARE(e->windowTitle(), u"Sipariş Formu"_s);
+                    QStringList tabs;
+                    for (int i = 0; i < e->tabs()->count(); ++i)
+                        tabs << e->tabs()->tabText(i);
+                    QCOMPARE(tabs, (QStringList{u"Sipariş İçeriği"_s, u"Sipariş Detay"_s, u"Ödeme Planı"_s,
+                                                u"Sipariş Yazılar"_s, u"Gelişmeler"_s, u"Dosyalar"_s,
+                                                u"Sipariş Teslimat"_s}));
+                    const QStringList columns = e->salesGrid()->visibleColumnsInOrder();
+                    for (const QString &f : {u"STATU"_s, u"TESLIM_TARIHI"_s, u"TESLIM_MIKTARI"_s, u"BEKLEYEN_MIKTAR"_s})
+                        QVERIFY2(columns.contains(f), qPrintable(f));
+                    QVERIFY(!columns.contains(u"KAR_ORANI"_s));
+                    for (const QString &b : {u"Boş Satırı Ekle"_s, u"Sipariş Satırı Sil"_s, u"Tekliften Ekle"_s,
+                                             u"Sipariş &Yazdır"_s})
+                        QVERIFY2(button(e, b), qPrintable(b));
+                    QVERIFY(!e->findChild<QPushButton *>(u"Teklife Ait Revizyonlar"_s));
+                    QCOMPARE(e->salesGrid()->rowCount(), 3);
+                }) >= 0);
+    }
+
+    // One line delivered in full, then every open line with the same details; a
+    // delivered line cannot be deleted; "&Vazgeç" takes every delivery back.
+    void deliveriesFollowTheLines()
+    {
+        Session s;
+        kvtest::s_other = fillDelivery;
+        inOrder(false, [&](kv::TFrm_Siparis *e) {
+            kv::DeliveryPage *p = e->deliveryPage();
+            e->tabs()->setCurrentWidget(p);
+            kv::Dataset *open = p->openLines();
+            QCOMPARE(open->rowCount(), 3);
+            QVERIFY(open->locate(u"ID"_s, 511));
+            p->seciliTeslimEt();
+            QCOMPARE(own(u"SELECT COUNT(*) || '/' || SUM(MIKTAR) FROM SIPARIS_TESLIMAT WHERE SIPARIS_SATIR_ID = 511"_s)
+                         .toString()
+                         .left(4),
+                     u"1/10"_s);
+            QCOMPARE(own(u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 511"_s).toString(), u"2"_s);
+            QCOMPARE(open->rowCount(), 2);
+            QVERIFY(!open->locate(u"ID"_s, 511));
+
+            p->tumunuTeslimEt();
+            const QList<QVariantList> rows = kvtest::ownRows(
+                u"SELECT SIPARIS_SATIR_ID, MIKTAR, TARIH, EVRAK_NO, PLAKA, SOFOR_ADI FROM SIPARIS_TESLIMAT "
+                "WHERE SIPARIS_ID = 501 AND SIPARIS_SATIR_ID <> 511 ORDER BY SIPARIS_SATIR_ID"_s);
+            QCOMPARE(rows.size(), 2);
+            QCOMPARE(rows[0][1].toDouble(), 2.5);
+            QCOMPARE(rows[1][1].toDouble(), 4.0);
+            for (const QVariantList &r : rows)
+                QCOMPARE((QVariantList{r[2], r[3], r[4], r[5]}),
+                         (QVariantList{QDate(2026, 3, 5), u"İRS-7"_s, u"34 ABC 12"_s, u"Ömer Çelik"_s}));
+            QCOMPARE(open->rowCount(), 0);
+            QCOMPARE(own(u"SELECT STATU FROM SIPARIS WHERE ID = 501"_s).toString(), u"2"_s);
+
+            // A delivered line stays.
+            kv::Dataset *lines = kv::Frm_DataModule->Tbl_Siparis_Satir;
+            QVERIFY(lines->locate(u"ID"_s, 512));
+            s.dialogs.answers = {true};
+            e->satirSil();
+            QVERIFY(s.said(u"Bilgi"_s, u"İşlem gören kayıt silinemez !"_s, kv::ui::Icon::Information));
+            QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toInt(), 3);
+
+            // One delivery cancelled: its line waits again.
+            kv::Dataset *d = kv::Frm_DataModule->Tbl_Siparis_Teslimat;
+            QVERIFY(d->locate(u"SIPARIS_SATIR_ID"_s, 513));
+            s.dialogs.answers = {true};
+            p->seciliIptal();
+            QCOMPARE(own(u"SELECT BEKLEYEN_MIKTAR FROM SIPARIS_SATIR WHERE ID = 513"_s).toDouble(), 4.0);
+            QCOMPARE(open->rowCount(), 1);
+            e->vazgec();
+        });
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT"_s).toInt(), 0);
+        QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT"_s).toInt(), 0);
+        QCOMPARE(own(u"SELECT CAST(LIST(STATU) AS VARCHAR(100)) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toString(), u"1,1,1"_s);
+    }
+
+    void viewModeKeepsTheDeliveryDetail()
+    {
+        Session s;
+        inOrder(true, [&](kv::TFrm_Siparis *e) {
+            QCOMPARE(e->mode(), kv::TFrm_Siparis::View);
+            for (const QString &b : {u"Seçili Ürünü\r\nTeslim Et"_s, u"Tüm Ürünleri\r\nTeslim Et"_s,
+                                     u"Seçili Ürünü\r\nİptal Et"_s, u"Tüm Ürünleri\r\nİptal Et"_s,
+                                     u"Tekliften Ekle"_s, u"&Kaydet"_s})
+                QVERIFY2(!button(e, b)->isEnabled(), qPrintable(b));
+            QVERIFY(button(e, u"Seçili\r\nTeslimat\r\nDetay"_s)->isEnabled());
+        });
+    }
+
+    // An ordinary user changes the status in the editor, not from the list.
+    void statusRightsOfAnOrdinaryUser()
+    {
+        Session s(u"ayse"_s);
+        inOrder(false, [](kv::TFrm_Siparis *e) { QVERIFY(e->field(u"KAPANDI"_s)->isEnabled()); });
+        kv::Dataset *list = kv::Frm_DataModule->Tbl_Siparis_Liste;
+        list->close();
+        list->setSelectSql(u"SELECT SIPARIS.*, CAST(NULL AS VARCHAR(10)) AS UNVANI FROM SIPARIS ORDER BY ID"_s);
+        list->open();
+        s.dialogs.records.clear();
+        kv::WindowOpeners::get(u"Sipariş Durumunu Değiştir/Tamamlandı"_s)(nullptr);
+        QVERIFY(s.said(u"Uyarı"_s, u"Yetkiniz Yok !"_s, kv::ui::Icon::Warning));
+        QCOMPARE(s.committed(u"SELECT KAPANDI FROM SIPARIS WHERE ID = 501"_s).toString(), u"1"_s);
+    }
+
+    // The line keeps its own currency, rate and prices and is computed with the order's
+    // rate; the same row twice gives two lines; other customers' lines and old
+    // revisions are not offered.
+    void pageList_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QStringList>("listed");
+        QTest::newRow("waiting, when shown") << u"yonetici"_s << QString() << QStringList{u"S-501"_s};
+        QTest::newRow("all") << u"yonetici"_s << u"Siparişlerin Tümü"_s << QStringList{u"S-501"_s, u"S-502"_s};
+        QTest::newRow("sales group") << u"yonetici"_s << u"Satış"_s << QStringList{};
+        QTest::newRow("purchase group") << u"yonetici"_s << u"Satınalma"_s << QStringList{};
+        QTest::newRow("approved") << u"yonetici"_s << u"Onaylandı"_s << QStringList{u"S-502"_s};
+        QTest::newRow("all, own only") << u"ayse"_s << u"Siparişlerin Tümü"_s << QStringList{u"S-501"_s};
+    }
+    // The order page's status tree: each node its status, the groups nothing, an ordinary
+    // user his own orders.
+    void pageList()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, node);
+        QFETCH(QStringList, listed);
+        Session s(user);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageSiparis);
+        if (!node.isEmpty()) {
+            auto *tree = w.findChild<QTreeWidget *>(u"Sipariş Durumları"_s);
+            const QList<QTreeWidgetItem *> items = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+            QCOMPARE(items.size(), 1);
+            tree->setCurrentItem(items[0]);
+        }
+        kv::Dataset *list = kv::Frm_DataModule->Tbl_Siparis_Liste;
+        QStringList shown;
+        for (int r = 0; r < list->rowCount(); ++r)
+            shown << list->valueAt(r, list->fieldIndex(u"EVRAK_NO"_s)).toString();
+        QCOMPARE(shown, listed);
+    }
+
+    // A copy keeps the lines' delivered quantities and states but takes no delivery along.
+    void copyKeepsDeliveredQuantities()
+    {
+        Session s;
+        s.sql(u"INSERT INTO SIPARIS_TESLIMAT (ID, SIPARIS_ID, SIPARIS_SATIR_ID, MIKTAR, TARIH) "
+              "VALUES (GEN_ID(GEN_SIPARIS_TESLIMAT_ID, 1), 501, 511, 10, '2026-03-04')"_s);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageSiparis);
+        QVERIFY(kv::Frm_DataModule->Tbl_Siparis_Liste->locate(u"EVRAK_NO"_s, u"S-501"_s));
+        QVariant copy;
+        kvtest::withEditor<kv::TFrm_Siparis>([] { kv::WindowOpeners::get(u"Sipariş Kopyala"_s)(nullptr); },
+                                             [&](kv::TFrm_Siparis *e) {
+                                                 QCOMPARE(e->mode(), kv::TFrm_Siparis::New);
+                                                 copy = kv::Frm_DataModule->Tbl_Siparis->value(u"ID"_s);
+                                                 e->kaydet();
+                                             });
+        QVERIFY(copy.isValid() && copy.toInt() != 501);
+        const auto lines = [&](const QVariant &id) {
+            return kvtest::ownRows(u"SELECT MIKTAR, TESLIM_MIKTARI, BEKLEYEN_MIKTAR, STATU FROM SIPARIS_SATIR "
+                                   "WHERE SIPARIS_ID = %1 ORDER BY SIRA"_s.arg(id.toInt()));
+        };
+        QCOMPARE(lines(copy), lines(501));
+        QCOMPARE(lines(copy).value(0).value(3).toString(), u"2"_s);
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT WHERE SIPARIS_ID = %1"_s.arg(copy.toInt())).toInt(), 0);
+        QCOMPARE(s.committed(u"SELECT KAPANDI FROM SIPARIS WHERE ID = %1"_s.arg(copy.toInt())).toString(), u"1"_s);
+    }
+
+    void transferFromQuotations()
+    {
+        Session s;
+        s.sql(u"DELETE FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s);
+        const QVariantList quoted = kvtest::ownRows(
+            u"SELECT PARA_BIRIMI, KUR, STOK_FIYAT, BIRIM_FIYAT, ISK_1, CAST(NOTLAR AS VARCHAR(100)), TEKLIF_STOK_FIYAT, TUTAR "
+            "FROM TEKLIF_SATIR WHERE ID = 411"_s)
+                                        .value(0);
+        QCOMPARE(quoted.value(1).toDouble(), 38.0);
+        {
+            // Another customer on a line than on its quotation: the database would not make it.
+            kv::TriggersOff off(*kv::Frm_DataModule->Tbl_Tmp1, {u"T_TEKLIF_SATIR_BU"_s});
+            s.sql(u"UPDATE TEKLIF_SATIR SET CARI_KART_ID = 2 WHERE ID = 412"_s);
+            off.restore();
+        }
+        QCOMPARE(s.committed(u"SELECT CARI_KART_ID FROM TEKLIF_SATIR WHERE ID = 412"_s).toInt(), 2);
+        QStringList offered;
+        // While "Tümünü Aktar" has the order-line computations off here, another user's
+        // order line on order 502 is still computed.
+        QVariant offHere, otherTotal;
+        s.dialogs.onProgress = [&](qint64 step) {
+            if (step != 1)
+                return;
+            offHere = own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s);
+            fb::Attachment other;
+            other.attach(kvtest::embedded(s.fixture.companyPath()));
+            fb::Transaction tr(other);
+            fb::Statement st(other, tr,
+                             u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
+                             "VALUES (GEN_ID(GEN_SIPARIS_SATIR_ID, 1), 502, 4, 2.5, 1) RETURNING TUTAR"_s);
+            if (st.executeSingleton())
+                otherTotal = st.value(0);
+            tr.commit();
+        };
+        inOrder(false, [&](kv::TFrm_Siparis *e) {
+            kvtest::s_other = [&](QDialog *d) -> int {
+                auto *w = qobject_cast<kv::TFrm_Teklif_Sec *>(d);
+                if (!w)
+                    return 0;
+                kv::Dataset *rows = kv::Frm_DataModule->Tbl_Raporlar;
+                for (int r = 0; r < rows->rowCount(); ++r)
+                    offered << rows->valueAt(r, rows->fieldIndex(u"ID"_s)).toString();
+                w->seciliAktar();
+                w->tumunuAktar();
+                return 0;
+            };
+            e->tekliftenEkle();
+            const QList<QVariantList> lines = kvtest::ownRows(
+                u"SELECT PARA_BIRIMI, KUR, STOK_FIYAT, BIRIM_FIYAT, ISK_1, CAST(NOTLAR AS VARCHAR(100)), SIPARIS_STOK_FIYAT, TUTAR, "
+                "SIPARIS_KUR, SIPARIS_PARA_BIRIMI, CARI_KART_ID FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501 ORDER BY SIRA"_s);
+            QCOMPARE(lines.size(), 2);
+            for (const QVariantList &l : lines) {
+                QCOMPARE(l.mid(0, 3), quoted.mid(0, 3));
+                QCOMPARE(l.mid(4, 2), quoted.mid(4, 2));
+                // The prices in the document's currency and the amount: from the quotation's
+                // EUR at 50 to the order's TL at 1.
+                for (int i : {3, 6, 7})
+                    QCOMPARE(qRound64(l[i].toDouble() * 100), qRound64(quoted[i].toDouble() * 50 * 100));
+                QCOMPARE((QVariantList{l[8].toDouble(), l[9], l[10].toInt()}), (QVariantList{1.0, u"TL"_s, 1}));
+            }
+            QCOMPARE(qRound64(own(u"SELECT GENEL_TOPLAM FROM SIPARIS WHERE ID = 501"_s).toDouble()),
+                     qRound64(own(u"SELECT SUM(SATIR_TOPLAM) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toDouble()));
+        });
+        QCOMPARE(offered, QStringList{u"411"_s});
+        QVERIFY(!offHere.isNull());
+        QCOMPARE(otherTotal.toDouble(), 10.0);
+        QCOMPARE(s.committed(u"SELECT TOPLAM FROM SIPARIS WHERE ID = 502"_s).toDouble(), 10.0);
+        QVERIFY(own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s).isNull());
+        QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toInt(), 0); // "&Vazgeç"
+    }
+};
+
+QTEST_MAIN(TestSiparis)
+#include "test_siparis.moc"
