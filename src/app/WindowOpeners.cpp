@@ -25,25 +25,4 @@ WindowOpeners::Opener WindowOpeners::get(const QString &name)
     return openers().value(name);
 }
 
-namespace {
-QHash<QString, WindowOpeners::DocumentOpener> &documentOpeners()
-{
-    static QHash<QString, WindowOpeners::DocumentOpener> map;
-    return map;
-}
-} // namespace
-
-void WindowOpeners::setDocument(const QString &name, DocumentOpener opener)
-{
-    if (opener)
-        documentOpeners().insert(name, std::move(opener));
-    else
-        documentOpeners().remove(name);
-}
-
-WindowOpeners::DocumentOpener WindowOpeners::document(const QString &name)
-{
-    return documentOpeners().value(name);
-}
-
 } // namespace kv

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
 #include <functional>
 
 class QWidget;
@@ -15,13 +14,6 @@ struct WindowOpeners
     using Opener = std::function<void(QWidget *parent)>;
     static void set(const QString &name, Opener opener); // an empty opener removes it
     static Opener get(const QString &name);              // empty when none is set
-
-    // Editors that open one document by its ID, for windows that list documents of a
-    // kind another library edits (the report lists open orders by "Sipariş Düzenle"
-    // and "Sipariş İncele"); the opener makes its own rights test.
-    using DocumentOpener = std::function<void(QWidget *parent, const QVariant &id)>;
-    static void setDocument(const QString &name, DocumentOpener opener); // an empty opener removes it
-    static DocumentOpener document(const QString &name);                // empty when none is set
 };
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Rights.h"
+#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "documents/DocumentPages.h"
 #include "documents/Fiyat_Doviz.h"

@@ -2,8 +2,9 @@
 
 #include "app/Application.h"
 #include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
+#include "data/OrderStatus.h"
+#include "documents/SiparisKomutlari.h"
 #include "documents/TeklifKomutlari.h"
 #include "ui/ColumnFormats.h"
 #include "ui/Commands.h"
@@ -105,11 +106,6 @@ Statement statementOf(ReportKind kind)
 
 // ---- columns ----
 
-const QList<QPair<QString, QString>> kOrderStates = {
-    {u"1"_s, u"Bekliyor"_s},  {u"2"_s, u"Onaylandı"_s},  {u"3"_s, u"Arşiv"_s},
-    {u"4"_s, u"İptal"_s},     {u"5"_s, u"Sevkiyatta"_s}, {u"6"_s, u"Tamamlandı"_s},
-    {u"7"_s, u"Satınalma Talebi"_s}, {u"8"_s, u"Satınalma Siparişi"_s}};
-const QList<QPair<QString, QString>> kDeliveryStates = {{u"1"_s, u"Bekliyor"_s}, {u"2"_s, u"Kapandı"_s}};
 
 GridColumn text(const QString &field, const QString &caption, int width, GridBand band = GridBand::Middle)
 {
@@ -146,13 +142,13 @@ GridColumn quotationStatus(GridBand band)
 GridColumn orderState(GridBand band)
 {
     return {.field = u"KAPANDI"_s, .caption = u"Son Durum"_s, .width = 95, .band = band,
-            .format = ui::codeText(kOrderStates)};
+            .format = [](const QVariant &v) { return order::caption(order::statuses(), v.toString()); }};
 }
 
 GridColumn deliveryState(GridBand band)
 {
     return {.field = u"STATU"_s, .caption = u"Teslimat"_s, .width = 70, .band = band,
-            .format = ui::codeText(kDeliveryStates)};
+            .format = [](const QVariant &v) { return order::caption(order::deliveryStates(), v.toString()); }};
 }
 
 GridColumn withFooter(GridColumn c, GridFooter footer, const QString &format, const QString &per = {})
@@ -474,13 +470,9 @@ void TFrm_Raporlar::openDocument(bool view)
         teklif::teklifAc(this, id, ds->value(u"REVIZYON_ID"_s), view);
         return;
     }
-    // The order editor lives with the order commands, which register it by name.
-    const QVariant id = ds->value(m_kind == ReportKind::Orders ? u"ID"_s : u"SIPARIS_ID"_s);
-    const QString command = view ? u"Sipariş İncele"_s : u"Sipariş Düzenle"_s;
-    if (const WindowOpeners::DocumentOpener open = WindowOpeners::document(command))
-        open(this, id);
-    else
-        ui::notYetAvailable(this, command);
+    if (!view && !siparis::mayOpenOrder(this))
+        return;
+    siparis::siparisAc(this, ds->value(m_kind == ReportKind::Orders ? u"ID"_s : u"SIPARIS_ID"_s), view);
 }
 
 namespace raporlar {

@@ -25,15 +25,4 @@ CellFormat quantityFormat()
     };
 }
 
-CellFormat codeText(const QList<QPair<QString, QString>> &texts)
-{
-    return [texts](const QVariant &v) {
-        const QString code = v.toString().trimmed();
-        for (const auto &[c, text] : texts)
-            if (c == code)
-                return text;
-        return code;
-    };
-}
-
 } // namespace kv::ui

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QList>
-#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -16,7 +14,5 @@ using CellFormat = std::function<QString(const QVariant &)>;
 CellFormat numberPattern(const QString &pattern); // a kv::formatNumber pattern, e.g. ",0 Gün"
 CellFormat moneyFormat();
 CellFormat quantityFormat();
-// A code shown by its text, e.g. an order status digit; unknown codes show as they are.
-CellFormat codeText(const QList<QPair<QString, QString>> &texts);
 
 } // namespace kv::ui

@@ -11,6 +11,7 @@
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/TeklifKomutlari.h"
+#include "documents/Siparis_Formu.h"
 #include "documents/Teklif_Formu.h"
 #include "fb/Statement.h"
 #include "followup/AnalizGrafik.h"
@@ -395,22 +396,46 @@ private Q_SLOTS:
         QCOMPARE(s.dialogs.last()->icon, kv::ui::Icon::Information);
     }
 
-    // The order kinds open orders through the order editor's registered openers, which
-    // say in Turkish that the editor is not there while none is registered.
+    // The order kinds open the order of the row (a delivery's: its line's order) in the
+    // order editor, editing with the order page's rights test, viewing for anyone.
     void orderCommands()
     {
-        Session s;
+        Session s(u"misafir"_s);
         kv::TFrm_Raporlar w(ReportKind::Deliveries);
         w.show();
+        QList<QPair<kv::DocumentEditor::Mode, int>> opened;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *e = qobject_cast<kv::TFrm_Siparis *>(d))
+                opened.append({e->mode(), dm()->Tbl_Siparis->value(u"ID"_s).toInt()});
+            return 0;
+        });
         QVERIFY(w.grid()->setCurrentSourceRow(rowOf(ReportKind::Deliveries, 634)));
-        w.findChild<QPushButton *>(u"Sipariş Düzenle"_s)->click();
-        QCOMPARE(s.dialogs.texts(), QStringList{u"\"Sipariş Düzenle\" bu sürümde henüz yok; bir sonraki sürümle gelecek."_s});
-        QVariant edited;
-        kv::WindowOpeners::setDocument(u"Sipariş İncele"_s, [&](QWidget *, const QVariant &id) { edited = id; });
+        w.findChild<QPushButton *>(u"Sipariş Düzenle"_s)->click(); // no flag: not his to change
         w.findChild<QPushButton *>(u"Sipariş İncele"_s)->click();
-        kv::WindowOpeners::setDocument(u"Sipariş İncele"_s, {});
-        QCOMPARE(edited.toInt(), 602); // the delivered line's order
+        kv::ui::ModalOpener::setHook({});
+        QCOMPARE(s.dialogs.texts(), QStringList{u"Yetkiniz Yok !"_s});
+        QCOMPARE(opened, (QList<QPair<kv::DocumentEditor::Mode, int>>{{kv::DocumentEditor::View, 602}}));
         QVERIFY(!w.findChild<QPushButton *>(u"Teklif Düzenle"_s));
+        dm()->IBTransaction.rollbackRetaining();
+    }
+
+    // An ordinary user edits his orders from the order reports as from the order page.
+    void ordinaryUserEditsOrders()
+    {
+        Session s(u"ayse"_s);
+        kv::TFrm_Raporlar w(ReportKind::Orders);
+        w.show();
+        int opened = 0;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *e = qobject_cast<kv::TFrm_Siparis *>(d); e && e->mode() == kv::DocumentEditor::Edit)
+                opened = dm()->Tbl_Siparis->value(u"ID"_s).toInt();
+            return 0;
+        });
+        w.duzenle();
+        kv::ui::ModalOpener::setHook({});
+        QCOMPARE(opened, 602);
+        QVERIFY(s.dialogs.records.isEmpty());
+        dm()->IBTransaction.rollbackRetaining();
     }
 
     // The layout is stored under Ayarlar/ when the window closes (Esc too) and comes back
