@@ -202,15 +202,13 @@ void TFrm_Ana_Form::buildToolbar()
     add(u"Uyarılar"_s, "uyari", &TFrm_Ana_Form::uyarilar);
     bar->addSeparator();
     add(u"Analiz"_s, "analiz", &TFrm_Ana_Form::analiz);
-    QMenu *reports = dropDown(u"Raporlar"_s, "rapor",
-                              {{u"Teklif Raporları"_s, later(u"Teklif Raporları"_s)},
-                               {u"Teklif Satır Raporları"_s, later(u"Teklif Satır Raporları"_s)},
-                               {u"Sipariş Raporları"_s, later(u"Sipariş Raporları"_s)},
-                               {u"Sipariş Satır Raporları"_s, later(u"Sipariş Satır Raporları"_s)},
-                               {u"Sipariş Teslimat Raporları"_s, later(u"Sipariş Teslimat Raporları"_s)}});
-    for (QAction *a : reports->actions())
-        if (a->text().startsWith(u"Sipariş"_s))
-            a->setVisible(false);
+    // The report windows are registered by the program as "Raporlar/<item>". The order
+    // reports show with the order page.
+    QList<QPair<QString, std::function<void()>>> reports;
+    for (const QString &item : {u"Teklif Raporları"_s, u"Teklif Satır Raporları"_s, u"Sipariş Raporları"_s,
+                                u"Sipariş Satır Raporları"_s, u"Sipariş Teslimat Raporları"_s})
+        reports.append({item, [this, item] { openRegistered(u"Raporlar/"_s + item); }});
+    dropDown(u"Raporlar"_s, "rapor", reports);
     bar->addSeparator();
     add(u"Ayarlar"_s, "ayarlar", &TFrm_Ana_Form::ayarlar);
     add(u"Kullanıcılar"_s, "kullanici", &TFrm_Ana_Form::kullanicilar);
@@ -501,6 +499,17 @@ QWidget *TFrm_Ana_Form::buildProductPage()
         if (const WindowOpeners::Opener open = WindowOpeners::get(u"Stok Güncelle"_s))
             open(this);
     });
+    // "Takip İşlemleri" for the focused product: its quotation and order lines, its deliveries.
+    auto *takipMenu = new QMenu(this);
+    for (const QString &item : {u"Teklifler"_s, u"Siparişler"_s, u"Sipariş Teslimat"_s}) {
+        QAction *a = takipMenu->addAction(item);
+        a->setObjectName(u"Ürün Takip İşlemleri/"_s + item);
+        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
+    }
+    auto *takip = new QAction(u"Takip İşlemleri"_s, this);
+    takip->setObjectName(u"Ürün Takip İşlemleri"_s);
+    takip->setMenu(takipMenu);
+    commands << takip;
     auto *all = new QAction(u"Tümünü Göster"_s, this);
     all->setObjectName(u"Tümünü Göster (Ürün)"_s);
     connect(all, &QAction::triggered, this, [this, all] { toggleGrouping(PageStok, all); });
@@ -870,7 +879,7 @@ void TFrm_Ana_Form::uyarilar()
 void TFrm_Ana_Form::analiz()
 {
     if (requireAdministrator())
-        notYetAvailable(u"Analiz"_s);
+        openRegistered(u"Analiz"_s);
 }
 
 void TFrm_Ana_Form::kullanicilar()

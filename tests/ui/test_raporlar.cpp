@@ -4,6 +4,7 @@
 #include "AppFixture.h"
 #include "TestSupport.h"
 
+#include "app/Ana_Form.h"
 #include "app/Program.h"
 #include "app/WindowOpeners.h"
 #include "data/DataFolderSetup.h"
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedBarSeries>
+#include <QAction>
 #include <QApplication>
 #include <QTest>
 
@@ -159,8 +161,10 @@ class TestRaporlar : public QObject
     {
         kvtest::AppFixture fixture;
         kv::ui::ScopedScriptedDialogs dialogs;
-        explicit Session(const QString &user = u"yonetici"_s)
+        explicit Session(const QString &user = u"yonetici"_s, const QString &registrySql = {})
         {
+            if (!registrySql.isEmpty())
+                fixture.registrySql(registrySql);
             fixture.companySql(kData);
             fixture.signIn(user);
             kv::registerWindowOpeners();
@@ -503,6 +507,86 @@ private Q_SLOTS:
         QCOMPARE(seen, 1);
         QVERIFY(!dm()->Tbl_Fiyat_Analiz->isActive());
         dm()->IBTransaction.rollbackRetaining();
+    }
+
+    // The main window's "Analiz" opens the analysis for administrators only: a YONETICI of
+    // "False", NULL or empty is refused alike.
+    void analysisOnlyForAdministrators_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("registrySql");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("administrator") << u"yonetici"_s << QString() << true;
+        QTest::newRow("False") << u"ayse"_s << QString() << false;
+        QTest::newRow("NULL") << u"misafir"_s << QString() << false;
+        QTest::newRow("empty") << u"misafir"_s << u"UPDATE KULLANICI SET YONETICI = '' WHERE KULLANICI_ADI = 'misafir'"_s
+                               << false;
+        QTest::newRow("true, not True") << u"misafir"_s
+                                        << u"UPDATE KULLANICI SET YONETICI = 'true' WHERE KULLANICI_ADI = 'misafir'"_s
+                                        << false;
+    }
+    void analysisOnlyForAdministrators()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, registrySql);
+        QFETCH(bool, opens);
+        Session s(user, registrySql);
+        kv::TFrm_Ana_Form w;
+        w.show();
+        const int seen = withWindow<kv::TFrm_Analiz>([&] { w.action(u"Analiz"_s)->trigger(); },
+                                                    [](kv::TFrm_Analiz *a) { QCOMPARE(a->windowTitle(), u"Teklif Analiz"_s); });
+        QCOMPARE(seen, opens ? 1 : 0);
+        if (opens) {
+            QVERIFY(s.dialogs.records.isEmpty());
+        } else {
+            QCOMPARE(s.dialogs.texts(), QStringList{u"Giriş Yetkiniz Yok !"_s});
+            QCOMPARE(s.dialogs.last()->caption, u"Uyarı"_s);
+            QCOMPARE(s.dialogs.last()->icon, kv::ui::Icon::Warning);
+        }
+    }
+
+    // The toolbar's "Raporlar" and the product page's "Takip İşlemleri" open the report
+    // window with their kind (and product).
+    void mainWindowMenus_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<ReportKind>("kind");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::newRow("Teklif Raporları") << u"Teklif Raporları"_s << ReportKind::Quotations
+                                          << QList<int>{501, 502, 504, 505};
+        QTest::newRow("Teklif Satır Raporları") << u"Teklif Satır Raporları"_s << ReportKind::QuotationLines
+                                                << QList<int>{9001, 9002, 9003, 9004, 9006, 9007};
+        QTest::newRow("Sipariş Raporları") << u"Sipariş Raporları"_s << ReportKind::Orders << QList<int>{601, 602};
+        QTest::newRow("Sipariş Satır Raporları") << u"Sipariş Satır Raporları"_s << ReportKind::OrderLines
+                                                 << QList<int>{611, 612, 621};
+        QTest::newRow("Sipariş Teslimat Raporları") << u"Sipariş Teslimat Raporları"_s << ReportKind::Deliveries
+                                                    << QList<int>{631, 632, 633, 634};
+        QTest::newRow("product: Teklifler") << u"Ürün Takip İşlemleri/Teklifler"_s << ReportKind::QuotationLines
+                                            << QList<int>{9001, 9003, 9006};
+        QTest::newRow("product: Sipariş Teslimat") << u"Ürün Takip İşlemleri/Sipariş Teslimat"_s
+                                                   << ReportKind::Deliveries << QList<int>{631, 632, 633, 634};
+    }
+    void mainWindowMenus()
+    {
+        QFETCH(QString, action);
+        QFETCH(ReportKind, kind);
+        QFETCH(QList<int>, keys);
+        Session s;
+        kv::TFrm_Ana_Form w;
+        w.show();
+        if (action.startsWith(u"Ürün"_s)) {
+            w.showPage(kv::TFrm_Ana_Form::PageStok);
+            QVERIFY(w.grid(kv::TFrm_Ana_Form::PageStok)->setCurrentSourceRow(0)); // Kablo, the first product
+            QCOMPARE(dm()->Tbl_Stok_Liste->value(u"ID"_s).toInt(), 201);
+        }
+        QAction *a = w.action(action);
+        QVERIFY2(a && a->isVisible(), qPrintable(action));
+        const int seen = withWindow<kv::TFrm_Raporlar>([&] { a->trigger(); }, [&](kv::TFrm_Raporlar *r) {
+            QCOMPARE(r->kind(), kind);
+            QCOMPARE(listedKeys(kind), keys);
+        });
+        QCOMPARE(seen, 1);
+        QVERIFY(s.dialogs.records.isEmpty());
     }
 
     // ---- the quotation analysis ----
