@@ -360,18 +360,9 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     for (const QString &what : {u"Teklif Ekle"_s, u"Teklif Düzenle"_s, u"Teklif Sil"_s, u"Teklif Kopyala"_s,
                                 u"Teklif Revizyon"_s})
         commands << registered(what);
-    // The status menu: each item is registered as "Teklif Durumunu Değiştir/<item>".
-    auto *durumMenu = new QMenu(this);
-    for (const QString &item : {u"Beklemede"_s, u"Onaylandı"_s, u"Gönderildi"_s, u"Ertelendi"_s, u"Kabul Edildi"_s,
-                                u"İptal Edildi"_s}) {
-        QAction *a = durumMenu->addAction(item);
-        a->setObjectName(u"Teklif Durumunu Değiştir/"_s + item);
-        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
-    }
-    auto *durumAction = new QAction(u"Teklif Durumunu Değiştir"_s, this);
-    durumAction->setObjectName(u"Teklif Durumunu Değiştir"_s);
-    durumAction->setMenu(durumMenu);
-    commands << durumAction;
+    commands << registeredMenu(u"Teklif Durumunu Değiştir"_s, u"Teklif Durumunu Değiştir"_s,
+                               {u"Beklemede"_s, u"Onaylandı"_s, u"Gönderildi"_s, u"Ertelendi"_s, u"Kabul Edildi"_s,
+                                u"İptal Edildi"_s});
     commands << ara << filtre << sira << registered(u"Teklif İncele"_s) << print;
     connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Teklif Düzenle"_s); });
     return titled(u"TEKLİF LİSTESİ"_s, pageCommands(commands, this), split, this);
@@ -500,16 +491,8 @@ QWidget *TFrm_Ana_Form::buildProductPage()
             open(this);
     });
     // "Takip İşlemleri" for the focused product: its quotation and order lines, its deliveries.
-    auto *takipMenu = new QMenu(this);
-    for (const QString &item : {u"Teklifler"_s, u"Siparişler"_s, u"Sipariş Teslimat"_s}) {
-        QAction *a = takipMenu->addAction(item);
-        a->setObjectName(u"Ürün Takip İşlemleri/"_s + item);
-        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
-    }
-    auto *takip = new QAction(u"Takip İşlemleri"_s, this);
-    takip->setObjectName(u"Ürün Takip İşlemleri"_s);
-    takip->setMenu(takipMenu);
-    commands << takip;
+    commands << registeredMenu(u"Ürün Takip İşlemleri"_s, u"Takip İşlemleri"_s,
+                               {u"Teklifler"_s, u"Siparişler"_s, u"Sipariş Teslimat"_s});
     auto *all = new QAction(u"Tümünü Göster"_s, this);
     all->setObjectName(u"Tümünü Göster (Ürün)"_s);
     connect(all, &QAction::triggered, this, [this, all] { toggleGrouping(PageStok, all); });
@@ -855,6 +838,20 @@ bool TFrm_Ana_Form::requireAdministrator()
         return true;
     ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Giriş Yetkiniz Yok !"_s, ui::Icon::Warning);
     return false;
+}
+
+QAction *TFrm_Ana_Form::registeredMenu(const QString &name, const QString &caption, const QStringList &items)
+{
+    auto *menu = new QMenu(this);
+    for (const QString &item : items) {
+        QAction *a = menu->addAction(item);
+        a->setObjectName(name + u'/' + item);
+        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
+    }
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setMenu(menu);
+    return action;
 }
 
 void TFrm_Ana_Form::openRegistered(const QString &what)
