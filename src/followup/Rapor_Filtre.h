@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDate>
 #include "followup/ReportDialog.h"
 
+#include <QDate>
 #include <QList>
 
 class QListWidget;

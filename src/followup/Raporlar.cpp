@@ -8,7 +8,6 @@
 #include "documents/TeklifKomutlari.h"
 #include "ui/ColumnFormats.h"
 #include "ui/Commands.h"
-#include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Icons.h"

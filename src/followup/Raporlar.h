@@ -4,8 +4,6 @@
 
 #include <QVariant>
 
-class QLabel;
-
 namespace kv {
 
 namespace ui {

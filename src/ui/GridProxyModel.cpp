@@ -602,18 +602,6 @@ int GridProxyModel::compareRows(int column, int a, int b) const
     return k[static_cast<size_t>(a)].compare(k[static_cast<size_t>(b)]);
 }
 
-double GridProxyModel::columnSum(int column) const
-{
-    if (column < 0 || column >= sourceColumns())
-        return 0;
-    const std::vector<double> &k = numberCache(column);
-    double sum = 0;
-    for (const int s : m_shown)
-        if (static_cast<size_t>(s) < k.size() && !std::isnan(k[static_cast<size_t>(s)]))
-            sum += k[static_cast<size_t>(s)];
-    return sum;
-}
-
 int GridProxyModel::findPrefix(int column, const QString &prefix, int start) const
 {
     const QString needle = fold(prefix);
@@ -707,11 +695,6 @@ QList<QPair<QString, double>> GridProxyModel::sumsOver(int column, int per, int 
     // In the order of the keys, so that a footer reads the same however the rows are sorted.
     std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     return out;
-}
-
-QList<QPair<QString, double>> GridProxyModel::columnSums(int column, int per) const
-{
-    return sumsOver(column, per, 0, static_cast<int>(m_shown.size()));
 }
 
 QString GridProxyModel::summaryText(int column, GridFooter kind, const QString &format, int groupProxyRow) const

@@ -142,11 +142,6 @@ public:
     // The text a cell shows (the column's format applied to the raw value).
     QString displayText(int sourceRow, int column) const;
     QVariant rawValue(int sourceRow, int column) const;
-    // Sum of the column's numeric values over the rows that pass the filters.
-    double columnSum(int column) const;
-    // The same, kept apart per display text of column `per`, in the order of those texts;
-    // with per < 0 one sum under an empty key.
-    QList<QPair<QString, double>> columnSums(int column, int per) const;
     // A column's summary text by its options ("1.200,00 TL; 300,00 USD"), over the rows
     // that pass the filters or, with a group header's row, over that group's rows.
     QString summaryText(int column, GridFooter kind, const QString &format, int groupProxyRow = -1) const;
@@ -203,6 +198,8 @@ private:
                       const QString &parentKey) const;
     bool groupsOn() const { return !m_groupColumns.empty(); }
     bool descendingGroup(int column) const { return m_sortColumn == column && m_sortOrder == Qt::DescendingOrder; }
+    // Sums of column over m_shown[begin, end), apart per display text of column per (one
+    // sum under an empty key when per < 0), in the order of those texts.
     QList<QPair<QString, double>> sumsOver(int column, int per, int begin, int end) const;
     void fillProxyOfSource();
     bool usesNumericKeys(int column) const;
