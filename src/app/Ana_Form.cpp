@@ -178,26 +178,19 @@ void TFrm_Ana_Form::buildToolbar()
         a->setObjectName(text);
         return menu;
     };
-    auto later = [this](const QString &what) { return [this, what] { notYetAvailable(what); }; };
-    // Windows of kv_masterdata, registered by the program; not available until then.
-    auto registered = [this](const QString &what) {
-        return [this, what] {
-            if (const WindowOpeners::Opener open = WindowOpeners::get(what))
-                open(this);
-            else
-                notYetAvailable(what);
-        };
-    };
+    // Windows of the libraries above this one, registered by the program; not available until then.
+    auto registered = [this](const QString &what) { return [this, what] { openRegistered(what); }; };
 
     add(u"Teklifler"_s, "teklif", [this] { showPage(PageTeklif); });
     add(u"Müşteriler"_s, "musteri", [this] { showPage(PageCari); });
     add(u"Ürün/Hizmetler"_s, "urun", [this] { showPage(PageStok); });
     add(u"Siparişler"_s, "siparis", [this] { showPage(PageSiparis); });
     bar->addSeparator();
+    // The follow-up lists live in the follow-up windows' library and are registered by the program.
     dropDown(u"Takip İşlemleri"_s, "takip",
-             {{u"Randevular"_s, later(u"Randevular"_s)},
-              {u"Görevler"_s, later(u"Görevler"_s)},
-              {u"Görüşmeler"_s, later(u"Görüşmeler"_s)}});
+             {{u"Randevular"_s, registered(u"Takip İşlemleri/Randevular"_s)},
+              {u"Görevler"_s, registered(u"Takip İşlemleri/Görevler"_s)},
+              {u"Görüşmeler"_s, registered(u"Takip İşlemleri/Görüşmeler"_s)}});
     bar->addSeparator();
     add(u"Uyarılar"_s, "uyari", &TFrm_Ana_Form::uyarilar);
     bar->addSeparator();
@@ -434,6 +427,13 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
         commands << a;
     }
     connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Müşteri Güncelle"_s); });
+
+    // "Takip İşlemleri" for the focused customer: the reports (the order ones shown with the
+    // order page) and the follow-up lists.
+    commands << registeredMenu(u"Müşteri Takip İşlemleri"_s, u"Takip İşlemleri"_s,
+                               {u"Teklifler"_s, u"Teklif Verilen Ürünler"_s, u"Siparişler"_s,
+                                u"Sipariş Verilen  Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
+                                u"Görüşmeler"_s});
 
     auto *ara = new QAction(u"Kayıt Ara"_s, this);
     auto *excel = new QAction(u"Excel'e Aktar"_s, this);
@@ -859,7 +859,7 @@ void TFrm_Ana_Form::openRegistered(const QString &what)
     if (const WindowOpeners::Opener open = WindowOpeners::get(what))
         open(this);
     else
-        notYetAvailable(what);
+        notYetAvailable(what.section(u'/', -1)); // the command as the user knows it
 }
 
 void TFrm_Ana_Form::notYetAvailable(const QString &what)

@@ -8,6 +8,7 @@
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
 #include "followup/RaporKomutlari.h"
+#include "followup/Takip.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kdv_Guncelle.h"
@@ -61,6 +62,7 @@ void registerWindowOpeners()
     teklif::registerOpeners();
     siparis::registerOpeners();
     yazdir::registerOpeners();
+    takip::registerOpeners();
     raporlar::registerOpeners();
 }
 

@@ -1,5 +1,6 @@
 #include "app/UyariAcilis.h"
 
+#include "app/WindowOpeners.h"
 #include "data/ProgramFolder.h"
 #include "ini/IniFile.h"
 
@@ -16,6 +17,14 @@ namespace kv {
 
 namespace {
 IniFile uyariIni() { return IniFile(ProgramFolder::settingsFile(u"uyari.ini"_s)); }
+
+// The hosted lists, in the order of their pages; they are made by the follow-up windows'
+// library, registered by the program under these titles.
+const QStringList kPages = {u"Geçerlilik Süresi Gelen Teklifler"_s, u"Hatırlatma Zamanı Gelen Teklifler"_s,
+                            u"Görev Listesi"_s, u"Randevu Listesi"_s, u"Görüşme Listesi"_s};
+// The order in which they are closed.
+const QStringList kClosing = {u"Görev Listesi"_s, u"Randevu Listesi"_s, u"Hatırlatma Zamanı Gelen Teklifler"_s,
+                              u"Geçerlilik Süresi Gelen Teklifler"_s, u"Görüşme Listesi"_s};
 } // namespace
 
 QString TFrm_Uyari::startupSetting() { return uyariIni().readString(u"UYARI"_s, u"DURUM"_s); }
@@ -30,16 +39,13 @@ TFrm_Uyari::TFrm_Uyari(QWidget *parent) : QDialog(parent)
     setObjectName(u"TFrm_Uyari"_s);
     setWindowTitle(u"Uyarılar"_s);
     m_tabs = new QTabWidget(this);
-    // The hosted lists, in their order; each list fills its page when its own window lands.
-    for (const QString &title : {u"Geçerlilik Süresi Gelen Teklifler"_s, u"Hatırlatma Zamanı Gelen Teklifler"_s,
-                                 u"Görev Listesi"_s, u"Randevu Listesi"_s, u"Görüşme Listesi"_s}) {
+    for (const QString &title : kPages) {
         auto *page = new QWidget(m_tabs);
         page->setObjectName(title);
         auto *l = new QVBoxLayout(page);
-        auto *note = new QLabel(u"Bu liste henüz yok."_s, page);
-        note->setAlignment(Qt::AlignCenter);
-        l->addWidget(note);
+        l->setContentsMargins(0, 0, 0, 0);
         m_tabs->addTab(page, title);
+        m_hosted << nullptr;
     }
     m_check = new QCheckBox(u"Açılışta uyarıları  göster "_s, this);
     auto *close = new QPushButton(u"&Kapat"_s, this);
@@ -51,7 +57,31 @@ TFrm_Uyari::TFrm_Uyari(QWidget *parent) : QDialog(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_tabs);
     layout->addLayout(bottom);
-    setFixedSize(900, 560);
+    setFixedSize(1200, 660);
+}
+
+QWidget *TFrm_Uyari::hosted(const QString &title) const { return m_hosted.value(kPages.indexOf(title)); }
+
+void TFrm_Uyari::createHostedWindows()
+{
+    for (int i = 0; i < kPages.size(); ++i) {
+        if (m_hosted[i])
+            continue; // an existing window is not made again
+        QWidget *page = m_tabs->widget(i);
+        const WindowOpeners::PageMaker make = WindowOpeners::page(kPages[i]);
+        QWidget *w = make ? make(page) : nullptr;
+        if (!w) {
+            if (!page->findChild<QLabel *>()) {
+                auto *note = new QLabel(u"Bu liste açılamadı."_s, page);
+                note->setAlignment(Qt::AlignCenter);
+                page->layout()->addWidget(note);
+            }
+            continue;
+        }
+        page->layout()->addWidget(w);
+        w->show();
+        m_hosted[i] = w;
+    }
 }
 
 void TFrm_Uyari::showEvent(QShowEvent *event)
@@ -64,11 +94,15 @@ void TFrm_Uyari::showEvent(QShowEvent *event)
         m_check->setChecked(true);
     else if (durum == u"False"_s)
         m_check->setChecked(false);
+    createHostedWindows();
 }
 
 void TFrm_Uyari::done(int result)
 {
     writeStartupSetting(m_check->isChecked());
+    for (const QString &title : kClosing)
+        if (QWidget *w = hosted(title))
+            w->close();
     QDialog::done(result);
 }
 

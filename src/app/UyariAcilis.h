@@ -21,14 +21,19 @@ public:
 
     QCheckBox *showAtStartup() const { return m_check; }
     QTabWidget *pages() const { return m_tabs; }
+    // The window hosted on a page, by the page's title; null until the first show.
+    QWidget *hosted(const QString &title) const;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
 
 private:
+    void createHostedWindows();
+
     QTabWidget *m_tabs;
     QCheckBox *m_check;
+    QList<QWidget *> m_hosted;
 };
 
 } // namespace kv

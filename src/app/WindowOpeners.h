@@ -14,6 +14,12 @@ struct WindowOpeners
     using Opener = std::function<void(QWidget *parent)>;
     static void set(const QString &name, Opener opener); // an empty opener removes it
     static Opener get(const QString &name);              // empty when none is set
+
+    // Windows that other windows host as pages (the warnings window's lists): the
+    // maker creates one inside parent and returns it.
+    using PageMaker = std::function<QWidget *(QWidget *parent)>;
+    static void setPage(const QString &name, PageMaker maker); // an empty maker removes it
+    static PageMaker page(const QString &name);                // empty when none is set
 };
 
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "data/DataFolderSetup.h"
 
+#include "data/Clock.h"
 #include "data/PasswordHash.h"
 #include "data/SchemaScript.h"
 #include "fb/Attachment.h"
@@ -204,6 +205,102 @@ void DataFolderSetup::addDemoCompanyDetails(const QString &registryPath, const Q
     tr.commit();
 }
 
+namespace {
+
+// Calls (with the products discussed), appointments and tasks dated around today, some
+// of them due today for the representative, so that the warnings window has work to show.
+void addDemoFollowUp(fb::Transaction &tr, const QDate &today, const QString &representative,
+                     QPair<qint64, qint64> customers, QPair<qint64, qint64> products)
+{
+    fb::Attachment &att = tr.attachment();
+    QRandomGenerator rnd(20260301);
+    const auto customer = [&] { return customers.first + rnd.bounded(customers.second - customers.first + 1); };
+    const QStringList people = {u"Ahmet Bey"_s, u"Selin Hanım"_s, u"Murat Bey"_s, u"Elif Hanım"_s};
+    const QStringList staff = {representative, u"Ayşe Demir"_s, u"Mehmet Kaya"_s};
+
+    fb::Statement cagri(att, tr,
+                        u"INSERT INTO CAGRI (ID, CARI_KART_ID, ILGILI_KISI, TARIH, SAAT, ILGILI_PERSONEL, KONU, "
+                        "CAGRI_TURU, GORUSME_TURU, TELEFON, ACIL, GORUSME_SEKLI, ACIKLAMA, UYARI_TARIHI, EKLEYEN, "
+                        "EKLEYEN_TARIH) VALUES (GEN_ID(GEN_TEKLIF_ID, 1), :CARI, :KISI, :T, :SAAT, :PERSONEL, :KONU, "
+                        ":TUR, 'İş', :TEL, :ACIL, 'Telefon', :NOT, :UYARI, :PERSONEL, :T) RETURNING ID"_s);
+    fb::Statement urun(att, tr,
+                       u"INSERT INTO CAGRI_URUN (ID, CAGRI_ID, STOK_KART_ID, MIKTAR) "
+                       "VALUES (GEN_ID(GEN_CAGRI_URUN_ID, 1), :CAGRI, :STOK, :MIKTAR)"_s);
+    const QStringList subjects = {u"Fiyat teklifi istendi"_s, u"Teslim tarihi soruldu"_s, u"Ürün bilgisi"_s,
+                                  u"Montaj randevusu"_s, u"Ödeme hatırlatması"_s, u"Bakım sözleşmesi"_s};
+    for (int i = 0; i < 12; ++i) {
+        cagri.setParam(u"CARI"_s, customer());
+        cagri.setParam(u"KISI"_s, people[i % people.size()]);
+        cagri.setParam(u"T"_s, today.addDays(-(i / 2)));
+        cagri.setParam(u"SAAT"_s, QTime(9 + i % 8, (i * 13) % 60));
+        cagri.setParam(u"PERSONEL"_s, staff[i % staff.size()]);
+        cagri.setParam(u"KONU"_s, subjects[i % subjects.size()]);
+        cagri.setParam(u"TUR"_s, i % 3 ? u"Gelen Çağrı"_s : u"Giden Çağrı"_s);
+        cagri.setParam(u"TEL"_s, u"(212)555-%1"_s.arg(1000 + i * 37));
+        cagri.setParam(u"ACIL"_s, i % 5 == 0 ? u"True"_s : u"False"_s);
+        cagri.setParam(u"NOT"_s, u"Müşteri ile görüşüldü; ayrıntılar teklifte."_s);
+        // Every third call asks to be called back: today or in a few days.
+        cagri.setParam(u"UYARI"_s, i % 3 == 0 ? QVariant(today.addDays(i / 6)) : QVariant());
+        if (!cagri.executeSingleton())
+            continue;
+        const QVariant id = cagri.value(0);
+        for (int n = 0; n <= i % 3; ++n) {
+            urun.setParam(u"CAGRI"_s, id);
+            urun.setParam(u"STOK"_s, products.first + rnd.bounded(products.second - products.first + 1));
+            urun.setParam(u"MIKTAR"_s, static_cast<double>(1 + rnd.bounded(20)));
+            urun.execute();
+        }
+    }
+
+    const QStringList states = {u"Bekliyor"_s, u"Bekliyor"_s, u"Tamamlandı"_s, u"İptal"_s};
+    fb::Statement randevu(att, tr,
+                          u"INSERT INTO RANDEVU (ID, KAYIT_TARIHI, TARIH, SAAT, CARI_KART_ID, GOREVLENDIRILEN, "
+                          "GOREVLENDIREN, KONU, YER, DURUMU, ACIKLAMA, EKLEYEN, EKLEYEN_TARIH) VALUES "
+                          "(GEN_ID(GEN_TEKLIF_ID, 1), :KAYIT, :T, :SAAT, :CARI, :GIDEN, :VEREN, :KONU, :YER, :DURUM, "
+                          ":NOT, :VEREN, :KAYIT)"_s);
+    const QStringList visits = {u"Keşif"_s, u"Ürün tanıtımı"_s, u"Montaj kontrolü"_s, u"Sözleşme imzası"_s};
+    for (int i = 0; i < 10; ++i) {
+        // The first ones are the representative's, pending, today.
+        const int day = i < 3 ? 0 : i - 6;
+        randevu.setParam(u"KAYIT"_s, today.addDays(qMin(day, 0) - 2));
+        randevu.setParam(u"T"_s, today.addDays(day));
+        randevu.setParam(u"SAAT"_s, QTime(10 + i % 7, i % 2 ? 30 : 0));
+        randevu.setParam(u"CARI"_s, customer());
+        randevu.setParam(u"GIDEN"_s, i < 3 ? representative : staff[i % staff.size()]);
+        randevu.setParam(u"VEREN"_s, representative);
+        randevu.setParam(u"KONU"_s, visits[i % visits.size()]);
+        randevu.setParam(u"YER"_s, u"Müşteri merkezi"_s);
+        randevu.setParam(u"DURUM"_s, i < 3 ? u"Bekliyor"_s : states[i % states.size()]);
+        randevu.setParam(u"NOT"_s, u"Numune ürünler götürülecek."_s);
+        randevu.execute();
+    }
+
+    const QStringList priorities = {u"Düşük"_s, u"Normal"_s, u"Yüksek"_s};
+    fb::Statement gorev(att, tr,
+                        u"INSERT INTO GOREV (ID, KAYIT_TARIHI, BASLAMA_TARIHI, BITIS_TARIHI, CARI_KART_ID, ONCELIK, "
+                        "GOREVLENDIRILEN, GOREVLENDIREN, KONU, ACIKLAMA, DURUMU, EKLEYEN, EKLEYEN_TARIH) VALUES "
+                        "(GEN_ID(GEN_TEKLIF_ID, 1), :KAYIT, :BAS, :BIT, :CARI, :ONCELIK, :ALAN, :VEREN, :KONU, :NOT, "
+                        ":DURUM, :VEREN, :KAYIT)"_s);
+    const QStringList jobs = {u"Teklif hazırlanacak"_s, u"Numune gönderilecek"_s, u"Tahsilat takibi"_s,
+                              u"Katalog güncellenecek"_s};
+    for (int i = 0; i < 10; ++i) {
+        const int day = i < 3 ? 0 : i - 6;
+        gorev.setParam(u"KAYIT"_s, today.addDays(qMin(day, 0) - 1));
+        gorev.setParam(u"BAS"_s, today.addDays(day));
+        gorev.setParam(u"BIT"_s, today.addDays(day + 3));
+        gorev.setParam(u"CARI"_s, customer());
+        gorev.setParam(u"ONCELIK"_s, priorities[i % priorities.size()]);
+        gorev.setParam(u"ALAN"_s, i < 3 ? representative : staff[i % staff.size()]);
+        gorev.setParam(u"VEREN"_s, representative);
+        gorev.setParam(u"KONU"_s, jobs[i % jobs.size()]);
+        gorev.setParam(u"NOT"_s, u"Müşterinin son talebine göre."_s);
+        gorev.setParam(u"DURUM"_s, i < 3 ? u"Bekliyor"_s : states[i % states.size()]);
+        gorev.execute();
+    }
+}
+
+} // namespace
+
 void DataFolderSetup::addDemoData(const QString &companyPath, const QString &user, const QString &password,
                                   const QString &representative, int customers, int products, int quotations)
 {
@@ -343,7 +440,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
                       "(GEN_ID(GEN_KUR_ID, 1), :T, :KOD, :A, :S, :EA, :ES)"_s);
     const QList<QPair<QString, double>> base = {{u"USD"_s, 42.10}, {u"EUR"_s, 49.05}, {u"GBP"_s, 56.20},
                                                 {u"CHF"_s, 52.40}};
-    const QDate today = QDate::currentDate();
+    const QDate today = Clock::today();
     for (int d = 6; d >= 0; --d) {
         for (const auto &[code, rate] : base) {
             const double a = rate * (1.0 + (6 - d) * 0.001);
@@ -366,13 +463,24 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
                                   u"Yıllık bakım"_s, u"Depo aydınlatması"_s};
     const QStringList docCurrencies = {u"TL"_s, u"TL"_s, u"USD"_s, u"EUR"_s};
     fb::Statement rate(att, tr, u"SELECT KUR FROM P_KUR(:KOD, :T)"_s);
+    // A document's rate on its date (1 for the local currency).
+    const auto rateOn = [&](const QString &currency, const QDate &date) {
+        rate.setParam(u"KOD"_s, currency);
+        rate.setParam(u"T"_s, date);
+        rate.open();
+        rate.fetch();
+        const QVariant v = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
+        rate.close();
+        return v;
+    };
     fb::Statement head(att, tr,
                        u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, CARI_KART_ID, TARIH, EVRAK_NO, TEKLIFIN_KONUSU, "
                        "TEKLIF_TIPI, TEKLIF_SON_DURUM, PARA_BIRIMI, UYGULANAN_KUR, SATIS_TEMSILCISI, GECERLILIK_SURESI, "
                        "GECERLILIK_TARIHI, ODEME, OPSIYON, TESLIM_SURESI, TESLIM_YERI, TESLIM_SEKLI, GONDERIM_SEKLI, "
-                       "ONCELIK_DUZEYI, GERCEKLESME_OLASILIK) VALUES (:ID, 1, 0, :CARI, :T, :NO, :KONU, 'Standart', "
-                       ":DURUM, :PB, :KUR, :TEMSILCI, 30, :GECERLI, 'Peşin', '15 Gün', 'Siparişten sonra 7 iş günü', "
-                       "'Fabrika teslim', 'Kargo', 'E-POSTA', 'Normal', :OLASILIK)"_s);
+                       "ONCELIK_DUZEYI, GERCEKLESME_OLASILIK, ANIMSAT, HATIRLATMA) VALUES (:ID, 1, 0, :CARI, :T, :NO, "
+                       ":KONU, 'Standart', :DURUM, :PB, :KUR, :TEMSILCI, 30, :GECERLI, 'Peşin', '15 Gün', "
+                       "'Siparişten sonra 7 iş günü', 'Fabrika teslim', 'Kargo', 'E-POSTA', 'Normal', :OLASILIK, "
+                       ":ANIMSAT, :HATIRLATMA)"_s);
     fb::Statement line(att, tr,
                        u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, TARIH, TEKLIF_PARA_BIRIMI, TEKLIF_KUR, STOK_KART_ID, "
                        "MIKTAR, KAR_ORANI) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), :TEKLIF, :T, :PB, :KUR, :STOK, "
@@ -394,23 +502,23 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         const qint64 id = nextId(u"GEN_TEKLIF_ID"_s);
         const QDate date = today.addDays(-(quotations - i) * 60 / qMax(quotations, 1));
         const QString cur = docCurrencies[i % docCurrencies.size()];
-        rate.setParam(u"KOD"_s, cur);
-        rate.setParam(u"T"_s, date);
-        rate.open();
-        rate.fetch();
-        const QVariant docRate = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
-        rate.close();
+        const QVariant docRate = rateOn(cur, date);
         number = u"%1"_s.arg(i + 1, 6, 10, QLatin1Char('0'));
         head.setParam(u"ID"_s, id);
         head.setParam(u"CARI"_s, firstCari + rnd.bounded(lastCari - firstCari + 1));
         head.setParam(u"T"_s, date);
         head.setParam(u"NO"_s, number);
         head.setParam(u"KONU"_s, subjects[i % subjects.size()]);
-        head.setParam(u"DURUM"_s, statuses[i % statuses.size()]);
+        // The newest ones come due around today: open ones by validity, several by reminder.
+        const int fromEnd = quotations - 1 - i;
+        head.setParam(u"DURUM"_s, fromEnd < 3 ? statuses[fromEnd] : statuses[i % statuses.size()]);
         head.setParam(u"PB"_s, cur);
         head.setParam(u"KUR"_s, docRate);
         head.setParam(u"TEMSILCI"_s, representative);
-        head.setParam(u"GECERLI"_s, date.addDays(30));
+        head.setParam(u"GECERLI"_s, fromEnd < 3 ? today.addDays(fromEnd) : date.addDays(30));
+        const bool reminder = fromEnd < 8;
+        head.setParam(u"ANIMSAT"_s, reminder ? u"True"_s : u"False"_s);
+        head.setParam(u"HATIRLATMA"_s, reminder ? QVariant(today.addDays(fromEnd % 4 - 1)) : QVariant());
         head.setParam(u"OLASILIK"_s, 10 * rnd.bounded(1, 10));
         head.execute();
         const int lineCount = 3 + rnd.bounded(10); // 3 to 12 lines
@@ -452,12 +560,7 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         const qint64 id = nextId(u"GEN_SIPARIS_ID"_s);
         const QDate date = today.addDays(-(orders - i) * 45 / qMax(orders, 1));
         const QString cur = i % 3 == 2 ? u"USD"_s : u"TL"_s;
-        rate.setParam(u"KOD"_s, cur);
-        rate.setParam(u"T"_s, date);
-        rate.open();
-        rate.fetch();
-        const QVariant docRate = rate.value(0).isNull() ? QVariant(1.0) : rate.value(0);
-        rate.close();
+        const QVariant docRate = rateOn(cur, date);
         const QString status = orderStatuses[i % orderStatuses.size()];
         number = u"%1"_s.arg(i + 1, 6, 10, QLatin1Char('0'));
         order.setParam(u"ID"_s, id);
@@ -502,6 +605,8 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
         counter.setParam(u"NO"_s, number);
         counter.execute();
     }
+    if (lastCari >= firstCari && lastStok >= firstStok)
+        addDemoFollowUp(tr, today, representative, {firstCari, lastCari}, {firstStok, lastStok});
     tr.commit();
     att.detach();
 }

@@ -1,5 +1,6 @@
 #include "data/Numbering.h"
 
+#include "data/Clock.h"
 #include "data/Dataset.h"
 #include "fb/Error.h"
 #include "fb/Transaction.h"
@@ -41,7 +42,7 @@ DocumentNumbering::DocumentNumbering(Dataset *settings, const QString &counterCo
 
 void DocumentNumbering::setClock(Clock clock)
 {
-    m_clock = clock ? std::move(clock) : Clock([] { return QDate::currentDate(); });
+    m_clock = clock ? std::move(clock) : Clock([] { return kv::Clock::today(); });
 }
 
 QString DocumentNumbering::issue()

@@ -206,12 +206,12 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     Tbl_Cagri_Liste = make(u"Tbl_Cagri_Liste"_s, IBTransaction,
                            u"SELECT X.*, R.UNVANI FROM CAGRI X LEFT OUTER JOIN REHBER R ON X.CARI_KART_ID = R.ID"_s,
                            u"CAGRI"_s);
-    Tbl_Cagri_Urun = make(u"Tbl_Cagri_Urun"_s, Tr_Cagri, u"SELECT * FROM CAGRI_URUN WHERE CAGRI_ID = :ID"_s,
+    Tbl_Cagri_Urun = make(u"Tbl_Cagri_Urun"_s, Tr_Cagri, u"SELECT * FROM CAGRI_URUN WHERE CAGRI_ID = :ID ORDER BY ID"_s,
                           u"CAGRI_URUN"_s, u"GEN_CAGRI_URUN_ID"_s);
     Tbl_Cagri_Urun->setMaster(Tbl_Cagri, u"ID"_s, u"ID"_s);
-    Tbl_Gorusme_Sekli = make(u"Tbl_Gorusme_Sekli"_s, Tr_Gorusme_Sekli, u"SELECT * FROM GORUSME_SEKLI"_s,
+    Tbl_Gorusme_Sekli = make(u"Tbl_Gorusme_Sekli"_s, Tr_Gorusme_Sekli, u"SELECT * FROM GORUSME_SEKLI ORDER BY ID"_s,
                              u"GORUSME_SEKLI"_s, u"GEN_GORUSME_SEKLI_ID"_s);
-    Tbl_Gorusme_Duzeyi = make(u"Tbl_Gorusme_Duzeyi"_s, Tr_Gorusme_Duzeyi, u"SELECT * FROM GORUSME_DUZEYI"_s,
+    Tbl_Gorusme_Duzeyi = make(u"Tbl_Gorusme_Duzeyi"_s, Tr_Gorusme_Duzeyi, u"SELECT * FROM GORUSME_DUZEYI ORDER BY ID"_s,
                               u"GORUSME_DUZEYI"_s, u"GEN_GORUSME_DUZEYI_ID"_s);
     Tbl_Sablon = make(u"Tbl_Sablon"_s, Tr_Sablon, u"SELECT * FROM SABLON ORDER BY ID"_s, u"SABLON"_s,
                       u"GEN_SABLON_ID"_s);

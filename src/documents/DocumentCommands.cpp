@@ -1,12 +1,15 @@
 #include "documents/DocumentCommands.h"
 
 #include "app/Application.h"
+#include "app/Rights.h"
+#include "ui/Confirm.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
+#include <QDate>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +26,51 @@ void info(QWidget *parent, const QString &text)
 }
 
 Dataset *focused(Dataset *list) { return ui::DataGrid::selectShownRow(list) ? list : nullptr; }
+
+void commitAndRefresh(Dataset *list)
+{
+    dm()->IBTransaction.commitRetaining();
+    if (list->isActive())
+        list->requery();
+}
+
+void setStatus(QWidget *parent, Dataset *list, const QString &field, const QVariant &value)
+{
+    Dataset *row = focused(list);
+    if (!row || !ui::granted(parent, Rights::isAdministrator()))
+        return;
+    Application::guarded([&] {
+        row->edit();
+        row->setValue(field, value);
+        row->post();
+        commitAndRefresh(list);
+    });
+}
+
+void insertHeader(Dataset *h, const QString &table, const QString &number, const QStringList &settingsFields,
+                  const QVariant &customerId)
+{
+    Dataset *t = dm()->Tbl_Tanimlar;
+    if (!t->isActive())
+        t->open();
+    openHeaderRow(h, table, {});
+    h->append();
+    // The statement reads this one row from now on (the re-reads after posts included).
+    h->setParam(u"ID"_s, h->value(u"ID"_s));
+    h->setValue(u"ISLEM_TIPI"_s, 1);
+    h->post();
+    h->edit();
+    h->setValue(u"EVRAK_NO"_s, number);
+    const QString rep = Rights::fullName();
+    h->setValue(u"SATIS_TEMSILCISI"_s, rep.isEmpty() ? QVariant() : QVariant(rep));
+    if (!t->isEmpty())
+        for (const QString &f : settingsFields)
+            h->setValue(f, t->value(f));
+    if (!customerId.isNull()) {
+        h->setValue(u"TARIH"_s, QDate::currentDate());
+        h->setValue(u"CARI_KART_ID"_s, customerId);
+    }
+}
 
 void openSettingsAndUsers()
 {

@@ -45,5 +45,17 @@ Dataset *focused(Dataset *list);
 
 void info(QWidget *parent, const QString &text);
 
+// Commits the main transaction and reads the list again.
+void commitAndRefresh(Dataset *list);
+
+// A status menu item (administrators): writes value into field of the list's focused row.
+void setStatus(QWidget *parent, Dataset *list, const QString &field, const QVariant &value);
+
+// A new header row in the editor's transaction: number, the user as representative, the
+// settings' values of settingsFields and, with a customer, that customer dated today;
+// left in edit state for the caller's own values.
+void insertHeader(Dataset *h, const QString &table, const QString &number, const QStringList &settingsFields,
+                  const QVariant &customerId);
+
 } // namespace documents
 } // namespace kv

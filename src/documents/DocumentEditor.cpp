@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -290,10 +291,10 @@ QPushButton *DocumentEditor::lineCommand(QWidget *page, QHBoxLayout *row, const 
     b->setObjectName(caption);
     b->setAutoDefault(false);
     QFont f = b->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
+    f.setPointSizeF(f.pointSizeF() * 0.86);
     b->setFont(f);
-    b->setStyleSheet(u"QPushButton { padding: 3px 4px; }"_s);
-    b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(caption) + 12);
+    b->setStyleSheet(u"QPushButton { padding: 3px 2px; }"_s);
+    b->setMinimumWidth(QFontMetrics(f).horizontalAdvance(caption) + 8);
     connect(b, &QPushButton::clicked, this, slot);
     row->addWidget(b);
     m_changeCommands << b;
@@ -414,6 +415,50 @@ QWidget *DocumentEditor::expensesGroup(QWidget *page, const QString &title)
     mg->addWidget(new QLabel(u"Masraflar :"_s, masraf), 0, 4);
     mg->addWidget(moneyField(masraf, u"MASRAF"_s), 0, 5);
     return masraf;
+}
+
+void DetailGrid::add(const QString &caption, QWidget *w, int col, int span)
+{
+    grid->addWidget(new QLabel(caption, page), row, col);
+    grid->addWidget(w, row, col + 1, 1, span);
+}
+
+DetailGrid DocumentEditor::startDetailTab()
+{
+    auto *page = new QWidget(this);
+    auto *g = new QGridLayout(page);
+    g->setVerticalSpacing(3);
+    g->addWidget(new QLabel(u"Ödeme Şekli:"_s, page), 0, 0);
+    g->addWidget(textField(page, u"ODEME"_s), 0, 1, 1, 3);
+    g->addWidget(new QLabel(u"Proje Adı :"_s, page), 0, 4);
+    g->addWidget(textField(page, u"PROJE_ADI"_s), 0, 5);
+    auto *teslim = new QHBoxLayout;
+    teslim->addWidget(textField(page, u"TESLIM_SURESI"_s), 1);
+    teslim->addWidget(dateField(page, u"TESLIM_TARIHI"_s));
+    g->addWidget(new QLabel(u"Teslim Süresi :"_s, page), 1, 0);
+    g->addLayout(teslim, 1, 1, 1, 3);
+    return {page, g, 1};
+}
+
+QWidget *DocumentEditor::finishDetailTab(const DetailGrid &d)
+{
+    QWidget *page = d.page;
+    QGridLayout *g = d.grid;
+    int row = d.row;
+    g->addWidget(expensesGroup(page, u"Yurt Dışı "_s + m_kind.word), row, 0, 1, 6);
+    ++row;
+    auto *banka = new QPlainTextEdit(page);
+    banka->setObjectName(u"BANKA_BILGILERI"_s);
+    banka->setMaximumHeight(70);
+    m_binder->bindMemo(banka, u"BANKA_BILGILERI"_s);
+    m_enterMoves << banka;
+    g->addWidget(new QLabel(u"Banka Bilgileri :"_s, page), row, 0);
+    g->addWidget(banka, row, 1, 1, 5);
+    g->setRowStretch(row + 1, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setColumnStretch(5, 1);
+    return scrolled(page);
 }
 
 QWidget *DocumentEditor::scrolled(QWidget *page)

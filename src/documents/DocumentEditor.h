@@ -65,6 +65,18 @@ struct DocumentKind
     QList<Dataset *> viewLocked;
     QList<Dataset *> closedOnExit;
     std::function<void()> currencyStyle; // the document-currency display style from the open document
+
+    static DocumentKind quotation();
+    static DocumentKind order();
+};
+
+// A detail tab's grid being filled row by row.
+struct DetailGrid
+{
+    QWidget *page;
+    QGridLayout *grid;
+    int row = 1;
+    void add(const QString &caption, QWidget *w, int col = 0, int span = 1);
 };
 
 // The document editor: one header row with its lines and side rows, edited inside one
@@ -146,6 +158,11 @@ protected:
     QWidget *contractGroup(QWidget *page);
     QWidget *expensesGroup(QWidget *page, const QString &title);
     QWidget *scrolled(QWidget *page);
+    // The detail tab's first rows: payment and project, delivery time and date (columns
+    // 4 and 5 of row 1 are free).
+    DetailGrid startDetailTab();
+    // The detail tab's last rows from row on: foreign expenses and bank details; the page scrolled.
+    QWidget *finishDetailTab(const DetailGrid &d);
     // The shared pages, in the editor's tab widget by the caller.
     void buildPages();
     // "&Kaydet", "&Vazgeç", the print command; extras, then "Ayarlar".

@@ -32,13 +32,6 @@ void showEditor(QWidget *parent, TFrm_Siparis::Mode mode)
     ui::ModalOpener::exec(&editor);
 }
 
-void refreshList()
-{
-    Dataset *list = dm()->Tbl_Siparis_Liste;
-    if (list->isActive())
-        list->requery();
-}
-
 void undoOpening() { documents::undoOpening(dm()->Tbl_Siparis); }
 
 const QString kGone = u"Sipariş bulunamadı; başka bir kullanıcı silmiş olabilir."_s;
@@ -58,30 +51,14 @@ void openDetails()
 void siparisEkle(QWidget *parent, const QVariant &customerId)
 {
     const bool ok = Application::guarded([&] {
-        Dataset *t = dm()->Tbl_Tanimlar;
-        if (!t->isActive())
-            t->open();
         Dataset *h = dm()->Tbl_Siparis;
-        documents::openHeaderRow(h, u"SIPARIS"_s, {});
-        h->append();
-        // The statement reads this one row from now on (the re-reads after posts included).
-        h->setParam(u"ID"_s, h->value(u"ID"_s));
-        h->setValue(u"ISLEM_TIPI"_s, 1);
-        h->post();
-        h->edit();
-        h->setValue(u"EVRAK_NO"_s, dm()->Siparis_No());
-        const QString rep = Rights::fullName();
-        h->setValue(u"SATIS_TEMSILCISI"_s, rep.isEmpty() ? QVariant() : QVariant(rep));
-        if (!t->isEmpty()) {
-            for (const QString &f : {u"PARA_BIRIMI"_s, u"ODEME"_s, u"TESLIM_SURESI"_s, u"TESLIM_YERI"_s,
-                                     u"TESLIM_SEKLI"_s, u"OPSIYON"_s, u"BANKA_BILGILERI"_s})
-                h->setValue(f, t->value(f));
+        documents::insertHeader(h, u"SIPARIS"_s, dm()->Siparis_No(),
+                                {u"PARA_BIRIMI"_s, u"ODEME"_s, u"TESLIM_SURESI"_s, u"TESLIM_YERI"_s, u"TESLIM_SEKLI"_s,
+                                 u"OPSIYON"_s, u"BANKA_BILGILERI"_s},
+                                customerId);
+        Dataset *t = dm()->Tbl_Tanimlar;
+        if (!t->isEmpty())
             h->setValue(u"ALT_YAZI"_s, t->value(u"SIPARIS_GENEL_SARTLAR"_s));
-        }
-        if (!customerId.isNull()) {
-            h->setValue(u"TARIH"_s, QDate::currentDate());
-            h->setValue(u"CARI_KART_ID"_s, customerId);
-        }
         h->post();
         openDetails();
     });
@@ -148,25 +125,13 @@ void siparisSil(QWidget *parent)
         st.setSql(u"delete from siparis where id =:PR_ID"_s);
         st.setParam(u"PR_ID"_s, row->value(u"ID"_s));
         st.execute();
-        dm()->IBTransaction.commitRetaining();
-        refreshList();
+        documents::commitAndRefresh(dm()->Tbl_Siparis_Liste);
     });
 }
 
 void durumDegistir(QWidget *parent, const QString &code)
 {
-    Dataset *row = focusedOrder();
-    if (!row)
-        return;
-    if (!ui::granted(parent, Rights::isAdministrator()))
-        return;
-    Application::guarded([&] {
-        row->edit();
-        row->setValue(u"KAPANDI"_s, code);
-        row->post();
-        dm()->IBTransaction.commitRetaining();
-        refreshList();
-    });
+    documents::setStatus(parent, dm()->Tbl_Siparis_Liste, u"KAPANDI"_s, code);
 }
 
 void siparisKopyala(QWidget *parent)

@@ -40,50 +40,10 @@ TFrm_DataModule *dm() { return Frm_DataModule; }
 
 const QString kLayout = u"SiparisFormu"_s;
 
-DocumentKind orderKind()
-{
-    TFrm_DataModule *d = dm();
-    DocumentKind k;
-    k.objectName = u"TFrm_Siparis"_s;
-    k.caption = u"Sipariş Formu"_s;
-    k.word = u"Sipariş"_s;
-    k.subjectCaption = u"Siparişin Konusu :"_s;
-    k.subjectField = u"SIPARIS_KONUSU"_s;
-    k.typeField = u"SIPARIS_TIPI"_s;
-    k.types = d->Tbl_Siparis_Tipi;
-    k.openTypes = [](QWidget *parent) {
-        TFrm_Siparis_Tipi types(parent);
-        ui::ModalOpener::exec(&types);
-    };
-    k.parts = DocumentParts::order();
-    k.lineNames = DocumentLines::order();
-    k.numberTable = u"Siparis"_s;
-    k.numberTaken = u"Sipariş No Daha Önce Kullanıldı !"_s;
-    k.advanceNumber = [d](const QString &n) { return d->advanceSiparisNo(n); };
-    k.emptyLineCaption = u"Boş Satırı Ekle"_s;
-    k.deleteLineCaption = u"Sipariş Satırı Sil"_s;
-    k.printCaption = u"Sipariş &Yazdır"_s;
-    k.selectorTarget = TFrm_Stok_Sec::SiparisSatir;
-    k.packageMode = TFrm_Stok_Paket::OrderLines;
-    k.customerTarget = TFrm_Cari_Sec::Order;
-    k.customerCardMode = TFrm_Cari_Kart::NewForOrder;
-    k.printKind = yazdir::Siparis;
-    k.layoutFile = kLayout;
-    k.list = d->Tbl_Siparis_Liste;
-    k.saved = {d->Tbl_Siparis, d->Tbl_Siparis_Satir, d->Tbl_Siparis_Dosyalar, d->Tbl_Siparis_Teslimat,
-               d->Tbl_Siparis_OdemePlani};
-    k.viewLocked = {d->Tbl_Siparis,          d->Tbl_Siparis_Satir, d->Tbl_Siparis_OdemePlani,
-                    d->Tbl_Siparis_Dosyalar, d->Tbl_Siparis_Tipi,  d->Tbl_Tanimlar};
-    k.closedOnExit = {d->Tbl_Doviz_Lkp,          d->Tbl_Lkp_Cari,          d->Tbl_Siparis_Tipi,
-                      d->Tbl_Siparis,            d->Tbl_Siparis_Satir,     d->Tbl_Siparis_Dosyalar,
-                      d->Tbl_Siparis_OdemePlani, d->Tbl_Siparis_Teslimat, d->Tbl_Tanimlar};
-    k.currencyStyle = [d] { d->Para_Doviz_OndalikSP(); };
-    return k;
-}
 
 } // namespace
 
-TFrm_Siparis::TFrm_Siparis(Mode mode, QWidget *parent) : DocumentEditor(orderKind(), mode, parent)
+TFrm_Siparis::TFrm_Siparis(Mode mode, QWidget *parent) : DocumentEditor(DocumentKind::order(), mode, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -177,34 +137,20 @@ QWidget *TFrm_Siparis::buildStatusGroup(QWidget *page)
 
 QWidget *TFrm_Siparis::buildDetailTab()
 {
-    auto *page = new QWidget(this);
-    auto *g = new QGridLayout(page);
-    g->setVerticalSpacing(3);
-    int row = 0;
-    const auto add = [&](const QString &caption, QWidget *w, int col = 0, int span = 1) {
-        g->addWidget(new QLabel(caption, page), row, col);
-        g->addWidget(w, row, col + 1, 1, span);
-    };
+    DetailGrid d = startDetailTab();
+    QWidget *page = d.page;
+    QGridLayout *g = d.grid;
     const auto text = [&](const QString &field) { return textField(page, field); };
-
-    add(u"Ödeme Şekli:"_s, text(u"ODEME"_s), 0, 3);
-    add(u"Proje Adı :"_s, text(u"PROJE_ADI"_s), 4);
-    ++row;
-    auto *teslim = new QHBoxLayout;
-    teslim->addWidget(text(u"TESLIM_SURESI"_s), 1);
-    teslim->addWidget(dateField(page, u"TESLIM_TARIHI"_s));
-    g->addWidget(new QLabel(u"Teslim Süresi :"_s, page), row, 0);
-    g->addLayout(teslim, row, 1, 1, 3);
-    add(u"Sipariş Takip :"_s, text(u"SIPARIS_TAKIP"_s), 4);
-    ++row;
-    add(u"Teslim Yeri :"_s, text(u"TESLIM_YERI"_s), 0, 3);
+    d.add(u"Sipariş Takip :"_s, text(u"SIPARIS_TAKIP"_s), 4);
+    ++d.row;
+    d.add(u"Teslim Yeri :"_s, text(u"TESLIM_YERI"_s), 0, 3);
     auto *sevk = new QHBoxLayout;
     sevk->addWidget(text(u"SEVK_AMIRI"_s), 2);
     sevk->addWidget(text(u"SEVK_AMIRI_TEL"_s), 1);
-    g->addWidget(new QLabel(u"Sevk Amiri/Tel :"_s, page), row, 4);
-    g->addLayout(sevk, row, 5);
-    ++row;
-    add(u"Teslim Şekli :"_s, text(u"TESLIM_SEKLI"_s), 0, 3);
+    g->addWidget(new QLabel(u"Sevk Amiri/Tel :"_s, page), d.row, 4);
+    g->addLayout(sevk, d.row, 5);
+    ++d.row;
+    d.add(u"Teslim Şekli :"_s, text(u"TESLIM_SEKLI"_s), 0, 3);
     auto *nakliye = new QHBoxLayout;
     nakliye->addWidget(text(u"NAKLIYE_SEKLI"_s), 1);
     auto *sigorta = new QCheckBox(u"Nakliye Sigortası"_s, page);
@@ -212,36 +158,24 @@ QWidget *TFrm_Siparis::buildDetailTab()
     m_binder->bindCheck(sigorta, u"NAKLIYE_SIGORTASI"_s);
     m_enterMoves << sigorta;
     nakliye->addWidget(sigorta);
-    g->addWidget(new QLabel(u"Nakliye Şekli :"_s, page), row, 4);
-    g->addLayout(nakliye, row, 5);
-    ++row;
-    add(u"Opsiyon Süresi:"_s, text(u"OPSIYON"_s), 0, 3);
-    add(u"Nakliye Tutarı :"_s, moneyField(page, u"NAKLIYE_TUTARI"_s), 4);
-    ++row;
-    add(u"Bayi Adı :"_s, text(u"BAYI_ADI"_s), 0, 3);
-    add(u"İndirme  Şekli :"_s, text(u"INDIRME_SEKLI"_s), 4);
-    ++row;
+    g->addWidget(new QLabel(u"Nakliye Şekli :"_s, page), d.row, 4);
+    g->addLayout(nakliye, d.row, 5);
+    ++d.row;
+    d.add(u"Opsiyon Süresi:"_s, text(u"OPSIYON"_s), 0, 3);
+    d.add(u"Nakliye Tutarı :"_s, moneyField(page, u"NAKLIYE_TUTARI"_s), 4);
+    ++d.row;
+    d.add(u"Bayi Adı :"_s, text(u"BAYI_ADI"_s), 0, 3);
+    d.add(u"İndirme  Şekli :"_s, text(u"INDIRME_SEKLI"_s), 4);
+    ++d.row;
     auto *resmi = new QComboBox(page);
     resmi->setObjectName(u"RESMI_OZEL"_s);
     m_binder->bindCombo(resmi, u"RESMI_OZEL"_s, {QString(), u"RESMİ"_s, u"ÖZEL"_s});
     m_enterMoves << resmi;
-    add(u"Resmi/Özel :"_s, resmi, 0, 1);
-    g->addWidget(contractGroup(page), row, 4, 2, 2);
-    ++row;
-    ++row;
-    g->addWidget(expensesGroup(page, u"Yurt Dışı Sipariş"_s), row, 0, 1, 6);
-    ++row;
-    auto *banka = new QPlainTextEdit(page);
-    banka->setObjectName(u"BANKA_BILGILERI"_s);
-    banka->setMaximumHeight(70);
-    m_binder->bindMemo(banka, u"BANKA_BILGILERI"_s);
-    m_enterMoves << banka;
-    add(u"Banka Bilgileri :"_s, banka, 0, 5);
-    g->setRowStretch(row + 1, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
-    return scrolled(page);
+    d.add(u"Resmi/Özel :"_s, resmi, 0, 1);
+    g->addWidget(contractGroup(page), d.row, 4, 2, 2);
+    ++d.row;
+    ++d.row;
+    return finishDetailTab(d);
 }
 
 void TFrm_Siparis::viewing() { m_delivery->setReadOnly(true); }

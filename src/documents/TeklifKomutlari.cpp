@@ -31,18 +31,16 @@ void showEditor(QWidget *parent, TFrm_Teklif::Mode mode)
     ui::ModalOpener::exec(&editor);
 }
 
-Dataset *focusedQuotation() { return documents::focused(dm()->Tbl_Teklif_Liste); }
+// The quotation a list shows as current (the quotation page's list when none is
+// named), or none (an empty or filtered-out list).
+Dataset *focusedQuotation(Dataset *list = nullptr)
+{
+    return documents::focused(list ? list : dm()->Tbl_Teklif_Liste);
+}
 
 bool mayChange(QWidget *parent, Dataset *row)
 {
     return mayChangeQuotation(parent, row->value(u"TEKLIF_SON_DURUM"_s).toString());
-}
-
-void refreshList()
-{
-    Dataset *list = dm()->Tbl_Teklif_Liste;
-    if (list->isActive())
-        list->requery();
 }
 
 // The header on the quotation a copy or revision starts from.
@@ -97,29 +95,12 @@ void openDetails()
 void teklifEkle(QWidget *parent, const QVariant &customerId)
 {
     const bool ok = Application::guarded([&] {
-        Dataset *t = dm()->Tbl_Tanimlar;
-        if (!t->isActive())
-            t->open();
-        openHeader({}, {});
         Dataset *h = dm()->Tbl_Teklif;
-        h->append();
-        // The statement reads this one row from now on (the re-reads after posts included).
-        h->setParam(u"ID"_s, h->value(u"ID"_s));
-        h->setValue(u"ISLEM_TIPI"_s, 1);
-        h->post();
-        h->edit();
-        h->setValue(u"EVRAK_NO"_s, dm()->Teklif_No());
-        const QString rep = Rights::fullName();
-        h->setValue(u"SATIS_TEMSILCISI"_s, rep.isEmpty() ? QVariant() : QVariant(rep));
-        if (!t->isEmpty())
-            for (const QString &f : {u"PARA_BIRIMI"_s, u"GECERLILIK_SURESI"_s, u"ODEME"_s, u"TESLIM_SURESI"_s,
-                                     u"TESLIM_YERI"_s, u"TESLIM_SEKLI"_s, u"OPSIYON"_s, u"BANKA_BILGILERI"_s,
-                                     u"UST_YAZI"_s, u"ALT_YAZI"_s, u"ON_YAZI"_s})
-                h->setValue(f, t->value(f));
-        if (!customerId.isNull()) {
-            h->setValue(u"TARIH"_s, QDate::currentDate());
-            h->setValue(u"CARI_KART_ID"_s, customerId);
-        }
+        documents::insertHeader(h, u"TEKLIF"_s, dm()->Teklif_No(),
+                                {u"PARA_BIRIMI"_s, u"GECERLILIK_SURESI"_s, u"ODEME"_s, u"TESLIM_SURESI"_s,
+                                 u"TESLIM_YERI"_s, u"TESLIM_SEKLI"_s, u"OPSIYON"_s, u"BANKA_BILGILERI"_s,
+                                 u"UST_YAZI"_s, u"ALT_YAZI"_s, u"ON_YAZI"_s},
+                                customerId);
         h->post();
         openDetails();
     });
@@ -137,7 +118,7 @@ void musteriyeTeklifEkle(QWidget *parent)
     teklifEkle(parent, list->value(u"ID"_s));
 }
 
-void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view)
+bool teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view)
 {
     const bool ok = Application::guarded([&] {
         openHeader(id, revizyonId);
@@ -147,28 +128,29 @@ void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, b
     });
     if (ok)
         showEditor(parent, view ? TFrm_Teklif::View : TFrm_Teklif::Edit);
+    return ok;
 }
 
-void teklifDuzenle(QWidget *parent)
+bool teklifDuzenle(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         documents::info(parent, u"Değiştirilecek kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
     if (!mayChange(parent, row))
-        return;
-    teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), false);
+        return false;
+    return teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), false);
 }
 
-void teklifIncele(QWidget *parent)
+bool teklifIncele(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         documents::info(parent, u"Kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
-    teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
+    return teklifAc(parent, row->value(u"ID"_s), row->value(u"REVIZYON_ID"_s), true);
 }
 
 
@@ -213,33 +195,21 @@ void teklifSil(QWidget *parent)
             st.setParam(u"PR_REV"_s, chain);
         }
         st.execute();
-        dm()->IBTransaction.commitRetaining();
-        refreshList();
+        documents::commitAndRefresh(dm()->Tbl_Teklif_Liste);
     });
 }
 
 void durumDegistir(QWidget *parent, const QString &status)
 {
-    Dataset *row = focusedQuotation();
-    if (!row)
-        return;
-    if (!ui::granted(parent, Rights::isAdministrator()))
-        return;
-    Application::guarded([&] {
-        row->edit();
-        row->setValue(u"TEKLIF_SON_DURUM"_s, status);
-        row->post();
-        dm()->IBTransaction.commitRetaining();
-        refreshList();
-    });
+    documents::setStatus(parent, dm()->Tbl_Teklif_Liste, u"TEKLIF_SON_DURUM"_s, status);
 }
 
-void teklifKopyala(QWidget *parent)
+bool teklifKopyala(QWidget *parent, Dataset *list)
 {
-    Dataset *row = focusedQuotation();
+    Dataset *row = focusedQuotation(list);
     if (!row) {
         documents::info(parent, u"Kayıt bulunumadı !"_s);
-        return;
+        return false;
     }
     const QVariant source = row->value(u"ID"_s);
     const bool ok = Application::guarded([&] {
@@ -272,6 +242,7 @@ void teklifKopyala(QWidget *parent)
         showEditor(parent, TFrm_Teklif::New);
     else
         undoOpening();
+    return ok;
 }
 
 void teklifRevizyon(QWidget *parent)
@@ -320,7 +291,7 @@ void teklifRevizyon(QWidget *parent)
 void registerOpeners()
 {
     WindowOpeners::set(u"Teklif Sil"_s, &teklifSil);
-    WindowOpeners::set(u"Teklif Kopyala"_s, &teklifKopyala);
+    WindowOpeners::set(u"Teklif Kopyala"_s, [](QWidget *parent) { teklifKopyala(parent); });
     WindowOpeners::set(u"Teklif Revizyon"_s, &teklifRevizyon);
     const QList<QPair<QString, QString>> statuses = {
         {u"Beklemede"_s, u"BEKLEMEDE"_s},       {u"Onaylandı"_s, u"ONAYLANDI"_s},
@@ -331,8 +302,8 @@ void registerOpeners()
                            [status](QWidget *parent) { durumDegistir(parent, status); });
     WindowOpeners::set(u"Teklif Ekle"_s, [](QWidget *parent) { teklifEkle(parent); });
     WindowOpeners::set(u"Müşteriye Teklif Ekle"_s, &musteriyeTeklifEkle);
-    WindowOpeners::set(u"Teklif Düzenle"_s, &teklifDuzenle);
-    WindowOpeners::set(u"Teklif İncele"_s, &teklifIncele);
+    WindowOpeners::set(u"Teklif Düzenle"_s, [](QWidget *parent) { teklifDuzenle(parent); });
+    WindowOpeners::set(u"Teklif İncele"_s, [](QWidget *parent) { teklifIncele(parent); });
 }
 
 } // namespace kv::teklif

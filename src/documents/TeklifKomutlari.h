@@ -6,6 +6,8 @@ class QWidget;
 
 namespace kv {
 
+class Dataset;
+
 // Opening the quotation editor from the lists: every opener sets Tbl_Teklif's
 // statement, positions it, opens the details and lookups and shows the editor.
 namespace teklif {
@@ -14,15 +16,18 @@ namespace teklif {
 void teklifEkle(QWidget *parent, const QVariant &customerId = {});
 // "Müşteriye Teklif Ekle" of the customer page: the focused customer of the list.
 void musteriyeTeklifEkle(QWidget *parent);
-// "Teklif Düzenle" / "Teklif İncele" on the focused row of the quotation list.
-void teklifDuzenle(QWidget *parent);
-void teklifIncele(QWidget *parent);
+// "Teklif Düzenle" / "Teklif İncele" on the row that list shows: the quotation page's list
+// unless another list of quotations (the reminder and validity lists) hands over its own.
+// True when the editor was shown.
+bool teklifDuzenle(QWidget *parent, Dataset *list = nullptr);
+bool teklifIncele(QWidget *parent, Dataset *list = nullptr);
 // "Teklif Sil" (administrators): the quotation, or its whole revision chain.
 void teklifSil(QWidget *parent);
 // A status menu item (administrators): writes status into the focused quotation.
 void durumDegistir(QWidget *parent, const QString &status);
-// "Teklif Kopyala": a new pending quotation with the focused one's lines and side rows.
-void teklifKopyala(QWidget *parent);
+// "Teklif Kopyala": a new pending quotation with the lines and side rows of the row that
+// list (as above) shows. True when the editor was shown.
+bool teklifKopyala(QWidget *parent, Dataset *list = nullptr);
 // "Teklif Revizyon": the focused quotation becomes an old revision; the editor opens on
 // the new current row, which carries on under the same number.
 void teklifRevizyon(QWidget *parent);
@@ -36,7 +41,7 @@ void copyChildren(const QVariant &from, const QVariant &to);
 bool mayChangeQuotation(QWidget *parent, const QString &status);
 
 // What other windows hand over: the quotation's ID, REVIZYON_ID and status.
-void teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view);
+bool teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view);
 
 // The header in one of its three forms: every quotation (id null), one quotation,
 // or the chain of a revised one positioned on id.

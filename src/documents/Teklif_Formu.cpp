@@ -76,46 +76,6 @@ ui::GridColumn sum(ui::GridColumn c)
 
 QString text(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
 
-DocumentKind quotationKind()
-{
-    TFrm_DataModule *d = dm();
-    DocumentKind k;
-    k.objectName = u"TFrm_Teklif"_s;
-    k.caption = u"Teklif Formu"_s;
-    k.word = u"Teklif"_s;
-    k.subjectCaption = u"Teklifin Konusu :"_s;
-    k.subjectField = u"TEKLIFIN_KONUSU"_s;
-    k.typeField = u"TEKLIF_TIPI"_s;
-    k.types = d->Tbl_Teklif_Tipi;
-    k.openTypes = [](QWidget *parent) {
-        TFrm_Teklif_Tipi types(parent);
-        ui::ModalOpener::exec(&types);
-    };
-    k.parts = DocumentParts::quotation();
-    k.lineNames = DocumentLines::quotation();
-    k.numberTable = u"Teklif"_s;
-    k.numberTaken = u"Teklif No Daha Önce Kullanıldı !"_s;
-    k.advanceNumber = [d](const QString &n) { return d->advanceTeklifNo(n); };
-    k.emptyLineCaption = u"Boş Teklif Satırı Ekle"_s;
-    k.deleteLineCaption = u"Teklif Satırı Sil"_s;
-    k.printCaption = u"Teklif &Yazdır"_s;
-    k.selectorTarget = TFrm_Stok_Sec::TeklifSatir;
-    k.packageMode = TFrm_Stok_Paket::QuotationLines;
-    k.customerTarget = TFrm_Cari_Sec::Quotation;
-    k.customerCardMode = TFrm_Cari_Kart::NewForQuotation;
-    k.printKind = yazdir::Teklif;
-    k.layoutFile = kLayoutSales;
-    k.list = d->Tbl_Teklif_Liste;
-    k.saved = {d->Tbl_Teklif, d->Tbl_Teklif_Satir, d->Tbl_TResim, d->Tbl_Teklif_Opsiyon, d->Tbl_Dosyalar,
-               d->Tbl_Odeme_Plani};
-    k.viewLocked = {d->Tbl_Teklif,   d->Tbl_Teklif_Satir, d->Tbl_Teklif_Opsiyon, d->Tbl_Odeme_Plani,
-                    d->Tbl_Dosyalar, d->Tbl_Teklif_Tipi,  d->Tbl_Tanimlar};
-    k.closedOnExit = {d->Tbl_Doviz_Lkp,       d->Tbl_Lkp_Cari,   d->Tbl_Teklif_Tipi,         d->Tbl_Teklif,
-                      d->Tbl_TResim,          d->Tbl_Teklif_Satir, d->Tbl_Teklif_Opsiyon,    d->Tbl_Dosyalar,
-                      d->Tbl_Odeme_Plani,     d->Tbl_Teklif_Urun_Fiyat, d->Tbl_Tanimlar};
-    k.currencyStyle = [d] { d->Para_Doviz_Ondalik(); };
-    return k;
-}
 
 } // namespace
 
@@ -130,7 +90,7 @@ struct TFrm_Teklif::InfoBox
     QLabel *profit = nullptr;
 };
 
-TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent) : DocumentEditor(quotationKind(), mode, parent)
+TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent) : DocumentEditor(DocumentKind::quotation(), mode, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -280,50 +240,36 @@ QWidget *TFrm_Teklif::buildCostTab()
 
 QWidget *TFrm_Teklif::buildDetailTab()
 {
-    auto *page = new QWidget(this);
-    auto *g = new QGridLayout(page);
-    g->setVerticalSpacing(3);
-    int row = 0;
-    const auto add = [&](const QString &caption, QWidget *w, int col = 0, int span = 1) {
-        g->addWidget(new QLabel(caption, page), row, col);
-        g->addWidget(w, row, col + 1, 1, span);
-    };
+    DetailGrid d = startDetailTab();
+    QWidget *page = d.page;
+    QGridLayout *g = d.grid;
     const auto textField = [&](const QString &field) { return DocumentEditor::textField(page, field); };
     const auto dateField = [&](const QString &field) { return DocumentEditor::dateField(page, field); };
-
-    add(u"Ödeme Şekli:"_s, textField(u"ODEME"_s), 0, 3);
-    add(u"Proje Adı :"_s, textField(u"PROJE_ADI"_s), 4);
-    ++row;
-    auto *teslim = new QHBoxLayout;
-    teslim->addWidget(textField(u"TESLIM_SURESI"_s), 1);
-    teslim->addWidget(dateField(u"TESLIM_TARIHI"_s));
-    g->addWidget(new QLabel(u"Teslim Süresi :"_s, page), row, 0);
-    g->addLayout(teslim, row, 1, 1, 3);
     auto *talep = new QComboBox(page);
     talep->setObjectName(u"GONDERIM_SEKLI"_s);
     m_binder->bindCombo(talep, u"GONDERIM_SEKLI"_s,
                         {u"BEKLEMEDE"_s, u"TELEFON"_s, u"FAKS"_s, u"E-POSTA"_s, u"ZİYARET"_s, u"KARGO"_s, u"DİĞER"_s});
     m_enterMoves << talep;
-    add(u"Teklif Talep Şekli :"_s, talep, 4);
-    ++row;
-    add(u"Teslim Yeri :"_s, textField(u"TESLIM_YERI"_s), 0, 3);
+    d.add(u"Teklif Talep Şekli :"_s, talep, 4);
+    ++d.row;
+    d.add(u"Teslim Yeri :"_s, textField(u"TESLIM_YERI"_s), 0, 3);
     auto *oncelik = new QComboBox(page);
     oncelik->setObjectName(u"ONCELIK_DUZEYI"_s);
     m_binder->bindCombo(oncelik, u"ONCELIK_DUZEYI"_s,
                         {u"Çok Önemli"_s, u"Önemli"_s, u"Normal"_s, u"Az Önemli"_s, u"Önemsiz"_s});
     m_enterMoves << oncelik;
-    add(u"Öncelik Düzeyi :"_s, oncelik, 4);
-    ++row;
-    add(u"Teslim Şekli :"_s, textField(u"TESLIM_SEKLI"_s), 0, 3);
+    d.add(u"Öncelik Düzeyi :"_s, oncelik, 4);
+    ++d.row;
+    d.add(u"Teslim Şekli :"_s, textField(u"TESLIM_SEKLI"_s), 0, 3);
     auto *olasilik = new QSpinBox(page);
     olasilik->setObjectName(u"GERCEKLESME_OLASILIK"_s);
     olasilik->setRange(0, 100);
     m_binder->bindSpin(olasilik, u"GERCEKLESME_OLASILIK"_s, true);
     m_enterMoves << olasilik;
-    add(u"Teklif Olasılık % :"_s, olasilik, 4);
-    ++row;
-    add(u"Opsiyon Süresi:"_s, textField(u"OPSIYON"_s), 0, 3);
-    ++row;
+    d.add(u"Teklif Olasılık % :"_s, olasilik, 4);
+    ++d.row;
+    d.add(u"Opsiyon Süresi:"_s, textField(u"OPSIYON"_s), 0, 3);
+    ++d.row;
     auto *gecerlilik = new QHBoxLayout;
     auto *gun = new QSpinBox(page);
     gun->setObjectName(u"GECERLILIK_SURESI"_s);
@@ -339,17 +285,17 @@ QWidget *TFrm_Teklif::buildDetailTab()
     gecen->setReadOnly(true);
     gecen->setFocusPolicy(Qt::NoFocus);
     gecerlilik->addWidget(gecen);
-    g->addWidget(new QLabel(u"Geçerlilik Süresi :"_s, page), row, 0);
-    g->addLayout(gecerlilik, row, 1, 1, 3);
-    ++row;
+    g->addWidget(new QLabel(u"Geçerlilik Süresi :"_s, page), d.row, 0);
+    g->addLayout(gecerlilik, d.row, 1, 1, 3);
+    ++d.row;
     m_remind = new QCheckBox(u"Teklifi Hatırlat"_s, page);
     m_remind->setObjectName(u"ANIMSAT"_s);
     m_binder->bindCheck(m_remind, u"ANIMSAT"_s);
     m_enterMoves << m_remind;
     m_reminderDate = dateField(u"HATIRLATMA"_s);
-    g->addWidget(m_remind, row, 0);
-    g->addWidget(m_reminderDate, row, 1);
-    ++row;
+    g->addWidget(m_remind, d.row, 0);
+    g->addWidget(m_reminderDate, d.row, 1);
+    ++d.row;
 
     auto *kabul = new QGroupBox(u" Teklif Kabul Bilgisi "_s, page);
     auto *kg = new QGridLayout(kabul);
@@ -357,7 +303,7 @@ QWidget *TFrm_Teklif::buildDetailTab()
     kg->addWidget(dateField(u"KABUL_TARIHI"_s), 0, 1);
     kg->addWidget(new QLabel(u"Kabul Eden :"_s, kabul), 1, 0);
     kg->addWidget(textField(u"KABUL_EDEN"_s), 1, 1);
-    g->addWidget(kabul, row, 0, 1, 2);
+    g->addWidget(kabul, d.row, 0, 1, 2);
 
     auto *onay = new QGroupBox(u" Teklif Onay Bilgisi "_s, page);
     onay->setObjectName(u"Teklif Onay Bilgisi"_s);
@@ -374,26 +320,13 @@ QWidget *TFrm_Teklif::buildDetailTab()
     m_binder->bindCombo(onaylayan, u"ONAYLAYAN"_s, names);
     m_enterMoves << onaylayan;
     og->addWidget(onaylayan, 1, 1);
-    g->addWidget(onay, row, 2, 1, 2);
+    g->addWidget(onay, d.row, 2, 1, 2);
     m_adminOnly << onay;
 
-    g->addWidget(contractGroup(page), row, 4, 1, 2);
-    ++row;
+    g->addWidget(contractGroup(page), d.row, 4, 1, 2);
+    ++d.row;
 
-    g->addWidget(expensesGroup(page, u"Yurt Dışı Teklif"_s), row, 0, 1, 6);
-    ++row;
-    auto *banka = new QPlainTextEdit(page);
-    banka->setObjectName(u"BANKA_BILGILERI"_s);
-    banka->setMaximumHeight(70);
-    m_binder->bindMemo(banka, u"BANKA_BILGILERI"_s);
-    m_enterMoves << banka;
-    add(u"Banka Bilgileri :"_s, banka, 0, 5);
-    g->setRowStretch(row + 1, 1);
-    g->setColumnStretch(1, 1);
-    g->setColumnStretch(3, 1);
-    g->setColumnStretch(5, 1);
-
-    return scrolled(page);
+    return finishDetailTab(d);
 }
 
 QWidget *TFrm_Teklif::buildInfoBox(bool sales)

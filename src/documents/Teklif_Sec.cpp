@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -154,7 +155,7 @@ void TFrm_Teklif_Sec::done(int r)
     QDialog::done(r);
 }
 
-void TFrm_Teklif_Sec::transfer(int row, const std::function<void()> &whileOff)
+void TFrm_Teklif_Sec::transfer(int row, const std::function<void()> &whileOff, bool reread)
 {
     TFrm_DataModule *d = dm();
     Dataset *from = d->Tbl_Raporlar;
@@ -199,6 +200,8 @@ void TFrm_Teklif_Sec::transfer(int row, const std::function<void()> &whileOff)
     }
     // 4. Computed once more with the order's rate, and counted in the order's totals.
     lines->postAgain();
+    if (!reread)
+        return;
     lines->refreshRow();
     const QVariant id = lines->value(u"ID"_s);
     lines->requery();
@@ -224,15 +227,33 @@ void TFrm_Teklif_Sec::tumunuAktar()
     }
     // Two steps a line: its own values in (the computations off), then computed.
     const auto progress = ui::Dialogs::instance().progress(this, u"Satırlar aktarılıyor..."_s, 2 * rows.size());
+    qint64 done = 0;
     Application::guarded([&] {
-        qint64 done = 0;
-        for (int row : rows) {
-            if (progress->cancelled())
-                break;
-            transfer(row, [&] { progress->setValue(++done); });
+        transferRows(rows, [&] {
             progress->setValue(++done);
-        }
+            return !progress->cancelled();
+        });
     });
+}
+
+void TFrm_Teklif_Sec::transferRows(const QList<int> &rows, const std::function<bool()> &step)
+{
+    Dataset *lines = dm()->Tbl_Siparis_Satir;
+    Dataset *order = dm()->Tbl_Siparis;
+    // The order and its lines are read once at the end, not after every line.
+    const bool refreshed = lines->refreshesMasterAfterPost();
+    lines->setRefreshMasterAfterPost(false);
+    const auto restore = qScopeGuard([&] {
+        lines->setRefreshMasterAfterPost(refreshed);
+        lines->requery();
+        order->refreshRow();
+    });
+    for (int row : rows) {
+        bool go = true;
+        transfer(row, [&] { go = step(); }, false);
+        if (!go || !step())
+            break;
+    }
 }
 
 void TFrm_Teklif_Sec::kapat() { accept(); }

@@ -24,7 +24,10 @@ public:
 
     // One quotation line (a row of Tbl_Raporlar) into the open order, as the order's last
     // line; whileOff runs while the order-line computations are off for this connection.
-    static void transfer(int row, const std::function<void()> &whileOff = {});
+    static void transfer(int row, const std::function<void()> &whileOff = {}, bool reread = true);
+    // Several rows in their order, the order re-read once at the end; step is told of
+    // each half line done and stops the work by returning false.
+    static void transferRows(const QList<int> &rows, const std::function<bool()> &step);
 
 public Q_SLOTS:
     void seciliAktar(); // "Seçili Ürünü\r\nAktar"

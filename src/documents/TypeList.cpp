@@ -47,10 +47,8 @@ TypeListWindow::TypeListWindow(Dataset *types, const Kind &kind, QWidget *parent
 void TypeListWindow::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    Application::guarded([&] {
-        if (!m_ds->isActive())
-            m_ds->open();
-    });
+    // Read when shown, also when an editor beneath already had the rows open.
+    Application::guarded([&] { m_ds->isActive() ? m_ds->requery() : m_ds->open(); });
 }
 
 void TypeListWindow::kayitEkle()

@@ -1,6 +1,7 @@
 #include "followup/Rapor_Filtre.h"
 
 #include "app/Application.h"
+#include "data/Clock.h"
 #include "data/datamodul.h"
 #include "followup/AnalizGrafik.h"
 #include "ui/ColumnFormats.h"
@@ -196,8 +197,8 @@ TFrm_Analiz::TFrm_Analiz(QWidget *parent) : ReportDialog(parent)
     m_start->setObjectName(u"baslangicTarihi"_s);
     m_end = new ui::DateEdit(this);
     m_end->setObjectName(u"bitisTarihi"_s);
-    m_start->setValue(QDate::currentDate());
-    m_end->setValue(QDate::currentDate());
+    m_start->setValue(Clock::today());
+    m_end->setValue(Clock::today());
     top->addWidget(new QLabel(u"Başlangıç Tarihi :"_s, this));
     top->addWidget(m_start);
     top->addSpacing(12);

@@ -5,6 +5,7 @@
 #include "data/datamodul.h"
 #include "masterdata/LineTarget.h"
 #include "ui/DataGrid.h"
+#include "ui/GridEditing.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 
@@ -33,20 +34,6 @@ ui::DataGrid::Column column(const QString &field, const QString &caption, int wi
     return c;
 }
 
-
-// Puts the cursor into a cell of the grid's current row and opens its editor.
-void editCell(ui::DataGrid *grid, const QString &field)
-{
-    QTableView *v = grid->view();
-    const int col = grid->proxyModel()->columnOf(field);
-    const int row = grid->proxyModel()->proxyRow(grid->currentSourceRow());
-    if (!v || col < 0 || row < 0)
-        return;
-    const QModelIndex index = grid->proxyModel()->index(row, col);
-    v->setFocus();
-    v->setCurrentIndex(index);
-    v->edit(index);
-}
 
 // Where a picked package goes, by window mode.
 // The picker modes come in the order of LineTarget's kinds.
@@ -201,7 +188,7 @@ void TFrm_Stok_Paket::paketEkle()
         m_paket->post();
     });
     if (ok)
-        editCell(m_paketGrid, u"STOK_PAKET_ADI"_s);
+        ui::editCell(m_paketGrid, u"STOK_PAKET_ADI"_s);
 }
 
 void TFrm_Stok_Paket::paketSatirEkle()
@@ -220,7 +207,7 @@ void TFrm_Stok_Paket::paketSatirEkle()
         m_detay->post();
     });
     if (ok)
-        editCell(m_detayGrid, u"STOK_KART_ID"_s);
+        ui::editCell(m_detayGrid, u"STOK_KART_ID"_s);
 }
 
 void TFrm_Stok_Paket::paketSatirSil()

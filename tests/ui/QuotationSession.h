@@ -3,7 +3,7 @@
 // quotation editor.
 #pragma once
 
-#include "AppFixture.h"
+#include "SignedInSession.h"
 #include "TestSupport.h"
 
 #include "data/datamodul.h"
@@ -28,52 +28,31 @@ using namespace Qt::StringLiterals;
 // Customers 1 "Işık Elektrik" (discount 2, with notes) and 2 "Çınar Yapı" (discount 7);
 // product 201 "Kablo" at 100 USD; rates USD 40, EUR 50 on 2026-03-02.
 // Quotation 401 (EUR, rate 50, customer 1, "BEKLEMEDE", number "T-401") has no lines.
-struct QuotationSession
+inline QStringList quotationSeed()
 {
-    kvtest::AppFixture fixture;
-    kv::ui::ScopedScriptedDialogs dialogs;
+    return {
+        u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s,
+        u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI, NOTLAR) "
+        "VALUES (1, 'Işık Elektrik', 1, 2, 'Ödemeyi geç yapar')"_s,
+        u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI) VALUES (2, 'Çınar Yapı', 1, 7)"_s,
+        u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Genel')"_s,
+        u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, "
+        "ALIS_FIYAT, ALIS_FIYAT_DOVIZ, KDV_ORANI) VALUES (201, 1, 'K-1', 'Kablo', 'mt', 100, 'USD', 75, 'USD', 20)"_s,
+        u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'USD', 40)"_s,
+        u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'EUR', 50)"_s,
+        u"ALTER SEQUENCE GEN_REHBER_ID RESTART WITH 100"_s,
+        u"ALTER SEQUENCE GEN_TEKLIF_ID RESTART WITH 1000"_s,
+        u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
+        "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (401, 1, 0, 'T-401', '2026-03-02', 1, "
+        "'EUR', 50, 'BEKLEMEDE', 'Ayşe Demir')"_s,
+    };
+}
 
+struct QuotationSession : SignedInSession
+{
     explicit QuotationSession(const QString &user = QStringLiteral("yonetici"), const QStringList &extraSql = {})
+        : SignedInSession(user, quotationSeed() + extraSql)
     {
-        const QStringList sql = {
-            u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s,
-            u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI, NOTLAR) "
-            "VALUES (1, 'Işık Elektrik', 1, 2, 'Ödemeyi geç yapar')"_s,
-            u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID, ISKONTO_ORANI) VALUES (2, 'Çınar Yapı', 1, 7)"_s,
-            u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Genel')"_s,
-            u"INSERT INTO STOK_KARTI (ID, GRUP_ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, "
-            "ALIS_FIYAT, ALIS_FIYAT_DOVIZ, KDV_ORANI) VALUES (201, 1, 'K-1', 'Kablo', 'mt', 100, 'USD', 75, 'USD', 20)"_s,
-            u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'USD', 40)"_s,
-            u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (GEN_ID(GEN_KUR_ID, 1), '2026-03-02', 'EUR', 50)"_s,
-            u"ALTER SEQUENCE GEN_REHBER_ID RESTART WITH 100"_s,
-            u"ALTER SEQUENCE GEN_TEKLIF_ID RESTART WITH 1000"_s,
-            u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
-            "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (401, 1, 0, 'T-401', '2026-03-02', 1, "
-            "'EUR', 50, 'BEKLEMEDE', 'Ayşe Demir')"_s,
-        };
-        fixture.companySql(sql + extraSql);
-        fixture.signIn(user);
-    }
-    ~QuotationSession()
-    {
-        kv::ui::ModalOpener::setHook({});
-        fixture.signOut();
-    }
-    // A statement of this program's connection, committed.
-    void sql(const QString &statement)
-    {
-        kv::Frm_DataModule->Tbl_Tmp->setSql(statement);
-        kv::Frm_DataModule->Tbl_Tmp->execute();
-        kv::Frm_DataModule->IBTransaction.commitRetaining();
-    }
-    // What another connection sees.
-    QVariant committed(const QString &sql) const { return fixture.committed(sql); }
-    bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
-    {
-        for (const auto &r : dialogs.records)
-            if (r.text == text)
-                return r.caption == caption && r.icon == icon;
-        return false;
     }
 };
 
@@ -83,6 +62,19 @@ inline QVariant own(const QString &sql)
     fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction, sql);
     st.open();
     return st.fetch() ? st.value(0) : QVariant();
+}
+
+// A statement of another user on the company database, committed at once; the first
+// value it returns.
+inline QVariant otherUser(const QString &companyPath, const QString &sql)
+{
+    fb::Attachment other;
+    other.attach(kvtest::embedded(companyPath));
+    fb::Transaction tr(other);
+    fb::Statement st(other, tr, sql);
+    const QVariant v = st.executeSingleton() ? st.value(0) : QVariant();
+    tr.commit();
+    return v;
 }
 
 // Every row of a statement on the program's own connection.

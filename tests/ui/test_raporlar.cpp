@@ -7,6 +7,7 @@
 #include "app/Ana_Form.h"
 #include "app/Program.h"
 #include "app/WindowOpeners.h"
+#include "data/Clock.h"
 #include "data/DataFolderSetup.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
@@ -35,6 +36,7 @@
 #include <QStackedBarSeries>
 #include <QAction>
 #include <QApplication>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -561,6 +563,11 @@ private Q_SLOTS:
                                                  << QList<int>{611, 612, 621};
         QTest::newRow("Sipariş Teslimat Raporları") << u"Sipariş Teslimat Raporları"_s << ReportKind::Deliveries
                                                     << QList<int>{631, 632, 633, 634};
+        QTest::newRow("customer: Teklif Verilen Ürünler") << u"Müşteri Takip İşlemleri/Teklif Verilen Ürünler"_s
+                                                          << ReportKind::QuotationLines
+                                                          << QList<int>{9001, 9002, 9004, 9006};
+        QTest::newRow("customer: Sipariş Teslimat") << u"Müşteri Takip İşlemleri/Sipariş Teslimat"_s
+                                                    << ReportKind::Deliveries << QList<int>{631, 632, 633};
         QTest::newRow("product: Teklifler") << u"Ürün Takip İşlemleri/Teklifler"_s << ReportKind::QuotationLines
                                             << QList<int>{9001, 9003, 9006};
         QTest::newRow("product: Sipariş Teslimat") << u"Ürün Takip İşlemleri/Sipariş Teslimat"_s
@@ -578,6 +585,10 @@ private Q_SLOTS:
             w.showPage(kv::TFrm_Ana_Form::PageStok);
             QVERIFY(w.grid(kv::TFrm_Ana_Form::PageStok)->setCurrentSourceRow(0)); // Kablo, the first product
             QCOMPARE(dm()->Tbl_Stok_Liste->value(u"ID"_s).toInt(), 201);
+        } else if (action.startsWith(u"Müşteri"_s)) {
+            w.showPage(kv::TFrm_Ana_Form::PageCari);
+            QVERIFY(w.grid(kv::TFrm_Ana_Form::PageCari)->setCurrentSourceRow(0)); // Işık Elektrik in "Bayiler"
+            QCOMPARE(dm()->Tbl_Cari_Liste->value(u"ID"_s).toInt(), 1);
         }
         QAction *a = w.action(action);
         QVERIFY2(a && a->isVisible(), qPrintable(action));
@@ -631,9 +642,13 @@ private Q_SLOTS:
     void analysisRunsOnRaporlaAndViewChoice()
     {
         Session s;
+        kv::Clock::set(QDateTime(QDate(2026, 3, 15), QTime(10, 0)));
+        const auto restore = qScopeGuard([] { kv::Clock::set({}); });
         kv::TFrm_Analiz w;
         QCOMPARE(w.currentView(), int(kv::TFrm_Analiz::Monthly));
-        QVERIFY(dm()->Tbl_Analiz->isActive());
+        // Both dates today: 502 of 15 March alone.
+        QCOMPARE(w.startDate()->value().toDate(), QDate(2026, 3, 15));
+        QCOMPARE(dm()->Tbl_Analiz->rowCount(), 1);
         w.startDate()->setValue(QDate(2026, 2, 1));
         w.endDate()->setValue(QDate(2026, 4, 30));
         w.raporla();
@@ -754,6 +769,9 @@ private Q_SLOTS:
     // the README's pictures.
     void demoDataAndScreenshots()
     {
+        // A fixed day, so that the pictures are the same on every machine.
+        kv::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        const auto restore = qScopeGuard([] { kv::Clock::set({}); });
         kvtest::TempFolder tmp;
         kv::DataFolderSetup setup;
         setup.dataFolder = tmp.file(u"veri"_s);
@@ -790,7 +808,7 @@ private Q_SLOTS:
         }
         {
             kv::TFrm_Analiz w;
-            const QDate today = QDate::currentDate();
+            const QDate today = kv::Clock::today();
             w.startDate()->setValue(QDate(today.year(), today.month(), 1).addMonths(-2));
             w.endDate()->setValue(today);
             w.raporla();

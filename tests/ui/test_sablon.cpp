@@ -2,6 +2,7 @@
 // template window and its record window, the line orders, the number check and the
 // named datasets the layouts read.
 
+#include "PrintCapture.h"
 #include "QuotationSession.h"
 
 #include "app/Ana_Form.h"
@@ -84,17 +85,7 @@ QString writeLinesLayout(const QString &folder)
     return path;
 }
 
-QString pdfText(const kv::report::PreparedReport &r, const QString &folder)
-{
-    const QString pdf = folder + u"/cikti.pdf"_s;
-    QString error;
-    if (!r.exportPdf(pdf, &error))
-        return u"PDF yazılamadı: "_s + error;
-    QProcess p;
-    p.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+using kvtest::pdfText;
 
 // The order of "Satır Ürün X" texts in the printed text.
 QString lineOrder(const QString &text)

@@ -133,6 +133,29 @@ private Q_SLOTS:
             e->tabs()->setCurrentWidget(p);
             kv::Dataset *open = p->openLines();
             QCOMPARE(open->rowCount(), 3);
+            // Every open line at once: three deliveries with the same details.
+            p->tumunuTeslimEt();
+            const QList<QVariantList> rows = kvtest::ownRows(
+                u"SELECT SIPARIS_SATIR_ID, MIKTAR, TARIH, EVRAK_NO, PLAKA, SOFOR_ADI FROM SIPARIS_TESLIMAT "
+                "WHERE SIPARIS_ID = 501 ORDER BY SIPARIS_SATIR_ID"_s);
+            QCOMPARE(rows.size(), 3);
+            QCOMPARE(rows[0][1].toDouble(), 10.0);
+            QCOMPARE(rows[1][1].toDouble(), 2.5);
+            QCOMPARE(rows[2][1].toDouble(), 4.0);
+            for (const QVariantList &r : rows)
+                QCOMPARE((QVariantList{r[2], r[3], r[4], r[5]}),
+                         (QVariantList{QDate(2026, 3, 5), u"İRS-7"_s, u"34 ABC 12"_s, u"Ömer Çelik"_s}));
+            QCOMPARE(open->rowCount(), 0);
+            QCOMPARE(own(u"SELECT STATU FROM SIPARIS WHERE ID = 501"_s).toString(), u"2"_s);
+
+            // The 10 units' delivery cancelled, then delivered alone: one delivery of 10,
+            // and the line leaves the open lines.
+            kv::Dataset *d = kv::Frm_DataModule->Tbl_Siparis_Teslimat;
+            QVERIFY(d->locate(u"SIPARIS_SATIR_ID"_s, 511));
+            s.dialogs.answers = {true};
+            p->seciliIptal();
+            QCOMPARE(own(u"SELECT BEKLEYEN_MIKTAR FROM SIPARIS_SATIR WHERE ID = 511"_s).toDouble(), 10.0);
+            QCOMPARE(open->rowCount(), 1);
             QVERIFY(open->locate(u"ID"_s, 511));
             p->seciliTeslimEt();
             QCOMPARE(own(u"SELECT COUNT(*) || '/' || SUM(MIKTAR) FROM SIPARIS_TESLIMAT WHERE SIPARIS_SATIR_ID = 511"_s)
@@ -140,21 +163,7 @@ private Q_SLOTS:
                          .left(4),
                      u"1/10"_s);
             QCOMPARE(own(u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 511"_s).toString(), u"2"_s);
-            QCOMPARE(open->rowCount(), 2);
-            QVERIFY(!open->locate(u"ID"_s, 511));
-
-            p->tumunuTeslimEt();
-            const QList<QVariantList> rows = kvtest::ownRows(
-                u"SELECT SIPARIS_SATIR_ID, MIKTAR, TARIH, EVRAK_NO, PLAKA, SOFOR_ADI FROM SIPARIS_TESLIMAT "
-                "WHERE SIPARIS_ID = 501 AND SIPARIS_SATIR_ID <> 511 ORDER BY SIPARIS_SATIR_ID"_s);
-            QCOMPARE(rows.size(), 2);
-            QCOMPARE(rows[0][1].toDouble(), 2.5);
-            QCOMPARE(rows[1][1].toDouble(), 4.0);
-            for (const QVariantList &r : rows)
-                QCOMPARE((QVariantList{r[2], r[3], r[4], r[5]}),
-                         (QVariantList{QDate(2026, 3, 5), u"İRS-7"_s, u"34 ABC 12"_s, u"Ömer Çelik"_s}));
             QCOMPARE(open->rowCount(), 0);
-            QCOMPARE(own(u"SELECT STATU FROM SIPARIS WHERE ID = 501"_s).toString(), u"2"_s);
 
             // A delivered line stays.
             kv::Dataset *lines = kv::Frm_DataModule->Tbl_Siparis_Satir;
@@ -164,13 +173,6 @@ private Q_SLOTS:
             QVERIFY(s.said(u"Bilgi"_s, u"İşlem gören kayıt silinemez !"_s, kv::ui::Icon::Information));
             QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toInt(), 3);
 
-            // One delivery cancelled: its line waits again.
-            kv::Dataset *d = kv::Frm_DataModule->Tbl_Siparis_Teslimat;
-            QVERIFY(d->locate(u"SIPARIS_SATIR_ID"_s, 513));
-            s.dialogs.answers = {true};
-            p->seciliIptal();
-            QCOMPARE(own(u"SELECT BEKLEYEN_MIKTAR FROM SIPARIS_SATIR WHERE ID = 513"_s).toDouble(), 4.0);
-            QCOMPARE(open->rowCount(), 1);
             e->vazgec();
         });
         QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT"_s).toInt(), 0);
@@ -297,15 +299,8 @@ private Q_SLOTS:
             if (step != 1)
                 return;
             offHere = own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s);
-            fb::Attachment other;
-            other.attach(kvtest::embedded(s.fixture.companyPath()));
-            fb::Transaction tr(other);
-            fb::Statement st(other, tr,
-                             u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
+            otherTotal = kvtest::otherUser(s.fixture.companyPath(), u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
                              "VALUES (GEN_ID(GEN_SIPARIS_SATIR_ID, 1), 502, 4, 2.5, 1) RETURNING TUTAR"_s);
-            if (st.executeSingleton())
-                otherTotal = st.value(0);
-            tr.commit();
         };
         inOrder(false, [&](kv::TFrm_Siparis *e) {
             kvtest::s_other = [&](QDialog *d) -> int {

@@ -232,15 +232,8 @@ private Q_SLOTS:
             if (step != 5) // the lines
                 return;
             offHere = own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_TEKLIF_SATIR_BU') FROM RDB$DATABASE"_s);
-            fb::Attachment other;
-            other.attach(kvtest::embedded(s.fixture.companyPath()));
-            fb::Transaction tr(other);
-            fb::Statement st(other, tr,
-                             u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR) "
+            otherTotal = kvtest::otherUser(s.fixture.companyPath(), u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR) "
                              "VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), 403, 4, 2.5, 1) RETURNING TUTAR"_s);
-            if (st.executeSingleton())
-                otherTotal = st.value(0);
-            tr.commit();
         };
         const int r = kvtest::withEditor([&] { click(w, u"Teklif Kopyala"_s); },
                                          [](kv::TFrm_Teklif *e) { e->kaydet(); });

@@ -5,7 +5,11 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "ui/DataGrid.h"
+#include "documents/DocumentCommands.h"
+#include "documents/SiparisKomutlari.h"
+#include "documents/Siparis_Formu.h"
 #include "documents/Teklif_Formu.h"
+#include "documents/Teklif_Sec.h"
 #include "documents/TeklifKomutlari.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
@@ -206,27 +210,64 @@ qint64 makeQuotation(kv::TFrm_DataModule &dm, int lines)
     return id;
 }
 
+// An order of the generated data with `lines` lines of real products, committed.
+qint64 makeOrder(kv::TFrm_DataModule &dm, int lines)
+{
+    const qint64 id = scalar(dm, u"SELECT GEN_ID(GEN_SIPARIS_ID, 1) FROM RDB$DATABASE"_s);
+    const qint64 customer = scalar(dm, u"SELECT MIN(ID) FROM REHBER"_s);
+    fb::Statement h(dm.IBDatabase, dm.IBTransaction,
+                    u"INSERT INTO SIPARIS (ID, ISLEM_TIPI, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, "
+                    "KAPANDI) VALUES (:ID, 1, :NO, CURRENT_DATE, :C, 'TL', 1, '1')"_s);
+    h.setParam(u"ID"_s, id);
+    h.setParam(u"NO"_s, u"BENCH-%1"_s.arg(id));
+    h.setParam(u"C"_s, customer);
+    h.execute();
+    fb::Statement l(dm.IBDatabase, dm.IBTransaction,
+                    u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, TARIH, SIPARIS_KUR, SIPARIS_PARA_BIRIMI, "
+                    "STOK_KART_ID, MIKTAR) SELECT FIRST 1 SKIP :N GEN_ID(GEN_SIPARIS_SATIR_ID, 1), :T, CURRENT_DATE, 1, "
+                    "'TL', ID, 2 FROM STOK_KARTI ORDER BY ID"_s);
+    for (int i = 0; i < lines; ++i) {
+        l.setParam(u"N"_s, i);
+        l.setParam(u"T"_s, id);
+        l.execute();
+    }
+    dm.IBTransaction.commit();
+    return id;
+}
+
 namespace {
 
-double openEditorMs(qint64 id)
+double openEditorMs(qint64 id, bool order)
 {
     QElapsedTimer t;
     t.start();
-    kv::teklif::openHeader(id, {});
-    kv::teklif::openDetails();
-    kv::TFrm_Teklif e(kv::TFrm_Teklif::Edit);
-    e.show();
-    QCoreApplication::processEvents();
-    e.repaint();
-    QCoreApplication::processEvents();
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
-    e.vazgec();
+    double ms = 0;
+    const auto shown = [&](kv::DocumentEditor &e) {
+        e.show();
+        QCoreApplication::processEvents();
+        e.repaint();
+        QCoreApplication::processEvents();
+        ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+        e.vazgec();
+    };
+    if (order) {
+        kv::documents::openHeaderRow(kv::Frm_DataModule->Tbl_Siparis, u"SIPARIS"_s, id);
+        kv::siparis::openDetails();
+        kv::TFrm_Siparis e(kv::TFrm_Siparis::Edit);
+        shown(e);
+    } else {
+        kv::teklif::openHeader(id, {});
+        kv::teklif::openDetails();
+        kv::TFrm_Teklif e(kv::TFrm_Teklif::Edit);
+        shown(e);
+    }
     return ms;
 }
 
 } // namespace
 
-EditorFigures measureQuotationEditor(const QString &dbPath, const QString &programFolder, int lines, int rounds)
+EditorFigures measureDocumentEditor(const QString &dbPath, const QString &programFolder, int lines, int rounds,
+                                    bool order)
 {
     EditorFigures f;
     f.lines = lines;
@@ -234,24 +275,18 @@ EditorFigures measureQuotationEditor(const QString &dbPath, const QString &progr
     kv::TFrm_DataModule dm;
     kv::Frm_DataModule = &dm;
     dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
-    const qint64 full = makeQuotation(dm, lines);
-    const qint64 empty = makeQuotation(dm, 0);
+    const qint64 full = order ? makeOrder(dm, lines) : makeQuotation(dm, lines);
+    const qint64 empty = order ? makeOrder(dm, 0) : makeQuotation(dm, 0);
     const qint64 group = scalar(dm, u"SELECT MIN(PR_ID) FROM STOK_GRUP"_s);
 
     // What one opening reads: the header and its details, the pick lists, and the
     // product tree and list the product selector shares.
     const QString id = QString::number(full);
     const auto with = [](const kv::Dataset *ds, const QString &param, const QString &value) {
-        return QString(ds->selectSql()).replace(param, value);
+        return QString(ds->selectSql()).replace(param, value, Qt::CaseInsensitive);
     };
-    const QStringList statements = {
-        kv::TFrm_DataModule::headerSelect(u"TEKLIF"_s) + u" where T.ID = "_s + id,
-        with(dm.Tbl_Teklif_Satir, u":ID"_s, id),
-        with(dm.Tbl_Teklif_Opsiyon, u":ID"_s, id),
-        with(dm.Tbl_Odeme_Plani, u":id"_s, id),
-        with(dm.Tbl_Dosyalar, u":ID"_s, id),
-        with(dm.Tbl_TResim, u":id"_s, id),
-        dm.Tbl_Teklif_Tipi->selectSql(),
+    QStringList statements = {
+        kv::TFrm_DataModule::headerSelect(order ? u"SIPARIS"_s : u"TEKLIF"_s) + u" where T.ID = "_s + id,
         dm.Tbl_Lkp_Cari->selectSql(),
         dm.Tbl_Doviz_Lkp->selectSql(),
         dm.Tbl_Tanimlar->selectSql(),
@@ -259,6 +294,14 @@ EditorFigures measureQuotationEditor(const QString &dbPath, const QString &progr
         dm.Tbl_Stok_Grup_Liste->selectSql(),
         with(dm.Tbl_Stok_Liste, u":PR_ID"_s, QString::number(group)),
     };
+    const QList<kv::Dataset *> details =
+        order ? QList<kv::Dataset *>{dm.Tbl_Siparis_Satir, dm.Tbl_Siparis_OdemePlani, dm.Tbl_Siparis_Dosyalar,
+                                     dm.Tbl_Siparis_Teslimat}
+              : QList<kv::Dataset *>{dm.Tbl_Teklif_Satir, dm.Tbl_Teklif_Opsiyon, dm.Tbl_Odeme_Plani, dm.Tbl_Dosyalar,
+                                     dm.Tbl_TResim};
+    for (const kv::Dataset *d : details)
+        statements << with(d, u":ID"_s, id);
+    statements << (order ? dm.Tbl_Siparis_Tipi : dm.Tbl_Teklif_Tipi)->selectSql();
     const auto rawAll = [&] {
         double ms = 0;
         for (const QString &sql : statements)
@@ -266,12 +309,12 @@ EditorFigures measureQuotationEditor(const QString &dbPath, const QString &progr
         return ms;
     };
     rawAll(); // warm-up
-    openEditorMs(full);
+    openEditorMs(full, order);
     std::vector<double> raw, open, bare;
     for (int i = 0; i < rounds; ++i) {
         raw.push_back(rawAll());
-        open.push_back(openEditorMs(full));
-        bare.push_back(openEditorMs(empty));
+        open.push_back(openEditorMs(full, order));
+        bare.push_back(openEditorMs(empty, order));
     }
     f.rawFetchMs = median(raw);
     f.openMs = median(open);
@@ -280,6 +323,43 @@ EditorFigures measureQuotationEditor(const QString &dbPath, const QString &progr
     kv::Frm_DataModule = nullptr;
     kv::ProgramFolder::setOverride(QString());
     return f;
+}
+
+EditorFigures measureQuotationEditor(const QString &dbPath, const QString &programFolder, int lines, int rounds)
+{
+    return measureDocumentEditor(dbPath, programFolder, lines, rounds, false);
+}
+
+double measureTransfer(const QString &dbPath, const QString &programFolder, int lines)
+{
+    kv::ProgramFolder::setOverride(programFolder);
+    kv::TFrm_DataModule dm;
+    kv::Frm_DataModule = &dm;
+    dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
+    const qint64 quotation = makeQuotation(dm, lines);
+    const qint64 order = makeOrder(dm, 0);
+    QElapsedTimer t;
+    t.start();
+    kv::documents::openHeaderRow(dm.Tbl_Siparis, u"SIPARIS"_s, order);
+    kv::siparis::openDetails();
+    double ms = 0;
+    {
+        kv::TFrm_Teklif_Sec window;
+        // The quotation's own lines, one after the other, as "Tümünü Aktar" does.
+        kv::Dataset *rows = dm.Tbl_Raporlar;
+        const int key = rows->fieldIndex(u"TEKLIF_ID"_s);
+        QList<int> own;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->valueAt(r, key).toLongLong() == quotation)
+                own << r;
+        kv::TFrm_Teklif_Sec::transferRows(own, [] { return true; });
+        ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    }
+    dm.IBTransaction.rollback();
+    dm.disconnect();
+    kv::Frm_DataModule = nullptr;
+    kv::ProgramFolder::setOverride(QString());
+    return ms;
 }
 
 } // namespace bench

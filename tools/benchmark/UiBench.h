@@ -36,8 +36,14 @@ struct EditorFigures
     double emptyOpenMs = 0;   // the same on a quotation without lines
 };
 
-// A committed quotation of `lines` lines of the generated products (through the computations).
+// A committed quotation (order) of `lines` lines of the generated products (through the computations).
 qint64 makeQuotation(kv::TFrm_DataModule &dm, int lines);
+qint64 makeOrder(kv::TFrm_DataModule &dm, int lines);
+// The quotation or order editor opened on a document of `lines` lines.
+EditorFigures measureDocumentEditor(const QString &dbPath, const QString &programFolder, int lines, int rounds,
+                                    bool order);
+// `lines` quotation lines taken over into an empty order, one after the other (ms).
+double measureTransfer(const QString &dbPath, const QString &programFolder, int lines);
 
 // The quotation editor opened for editing on a quotation of `lines` lines (added to
 // the database and committed once, through the computations).

@@ -437,6 +437,23 @@ int main(int argc, char **argv)
                                num(ed.emptyOpenMs, 1), num(budget, 1), verdict(ed.openMs <= budget));
         }
 
+        // The order editor on a long order, and a transfer from a quotation.
+        say(u"== Sipariş formu ölçülüyor (measuring the order editor)"_s);
+        {
+            const bench::EditorFigures ed = bench::measureDocumentEditor(dbPath, folder, 300, rounds, true);
+            const double budget = 1.5 * ed.rawFetchMs + ed.emptyOpenMs;
+            report << QString();
+            report << u"Sipariş formu (order editor), %1 satırlı sipariş (lines), %2 turun medyanı:"_s
+                          .arg(ed.lines)
+                          .arg(rounds);
+            report << u"  açılış + çizim (open + paint) %1 ms (hedef/target ≤ 300 ms) %2; bütçe (budget) 1,5 × ham getirme (raw fetch) %3 ms + satırsız sipariş (order without lines) %4 ms = %5 ms %6"_s
+                          .arg(num(ed.openMs, 1), verdict(ed.openMs <= 300.0), num(ed.rawFetchMs, 1),
+                               num(ed.emptyOpenMs, 1), num(budget, 1), verdict(ed.openMs <= budget));
+            const double transfer = bench::measureTransfer(dbPath, folder, 100);
+            report << u"Tekliften aktarım (transfer), 100 satır (lines): %1 ms (hedef/target ≤ 2000 ms) %2"_s
+                          .arg(num(transfer, 1), verdict(transfer <= 2000.0));
+        }
+
         // A long quotation printed with the standard template.
         say(u"== Rapor ölçülüyor (measuring a report)"_s);
         {

@@ -59,6 +59,9 @@ class Layout:
         elif fmt == 'date':
             a['DisplayFormat.FormatStr'] = 'dd.mm.yyyy'
             a['DisplayFormat.Kind'] = 'fkDateTime'
+        elif fmt == 'time':
+            a['DisplayFormat.FormatStr'] = 'hh:nn'
+            a['DisplayFormat.Kind'] = 'fkDateTime'
         if datafield:
             a['DataField'] = datafield
             a['DataSetName'] = dataset
@@ -331,7 +334,8 @@ def simple_list(title, cols, name, child=None):
     for cap, fld, w, fm, al in cols:
         L.memo(t, x, 13, w, 8, cap, size=8, bold=True, color=WHITE, fill=ACCENT, align=al)
         x += w
-    d = L.band('TfrxMasterData', 6.5, 30, 'Fr_TU', {'Stretched': 'True'})
+    # A row without detail rows (a call without products) is printed all the same.
+    d = L.band('TfrxMasterData', 6.5, 30, 'Fr_TU', {'Stretched': 'True', 'PrintIfDetailEmpty': 'True'})
     x = 0
     for cap, fld, w, fm, al in cols:
         L.memo(d, x, 0, w, 6.5, field('Fr_TU', fld), size=8, fmt=fm, align=al, frame=8, stretch=True)
@@ -355,7 +359,7 @@ def main(folder):
     quotation_list().write(os.path.join(folder, 'Teklif_Listesi.fr3'))
     contract().write(os.path.join(folder, 'Sozlesme.fr3'))
     simple_list('RANDEVU LİSTESİ', [
-        ('Tarih', 'TARIH', 22, 'date', 'haCenter'), ('Saat', 'SAAT', 14, None, 'haCenter'),
+        ('Tarih', 'TARIH', 22, 'date', 'haCenter'), ('Saat', 'SAAT', 14, 'time', 'haCenter'),
         ('Müşteri', 'UNVANI', 62, None, 'haLeft'), ('Konu', 'KONU', 60, None, 'haLeft'), ('Yer', 'YER', 40, None, 'haLeft'),
         ('Görevlendirilen', 'GOREVLENDIRILEN', 40, None, 'haLeft'), ('Durumu', 'DURUMU', 39, None, 'haLeft')],
         'Randevu Listesi').write(os.path.join(folder, 'Randevu.fr3'))
@@ -365,7 +369,7 @@ def main(folder):
         ('Görevlendirilen', 'GOREVLENDIRILEN', 45, None, 'haLeft'), ('Durumu', 'DURUMU', 42, None, 'haLeft')],
         'Görev Listesi').write(os.path.join(folder, 'Gorev.fr3'))
     simple_list('GÖRÜŞME LİSTESİ', [
-        ('Tarih', 'TARIH', 22, 'date', 'haCenter'), ('Saat', 'SAAT', 14, None, 'haCenter'),
+        ('Tarih', 'TARIH', 22, 'date', 'haCenter'), ('Saat', 'SAAT', 14, 'time', 'haCenter'),
         ('Müşteri', 'UNVANI', 60, None, 'haLeft'), ('İlgili Kişi', 'ILGILI_KISI', 36, None, 'haLeft'),
         ('Konu', 'KONU', 60, None, 'haLeft'), ('Görüşme Şekli', 'GORUSME_SEKLI', 32, None, 'haLeft'),
         ('Personel', 'ILGILI_PERSONEL', 53, None, 'haLeft')],
