@@ -10,7 +10,7 @@ KV_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   firebird3.0-server firebird3.0-utils firebird-dev
   libgtest-dev libsodium-dev
-  libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev qtkeychain-qt6-dev libqt6svg6 libzint-dev
+  libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev qtkeychain-qt6-dev libqt6svg6 libzint-dev qt6-charts-dev libqt6opengl6-dev
   libreoffice-writer-nogui clang
   poppler-utils fonts-liberation2 qt6-image-formats-plugins
 )

@@ -178,7 +178,6 @@ void TFrm_Ana_Form::buildToolbar()
         a->setObjectName(text);
         return menu;
     };
-    auto later = [this](const QString &what) { return [this, what] { notYetAvailable(what); }; };
     // Windows of the libraries above this one, registered by the program; not available until then.
     auto registered = [this](const QString &what) { return [this, what] { openRegistered(what); }; };
 
@@ -196,15 +195,13 @@ void TFrm_Ana_Form::buildToolbar()
     add(u"Uyarılar"_s, "uyari", &TFrm_Ana_Form::uyarilar);
     bar->addSeparator();
     add(u"Analiz"_s, "analiz", &TFrm_Ana_Form::analiz);
-    QMenu *reports = dropDown(u"Raporlar"_s, "rapor",
-                              {{u"Teklif Raporları"_s, later(u"Teklif Raporları"_s)},
-                               {u"Teklif Satır Raporları"_s, later(u"Teklif Satır Raporları"_s)},
-                               {u"Sipariş Raporları"_s, later(u"Sipariş Raporları"_s)},
-                               {u"Sipariş Satır Raporları"_s, later(u"Sipariş Satır Raporları"_s)},
-                               {u"Sipariş Teslimat Raporları"_s, later(u"Sipariş Teslimat Raporları"_s)}});
-    for (QAction *a : reports->actions())
-        if (a->text().startsWith(u"Sipariş"_s))
-            a->setVisible(false);
+    // The report windows are registered by the program as "Raporlar/<item>". The order
+    // reports show with the order page.
+    QList<QPair<QString, std::function<void()>>> reports;
+    for (const QString &item : {u"Teklif Raporları"_s, u"Teklif Satır Raporları"_s, u"Sipariş Raporları"_s,
+                                u"Sipariş Satır Raporları"_s, u"Sipariş Teslimat Raporları"_s})
+        reports.append({item, [this, item] { openRegistered(u"Raporlar/"_s + item); }});
+    dropDown(u"Raporlar"_s, "rapor", reports);
     bar->addSeparator();
     add(u"Ayarlar"_s, "ayarlar", &TFrm_Ana_Form::ayarlar);
     add(u"Kullanıcılar"_s, "kullanici", &TFrm_Ana_Form::kullanicilar);
@@ -356,18 +353,9 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     for (const QString &what : {u"Teklif Ekle"_s, u"Teklif Düzenle"_s, u"Teklif Sil"_s, u"Teklif Kopyala"_s,
                                 u"Teklif Revizyon"_s})
         commands << registered(what);
-    // The status menu: each item is registered as "Teklif Durumunu Değiştir/<item>".
-    auto *durumMenu = new QMenu(this);
-    for (const QString &item : {u"Beklemede"_s, u"Onaylandı"_s, u"Gönderildi"_s, u"Ertelendi"_s, u"Kabul Edildi"_s,
-                                u"İptal Edildi"_s}) {
-        QAction *a = durumMenu->addAction(item);
-        a->setObjectName(u"Teklif Durumunu Değiştir/"_s + item);
-        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
-    }
-    auto *durumAction = new QAction(u"Teklif Durumunu Değiştir"_s, this);
-    durumAction->setObjectName(u"Teklif Durumunu Değiştir"_s);
-    durumAction->setMenu(durumMenu);
-    commands << durumAction;
+    commands << registeredMenu(u"Teklif Durumunu Değiştir"_s, u"Teklif Durumunu Değiştir"_s,
+                               {u"Beklemede"_s, u"Onaylandı"_s, u"Gönderildi"_s, u"Ertelendi"_s, u"Kabul Edildi"_s,
+                                u"İptal Edildi"_s});
     commands << ara << filtre << sira << registered(u"Teklif İncele"_s) << print;
     connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Teklif Düzenle"_s); });
     return titled(u"TEKLİF LİSTESİ"_s, pageCommands(commands, this), split, this);
@@ -441,20 +429,12 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     }
     connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Müşteri Güncelle"_s); });
 
-    // "Takip İşlemleri" for the focused customer: the reports (later) and the follow-up lists.
-    auto *takipMenu = new QMenu(this);
-    for (const QString &item : {u"Teklifler"_s, u"Teklif Verilen Ürünler"_s, u"Siparişler"_s,
+    // "Takip İşlemleri" for the focused customer: the reports (the order ones shown with the
+    // order page) and the follow-up lists.
+    commands << registeredMenu(u"Müşteri Takip İşlemleri"_s, u"Takip İşlemleri"_s,
+                               {u"Teklifler"_s, u"Teklif Verilen Ürünler"_s, u"Siparişler"_s,
                                 u"Sipariş Verilen  Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
-                                u"Görüşmeler"_s}) {
-        QAction *a = takipMenu->addAction(item);
-        a->setObjectName(u"Müşteri Takip İşlemleri/"_s + item);
-        a->setVisible(!item.startsWith(u"Sipariş"_s)); // order entries are not offered in this configuration
-        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
-    }
-    auto *takip = new QAction(u"Takip İşlemleri"_s, this);
-    takip->setObjectName(u"Müşteri Takip İşlemleri"_s);
-    takip->setMenu(takipMenu);
-    commands << takip;
+                                u"Görüşmeler"_s});
 
     auto *ara = new QAction(u"Kayıt Ara"_s, this);
     auto *excel = new QAction(u"Excel'e Aktar"_s, this);
@@ -513,6 +493,9 @@ QWidget *TFrm_Ana_Form::buildProductPage()
         if (const WindowOpeners::Opener open = WindowOpeners::get(u"Stok Güncelle"_s))
             open(this);
     });
+    // "Takip İşlemleri" for the focused product: its quotation and order lines, its deliveries.
+    commands << registeredMenu(u"Ürün Takip İşlemleri"_s, u"Takip İşlemleri"_s,
+                               {u"Teklifler"_s, u"Siparişler"_s, u"Sipariş Teslimat"_s});
     auto *all = new QAction(u"Tümünü Göster"_s, this);
     all->setObjectName(u"Tümünü Göster (Ürün)"_s);
     connect(all, &QAction::triggered, this, [this, all] { toggleGrouping(PageStok, all); });
@@ -860,6 +843,20 @@ bool TFrm_Ana_Form::requireAdministrator()
     return false;
 }
 
+QAction *TFrm_Ana_Form::registeredMenu(const QString &name, const QString &caption, const QStringList &items)
+{
+    auto *menu = new QMenu(this);
+    for (const QString &item : items) {
+        QAction *a = menu->addAction(item);
+        a->setObjectName(name + u'/' + item);
+        connect(a, &QAction::triggered, this, [this, a] { openRegistered(a->objectName()); });
+    }
+    auto *action = new QAction(caption, this);
+    action->setObjectName(name);
+    action->setMenu(menu);
+    return action;
+}
+
 void TFrm_Ana_Form::openRegistered(const QString &what)
 {
     if (const WindowOpeners::Opener open = WindowOpeners::get(what))
@@ -882,7 +879,7 @@ void TFrm_Ana_Form::uyarilar()
 void TFrm_Ana_Form::analiz()
 {
     if (requireAdministrator())
-        notYetAvailable(u"Analiz"_s);
+        openRegistered(u"Analiz"_s);
 }
 
 void TFrm_Ana_Form::kullanicilar()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 
 class QStackedWidget;
 class QTreeWidget;
@@ -83,6 +84,8 @@ private:
     void applyCustomFieldCaptions();
     void notYetAvailable(const QString &what);
     void openRegistered(const QString &what); // a window of a library registered by the program
+    // A page command with a drop-down whose items open the windows registered as "name/<item>".
+    QAction *registeredMenu(const QString &name, const QString &caption, const QStringList &items);
     void restoreLayouts();
     void storeLayouts();
 

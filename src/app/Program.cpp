@@ -7,6 +7,7 @@
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
+#include "followup/RaporKomutlari.h"
 #include "followup/Takip.h"
 #include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
@@ -66,6 +67,7 @@ void registerWindowOpeners()
     siparis::registerOpeners();
     yazdir::registerOpeners();
     takip::registerOpeners();
+    raporlar::registerOpeners();
 }
 
 } // namespace kv

@@ -94,12 +94,17 @@ void openFocused(QWidget *parent, bool view)
         documents::info(parent, u"Değiştirilecek kayıt bulunumadı !"_s);
         return;
     }
-    // Administrators and ordinary users; a user of neither kind is refused.
-    if (!ui::granted(parent, Rights::role() == Rights::Role::Administrator || Rights::role() == Rights::Role::Ordinary))
+    if (!mayOpenOrder(parent))
         return;
     siparisAc(parent, row->value(u"ID"_s), view);
 }
 } // namespace
+
+bool mayOpenOrder(QWidget *parent)
+{
+    // Administrators and ordinary users; a user of neither kind is refused.
+    return ui::granted(parent, Rights::role() == Rights::Role::Administrator || Rights::role() == Rights::Role::Ordinary);
+}
 
 void siparisDuzenle(QWidget *parent) { openFocused(parent, false); }
 void siparisIncele(QWidget *parent) { openFocused(parent, true); }

@@ -18,6 +18,8 @@ void siparisDuzenle(QWidget *parent);
 void siparisIncele(QWidget *parent);
 // Opens the editor on one order (other windows' "Sipariş Düzenle" / "Sipariş İncele").
 void siparisAc(QWidget *parent, const QVariant &id, bool view);
+// The rights test of the order page's "Sipariş Düzenle" ("Yetkiniz Yok !" when refused).
+bool mayOpenOrder(QWidget *parent);
 // "Sipariş Sil" (administrators); the database removes the order's rows with it.
 void siparisSil(QWidget *parent);
 // A status menu item (administrators): KAPANDI of the focused order.

@@ -38,14 +38,9 @@ Dataset *focusedQuotation(Dataset *list = nullptr)
     return documents::focused(list ? list : dm()->Tbl_Teklif_Liste);
 }
 
-// "Teklif Düzenle" and "Teklif Revizyon": administrators always; ordinary users on
-// pending quotations; anyone else never.
 bool mayChange(QWidget *parent, Dataset *row)
 {
-    const bool allowed = Rights::isAdministrator() ||
-                         (Rights::role() == Rights::Role::Ordinary &&
-                          row->value(u"TEKLIF_SON_DURUM"_s).toString() == u"BEKLEMEDE"_s);
-    return ui::granted(parent, allowed);
+    return mayChangeQuotation(parent, row->value(u"TEKLIF_SON_DURUM"_s).toString());
 }
 
 // The header on the quotation a copy or revision starts from.
@@ -64,6 +59,13 @@ const QStringList kHeaderTriggers = {u"T_TEKLIF_BU"_s, u"T_TEKLIF_BU1"_s};
 void undoOpening() { documents::undoOpening(dm()->Tbl_Teklif); }
 
 } // namespace
+
+bool mayChangeQuotation(QWidget *parent, const QString &status)
+{
+    const bool allowed = Rights::isAdministrator() ||
+                         (Rights::role() == Rights::Role::Ordinary && status == u"BEKLEMEDE"_s);
+    return ui::granted(parent, allowed);
+}
 
 void openHeader(const QVariant &id, const QVariant &revizyonId)
 {

@@ -35,6 +35,11 @@ void teklifRevizyon(QWidget *parent);
 // kept (their computations switched off while they are copied).
 void copyChildren(const QVariant &from, const QVariant &to);
 
+// The rights test of "Teklif Düzenle" and "Teklif Revizyon" for a quotation in status:
+// administrators always, ordinary users on pending quotations, anyone else never
+// ("Yetkiniz Yok !" when refused).
+bool mayChangeQuotation(QWidget *parent, const QString &status);
+
 // What other windows hand over: the quotation's ID, REVIZYON_ID and status.
 bool teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, bool view);
 

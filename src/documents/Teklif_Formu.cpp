@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Rights.h"
+#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "documents/DocumentPages.h"
 #include "documents/Fiyat_Doviz.h"
@@ -577,7 +578,11 @@ void TFrm_Teklif::urunFiyatAnalizi()
 {
     if (!requireLines())
         return;
-    ui::notYetAvailable(this, u"Ürün Fiyat Analizi"_s);
+    // The price analysis sits with the report windows, above this library.
+    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Ürün Fiyat Analizi"_s))
+        open(this);
+    else
+        ui::notYetAvailable(this, u"Ürün Fiyat Analizi"_s);
 }
 
 void TFrm_Teklif::digerDovizUrun()

@@ -42,6 +42,7 @@
 #include "ui/ErrorDisplay.h"
 #include "ui/FieldBinder.h"
 #include "ui/FilterHeader.h"
+#include "ui/GridGroupPanel.h"
 #include "ui/Regional.h"
 #include "ui/XlsxExport.h"
 
@@ -58,6 +59,7 @@ constexpr int kLayoutVersion = 1;
 constexpr qint64 kMaxLayoutBytes = 1 << 20;
 constexpr int kMinWidth = 10;
 constexpr int kMaxWidth = 5000;
+constexpr int kGroupIndent = 18; // each nesting level of group headers
 
 QString layoutKind()
 {
@@ -470,6 +472,27 @@ protected:
     {
         const QModelIndex cur = currentIndex();
         const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (state() != EditingState && cur.isValid() && m_grid->m_proxy->isGroupRow(cur.row())) {
+            // A group header opens and closes with +/- (or Right/Left) and Enter.
+            GridProxyModel *proxy = m_grid->m_proxy;
+            const bool expanded = proxy->isGroupExpanded(cur.row());
+            const int k = e->key();
+            if (k == Qt::Key_Plus || (k == Qt::Key_Right && !expanded)) {
+                proxy->setGroupExpanded(cur.row(), true);
+                e->accept();
+                return;
+            }
+            if (k == Qt::Key_Minus || (k == Qt::Key_Left && expanded)) {
+                proxy->setGroupExpanded(cur.row(), false);
+                e->accept();
+                return;
+            }
+            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+                m_grid->toggleGroup(cur.row());
+                e->accept();
+                return;
+            }
+        }
         if (state() != EditingState && mods == Qt::NoModifier && cur.isValid()) {
             if ((e->key() == Qt::Key_Right && cur.column() == edgeColumn(true, true)) ||
                 (e->key() == Qt::Key_Left && cur.column() == edgeColumn(false, true))) {
@@ -502,6 +525,12 @@ protected:
     {
         const QPoint pos = e->position().toPoint();
         const QModelIndex index = indexAt(pos);
+        if (e->button() == Qt::LeftButton && index.isValid() && m_grid->m_proxy->isGroupRow(index.row()) &&
+            groupIndicatorRect(index.row()).adjusted(-3, -3, 3, 3).contains(pos)) {
+            QTableView::mousePressEvent(e);
+            m_grid->toggleGroup(index.row());
+            return;
+        }
         if (e->button() == Qt::LeftButton && index.isValid() && !m_grid->m_proxy->isGroupRow(index.row())) {
             if (m_grid->ellipsisAt(this, pos)) {
                 m_grid->runEllipsis(index.column());
@@ -535,6 +564,15 @@ protected:
     }
 
 private:
+    // The open / closed box of a group header, in viewport coordinates (left of the text).
+    QRect groupIndicatorRect(int row) const
+    {
+        const int level = qMax(0, m_grid->m_proxy->groupLevel(row));
+        const int x = m_grid->textOrigin(viewport()) + 6 + level * kGroupIndent;
+        const int h = rowHeight(row);
+        return {x, rowViewportPosition(row) + (h - 9) / 2, 9, 9};
+    }
+
     void paintGroupRows()
     {
         const GridProxyModel *proxy = m_grid->m_proxy;
@@ -551,7 +589,6 @@ private:
         QFont bold = font();
         bold.setBold(true);
         p.setFont(bold);
-        const int x = m_grid->textOrigin(viewport()) + 6;
         for (int r = first; r <= last; ++r) {
             if (!proxy->isGroupRow(r))
                 continue;
@@ -560,7 +597,16 @@ private:
             p.fillRect(rect, selected ? palette().highlight() : palette().button());
             p.setPen(palette().color(QPalette::Mid));
             p.drawLine(rect.bottomLeft(), rect.bottomRight());
-            p.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::ButtonText));
+            const QColor ink = palette().color(selected ? QPalette::HighlightedText : QPalette::ButtonText);
+            const QRect box = groupIndicatorRect(r);
+            p.setPen(ink);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            const int cy = box.top() + box.height() / 2;
+            p.drawLine(box.left() + 2, cy, box.right() - 2, cy);
+            if (!proxy->isGroupExpanded(r))
+                p.drawLine(box.left() + box.width() / 2, box.top() + 2, box.left() + box.width() / 2, box.bottom() - 2);
+            const int x = box.right() + 6;
             const QString text = proxy->data(proxy->index(r, 0), GroupTextRole).toString();
             p.drawText(
                 QRect(x, rect.top(), rect.right() - x + fontMetrics().horizontalAdvance(text), rect.height()),
@@ -583,7 +629,8 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     }
 
-    QSize sizeHint() const override { return {0, fontMetrics().height() + 8}; }
+    // One line per sum: amounts in several currencies stand one under the other.
+    QSize sizeHint() const override { return {0, fontMetrics().height() * m_grid->footerLines() + 8}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -608,9 +655,14 @@ protected:
             if (text.isEmpty())
                 continue;
             p.setPen(palette().color(QPalette::WindowText));
-            const QRect inner = cell.adjusted(4, 1, -4, 0);
-            p.drawText(inner, m_grid->footerAlignment(l) | Qt::AlignVCenter,
-                       fontMetrics().elidedText(text, Qt::ElideRight, inner.width()));
+            const QStringList lines = text.split(u"; "_s);
+            QRect inner = cell.adjusted(4, 4, -4, 0);
+            inner.setHeight(fontMetrics().height());
+            for (const QString &line : lines) {
+                p.drawText(inner, m_grid->footerAlignment(l) | Qt::AlignVCenter,
+                           fontMetrics().elidedText(line, Qt::ElideRight, inner.width()));
+                inner.translate(0, fontMetrics().height());
+            }
         }
     }
 
@@ -648,6 +700,12 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
     frame->setFrameShape(QFrame::StyledPanel);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_groupPanel = new GridGroupPanel(this);
+    m_groupPanel->hide();
+    connect(m_groupPanel, &GridGroupPanel::itemReleasedAt, this, &DataGrid::onGroupButtonReleased);
+    connect(m_groupPanel, &GridGroupPanel::removeRequested, this, [this](const QString &field) { ungroupColumn(field); });
+    outer->addWidget(m_groupPanel);
     outer->addWidget(frame);
     auto *layout = new QGridLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -693,12 +751,16 @@ DataGrid::DataGrid(QWidget *parent) : QWidget(parent)
         connect(h, &FilterHeader::stripClicked, this,
                 [this, b](int logical) { activateFilterRow(b, logical); });
         connect(h, &FilterHeader::leaveRequested, this, &DataGrid::leaveFilterRow);
+        connect(h, &FilterHeader::sectionDragged, this,
+                [this, b](int logical, const QPoint &at, bool released) { onSectionDragged(b, logical, at, released); });
         connect(h, &FilterHeader::editorFocusLost, this,
                 [this] { QTimer::singleShot(0, this, &DataGrid::updateFilterRowMode); });
         connect(h, &QWidget::customContextMenuRequested, this, &DataGrid::showColumnChooser);
         connect(v, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
             if (const int s = m_proxy->sourceRow(index.row()); s >= 0)
                 Q_EMIT rowActivated(s);
+            else if (m_proxy->isGroupRow(index.row()))
+                toggleGroup(index.row());
         });
     }
     layout->setColumnStretch(1, 1);
@@ -893,6 +955,9 @@ void DataGrid::applyOptions()
         opt.foreground = c.column.foreground;
         opt.background = c.column.background;
         opt.icon = c.column.icon;
+        opt.groupSummary = c.column.groupSummary;
+        opt.summaryFormat = c.column.footerFormat;
+        opt.sumPer = c.column.sumPer;
         editable = editable || c.column.editable;
         options.insert(c.key, opt);
     }
@@ -939,7 +1004,7 @@ void DataGrid::applyViewLayout()
             }
             for (int l = 0; l < n; ++l) {
                 const ColumnState *c = stateOfLogical(l);
-                const bool show = c && bandIndex(c->column.band) == b && c->column.visible;
+                const bool show = c && bandIndex(c->column.band) == b && c->column.visible && !isGrouped(c->key);
                 if (h->isSectionHidden(l) == show)
                     h->setSectionHidden(l, !show);
                 if (show && h->sectionSize(l) != c->column.width)
@@ -1019,7 +1084,7 @@ QStringList DataGrid::visibleColumnsInOrder() const
     QStringList out;
     for (const Band band : {Band::Left, Band::Middle, Band::Right})
         for (const ColumnState &c : m_cols)
-            if (c.column.band == band && c.column.visible)
+            if (c.column.band == band && c.column.visible && !isGrouped(c.key))
                 out << c.column.field;
     return out;
 }
@@ -1257,12 +1322,8 @@ int DataGrid::currentRecord() const
 
 QList<int> DataGrid::shownRecords() const
 {
-    QList<int> rows;
-    for (int r = 0; r < m_proxy->rowCount(); ++r) {
-        const QVariant s = m_proxy->index(r, 0).data(SourceRowRole);
-        if (s.isValid() && s.toInt() >= 0)
-            rows << s.toInt();
-    }
+    // Rows inside closed groups count: the filter, not the grouping, decides what is shown.
+    QList<int> rows(m_proxy->filteredRows().begin(), m_proxy->filteredRows().end());
     std::sort(rows.begin(), rows.end());
     return rows;
 }
@@ -1460,6 +1521,18 @@ void DataGrid::setRowColors(std::function<RowColors(int sourceRow)> colors)
     m_proxy->setRowColors(std::move(colors));
 }
 
+void DataGrid::setAlternateRowColor(const QColor &color)
+{
+    for (GridView *v : m_views) {
+        v->setAlternatingRowColors(color.isValid());
+        if (color.isValid()) {
+            QPalette p = v->palette();
+            p.setColor(QPalette::AlternateBase, color);
+            v->setPalette(p);
+        }
+    }
+}
+
 // ---- incremental search ----
 
 void DataGrid::typeAhead(const QString &text, int logical)
@@ -1636,12 +1709,159 @@ void DataGrid::updateSortIndicators()
     }
 }
 
-void DataGrid::setGroupBy(const QString &field)
+void DataGrid::setGroupBy(const QStringList &fields)
 {
     if (!m_groupingEnabled)
         return;
-    m_groupField = field;
-    m_proxy->setGroupField(field);
+    QStringList keys;
+    for (const QString &f : fields)
+        if (!f.isEmpty() && !keys.contains(f.toUpper()))
+            keys << f.toUpper();
+    if (keys == m_groupFields)
+        return;
+    // A column taken out of the grouping shows again.
+    for (const QString &old : std::as_const(m_groupFields))
+        if (!keys.contains(old))
+            if (const int i = stateIndex(old); i >= 0)
+                m_cols[static_cast<size_t>(i)].column.visible = true;
+    m_groupFields = keys;
+    m_proxy->setGroupFields(keys);
+    applyViewLayout();
+    updateGroupPanel();
+    Q_EMIT columnLayoutChanged();
+}
+
+void DataGrid::groupByColumn(const QString &field, int position)
+{
+    const QString key = field.toUpper();
+    if (stateIndex(key) < 0)
+        return;
+    QStringList fields = m_groupFields;
+    const qsizetype at = fields.indexOf(key);
+    if (at >= 0) {
+        fields.removeAt(at);
+        if (position > at)
+            --position; // the position counted the column's own old place
+    }
+    if (position < 0 || position > fields.size())
+        position = static_cast<int>(fields.size());
+    fields.insert(position, key);
+    setGroupBy(fields);
+}
+
+void DataGrid::ungroupColumn(const QString &field, const QString &beforeField)
+{
+    const QString key = field.toUpper();
+    if (!m_groupFields.contains(key))
+        return;
+    const int before = beforeField.isEmpty() ? -1 : stateIndex(beforeField);
+    if (before >= 0 && !isGrouped(beforeField.toUpper())) {
+        // Into the band of the column it lands before.
+        const int i = stateIndex(key);
+        ColumnState c = m_cols[static_cast<size_t>(i)];
+        c.column.band = m_cols[static_cast<size_t>(before)].column.band;
+        m_cols.erase(m_cols.begin() + i);
+        m_cols.insert(m_cols.begin() + stateIndex(beforeField), c);
+        mapFields();
+    }
+    QStringList fields = m_groupFields;
+    fields.removeAll(key);
+    setGroupBy(fields);
+}
+
+void DataGrid::toggleGroup(int proxyRow)
+{
+    if (m_proxy->isGroupRow(proxyRow))
+        m_proxy->setGroupExpanded(proxyRow, !m_proxy->isGroupExpanded(proxyRow));
+}
+
+void DataGrid::expandAllGroups()
+{
+    m_proxy->setAllGroupsExpanded(true);
+}
+
+void DataGrid::collapseAllGroups()
+{
+    m_proxy->setAllGroupsExpanded(false);
+}
+
+void DataGrid::setGroupPanelVisible(bool on)
+{
+    m_groupPanel->setVisible(on);
+    for (FilterHeader *h : m_headers)
+        h->setDragOutEnabled(on);
+    updateGroupPanel();
+}
+
+bool DataGrid::isGroupPanelVisible() const
+{
+    return !m_groupPanel->isHidden();
+}
+
+void DataGrid::updateGroupPanel()
+{
+    QList<QPair<QString, QString>> items;
+    for (const QString &key : std::as_const(m_groupFields)) {
+        const int i = stateIndex(key);
+        if (i < 0)
+            continue;
+        const Column &c = m_cols[static_cast<size_t>(i)].column;
+        items.append({c.field, c.caption.isEmpty() ? c.field : c.caption});
+    }
+    m_groupPanel->setItems(items);
+}
+
+void DataGrid::onSectionDragged(int band, int logical, const QPoint &globalPos, bool released)
+{
+    Q_UNUSED(band);
+    if (!isGroupPanelVisible() || !m_groupingEnabled)
+        return;
+    const bool over = m_groupPanel->containsGlobal(globalPos);
+    m_groupPanel->setHighlighted(over && !released);
+    const ColumnState *c = stateOfLogical(logical);
+    if (!released || !over || !c)
+        return;
+    groupByColumn(c->column.field, m_groupPanel->insertPosition(m_groupPanel->mapFromGlobal(globalPos)));
+}
+
+void DataGrid::onGroupButtonReleased(const QString &field, const QPoint &globalPos)
+{
+    if (m_groupPanel->containsGlobal(globalPos)) {
+        groupByColumn(field, m_groupPanel->insertPosition(m_groupPanel->mapFromGlobal(globalPos)));
+        return;
+    }
+    // Dropped on the captions: the column goes back before the caption under the pointer
+    // (after a band's last one past its end); anywhere else: back to its own place.
+    for (int b = 0; b < 3; ++b) {
+        FilterHeader *h = m_headers[static_cast<size_t>(b)];
+        if (m_views[static_cast<size_t>(b)]->isHidden())
+            continue;
+        const QPoint local = h->mapFromGlobal(globalPos);
+        if (!h->rect().contains(local))
+            continue;
+        const int target = h->logicalIndexAt(local.x());
+        if (const ColumnState *c = stateOfLogical(target)) {
+            ungroupColumn(field, c->column.field);
+            return;
+        }
+        // Past the band's last caption: after it, in this band.
+        const QString key = field.toUpper();
+        const int i = stateIndex(key);
+        if (i >= 0) {
+            ColumnState moved = m_cols[static_cast<size_t>(i)];
+            moved.column.band = GridBand(b);
+            m_cols.erase(m_cols.begin() + i);
+            size_t end = m_cols.size();
+            for (size_t k = 0; k < m_cols.size(); ++k)
+                if (bandIndex(m_cols[k].column.band) == b)
+                    end = k + 1;
+            m_cols.insert(m_cols.begin() + static_cast<qsizetype>(qMin(end, m_cols.size())), moved);
+            mapFields();
+        }
+        ungroupColumn(field);
+        return;
+    }
+    ungroupColumn(field);
 }
 
 void DataGrid::setSortingEnabled(bool on)
@@ -1657,8 +1877,10 @@ void DataGrid::setSortingEnabled(bool on)
 
 void DataGrid::setGroupingEnabled(bool on)
 {
-    if (!on)
-        setGroupBy(QString());
+    if (!on) {
+        setGroupBy(QStringList());
+        setGroupPanelVisible(false);
+    }
     m_groupingEnabled = on;
 }
 
@@ -1678,8 +1900,25 @@ void DataGrid::setFilterRowEnabled(bool on)
 void DataGrid::invalidateFooters()
 {
     m_footersDirty = true;
-    for (FooterRow *f : m_footers)
+    // Sums kept apart per currency take a line each: the rows' height may change.
+    const bool split = std::any_of(m_cols.begin(), m_cols.end(), [](const ColumnState &c) {
+        return c.column.footer == Footer::Sum && !c.column.sumPer.isEmpty();
+    });
+    for (FooterRow *f : m_footers) {
+        if (split)
+            f->updateGeometry();
         f->update();
+    }
+}
+
+int DataGrid::footerLines() const
+{
+    if (m_footersDirty)
+        computeFooters();
+    int lines = 1;
+    for (const QString &text : std::as_const(m_footerTexts))
+        lines = std::max(lines, static_cast<int>(text.count(u"; "_s)) + 1);
+    return lines;
 }
 
 void DataGrid::computeFooters() const
@@ -1694,7 +1933,7 @@ void DataGrid::computeFooters() const
             text =
                 c.column.footerFormat.isEmpty() ? QString::number(n) : formatNumber(n, c.column.footerFormat);
         } else {
-            text = formatNumber(m_proxy->columnSum(c.logical), c.column.footerFormat);
+            text = m_proxy->summaryText(c.logical, Footer::Sum, c.column.footerFormat);
         }
         m_footerTexts.insert(c.logical, text);
     }
@@ -1746,6 +1985,13 @@ QByteArray DataGrid::saveLayout() const
         cols.append(QJsonObject{
             {u"field"_s, c.column.field}, {u"visible"_s, c.column.visible}, {u"width"_s, c.column.width}});
     QJsonObject root{{u"kind"_s, layoutKind()}, {u"version"_s, kLayoutVersion}, {u"columns"_s, cols}};
+    if (!m_groupFields.isEmpty()) {
+        QJsonArray groups;
+        for (const QString &key : m_groupFields)
+            if (const int i = stateIndex(key); i >= 0)
+                groups.append(m_cols[static_cast<size_t>(i)].column.field);
+        root.insert(u"groups"_s, groups);
+    }
     if (const int i = stateIndex(m_sortField); i >= 0 && !m_sortField.isEmpty())
         root.insert(u"sort"_s,
                     QJsonObject{{u"field"_s, m_cols[static_cast<size_t>(i)].column.field},
@@ -1808,6 +2054,18 @@ bool DataGrid::restoreLayout(const QByteArray &data)
         sortField = m_cols[static_cast<size_t>(i)].column.field;
         sortOrder = order == u"desc"_s ? Qt::DescendingOrder : Qt::AscendingOrder;
     }
+    QStringList groups;
+    const QJsonValue groupsValue = root.value(u"groups"_s);
+    if (!groupsValue.isUndefined() && !groupsValue.isNull()) {
+        if (!groupsValue.isArray())
+            return false;
+        for (const QJsonValue &g : groupsValue.toArray()) {
+            const int i = stateIndex(g.toString());
+            if (!g.isString() || i < 0)
+                return false;
+            groups << m_cols[static_cast<size_t>(i)].column.field;
+        }
+    }
 
     std::vector<ColumnState> cols;
     cols.reserve(m_cols.size());
@@ -1828,6 +2086,8 @@ bool DataGrid::restoreLayout(const QByteArray &data)
         clearSort();
     else
         sortBy(sortField, sortOrder);
+    if (m_groupingEnabled)
+        setGroupBy(groups);
     Q_EMIT columnLayoutChanged();
     return true;
 }
@@ -1886,13 +2146,22 @@ bool DataGrid::exportToXlsx(const QString &path, QString *error)
         columns << l;
         headers << (c.caption.isEmpty() ? c.field : c.caption);
     }
-    // Group headers carry their text in the first exported column.
+    // Group headers carry their text in the first exported column; every group is written open.
     m_proxy->setGroupTextField(columns.isEmpty() ? QString() : m_proxy->fieldOf(columns.first()));
+    const QSet<QString> closed = m_proxy->collapsedGroups();
+    const int current = currentSourceRow();
+    m_proxy->setCollapsedGroups({});
     const int rows = m_proxy->rowCount();
     std::unique_ptr<Progress> progress;
     if (rows >= kProgressRows)
         progress = Dialogs::instance().progress(this, u"Excel'e aktarılıyor..."_s, rows);
-    return exportModelToXlsx(m_proxy, columns, headers, path, progress.get(), &err);
+    const bool ok = exportModelToXlsx(m_proxy, columns, headers, path, progress.get(), &err);
+    if (!closed.isEmpty()) {
+        m_proxy->setCollapsedGroups(closed);
+        if (current >= 0)
+            setCurrentSourceRow(current);
+    }
+    return ok;
 }
 
 void DataGrid::exportToExcel()

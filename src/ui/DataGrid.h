@@ -33,6 +33,7 @@ namespace kv::ui {
 class FilterHeader;
 class GridView;
 class FooterRow;
+class GridGroupPanel;
 
 // Left and right bands stay in place while the middle band scrolls sideways.
 enum class GridBand
@@ -40,12 +41,6 @@ enum class GridBand
     Left,
     Middle,
     Right
-};
-enum class GridFooter
-{
-    None,
-    Count,
-    Sum
 };
 
 // A drop-down cell editor over the rows of a list (a lookup dataset, not owned).
@@ -69,6 +64,11 @@ struct GridColumn
     bool editable = false;
     GridFooter footer = GridFooter::None;
     QString footerFormat; // a kv::formatNumber pattern, e.g. "Satır: ,0" or ",0.00"
+    // Shown in every group header, in footerFormat.
+    GridFooter groupSummary = GridFooter::None;
+    // Sums (footer and group headers) kept apart per value of this field, e.g. the
+    // currency beside an amount: "1.200,00 TL; 300,00 USD".
+    QString sumPer;
     QColor foreground;    // invalid: default
     QColor background;
     std::function<QIcon(const QVariant &)> icon; // drawn before the text
@@ -146,14 +146,29 @@ public:
     void setEnterMovesToNextCell(bool on) { m_enterMovesToNextCell = on; }
     bool enterMovesToNextCell() const { return m_enterMovesToNextCell; }
 
-    // Grouping; an empty field shows no groups.
-    void setGroupBy(const QString &field);
-    QString groupBy() const { return m_groupField; }
+    // Grouping: group header rows nest in the order of the fields, outermost first;
+    // grouped columns leave the bands and show in the headers. An empty list shows no groups.
+    void setGroupBy(const QStringList &fields);
+    void setGroupBy(const QString &field) { setGroupBy(field.isEmpty() ? QStringList() : QStringList{field}); }
+    QStringList groupFields() const { return m_groupFields; }
+    // Adds a column to the grouping at position (-1: innermost), or moves it there.
+    void groupByColumn(const QString &field, int position = -1);
+    // Takes a column out of the grouping; it shows again in its band, before the column
+    // beforeField when one is given.
+    void ungroupColumn(const QString &field, const QString &beforeField = QString());
+    // The grouping area above the captions: column headers dropped on it group the
+    // rows, its buttons dragged back onto the captions (or away) ungroup them.
+    void setGroupPanelVisible(bool on);
+    bool isGroupPanelVisible() const;
+    GridGroupPanel *groupPanel() const { return m_groupPanel; }
 
-    QString footerText(const QString &field) const;
+    QString footerText(const QString &field) const; // sums kept apart read "1,00 EUR; 2,00 TL"
+    int footerLines() const;                         // the most sums one footer cell shows
     // Row colours by source row; an invalid colour leaves the default.
     void setRowColorizer(std::function<QColor(int sourceRow)> background);
     void setRowColors(std::function<RowColors(int sourceRow)> colors);
+    // Every second shown row in this colour; an invalid colour draws all rows alike.
+    void setAlternateRowColor(const QColor &color);
 
     // Moves to the first row, from the current one on, whose text in field starts with text.
     bool incrementalSearch(const QString &field, const QString &text);
@@ -189,6 +204,8 @@ public:
     bool exportToXlsx(const QString &path, QString *error);
 
 public Q_SLOTS:
+    void expandAllGroups();
+    void collapseAllGroups();
     void showColumnChooser();
     void clearFilter();
     void focusFilter(const QString &field);
@@ -238,6 +255,11 @@ private:
     void onSectionMoved(int band);
     void onSectionResized(int band, int logical, int newSize);
     void onHeaderClicked(int logical);
+    void onSectionDragged(int band, int logical, const QPoint &globalPos, bool released);
+    void onGroupButtonReleased(const QString &field, const QPoint &globalPos);
+    void updateGroupPanel();
+    bool isGrouped(const QString &key) const { return m_groupFields.contains(key); }
+    void toggleGroup(int proxyRow);
     void onFilterEdited(int logical, const QString &text);
     void activateFilterRow(int band, int logical);
     void updateFilterRowMode();
@@ -294,7 +316,8 @@ private:
     bool m_filterRowActive = false;
     QString m_sortField; // as given; empty = database order
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    QString m_groupField;
+    QStringList m_groupFields;
+    GridGroupPanel *m_groupPanel = nullptr;
     bool m_sortingEnabled = true;
     bool m_filterRowEnabled = true;
     bool m_groupingEnabled = true;

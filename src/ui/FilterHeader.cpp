@@ -223,7 +223,27 @@ void FilterHeader::mousePressEvent(QMouseEvent *event)
         Q_EMIT stripClicked(logicalIndexAt(event->position().toPoint()));
         return;
     }
+    m_dragSection = -1;
+    if (m_dragOut && event->button() == Qt::LeftButton) {
+        // A press on a caption, not on the grip between two.
+        const int x = event->position().toPoint().x();
+        const int logical = logicalIndexAt(x);
+        const int grip = style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this);
+        if (logical >= 0) {
+            const int left = sectionViewportPosition(logical);
+            if (x > left + grip && x < left + sectionSize(logical) - grip)
+                m_dragSection = logical;
+        }
+    }
     QHeaderView::mousePressEvent(event);
+}
+
+void FilterHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    const int y = event->position().toPoint().y();
+    if (m_dragSection >= 0 && (event->buttons() & Qt::LeftButton) && (y < 0 || y >= height()))
+        Q_EMIT sectionDragged(m_dragSection, event->globalPosition().toPoint(), false);
+    QHeaderView::mouseMoveEvent(event);
 }
 
 void FilterHeader::mouseReleaseEvent(QMouseEvent *event)
@@ -233,7 +253,13 @@ void FilterHeader::mouseReleaseEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    const int section = m_dragSection;
+    m_dragSection = -1;
+    // Outside the header a release is no click on the caption (no sort): Qt tests the section's rectangle.
     QHeaderView::mouseReleaseEvent(event);
+    const int y = event->position().toPoint().y();
+    if (section >= 0 && event->button() == Qt::LeftButton && (y < 0 || y >= height()))
+        Q_EMIT sectionDragged(section, event->globalPosition().toPoint(), true);
 }
 
 void FilterHeader::mouseDoubleClickEvent(QMouseEvent *event)

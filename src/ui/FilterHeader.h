@@ -42,18 +42,24 @@ public:
     bool editorHasFocus() const;
     // Places the editors over their sections (after hiding, moving or resizing sections).
     void updateEditors();
+    // On: a caption pressed and dragged above or below the header reports where it is
+    // (sectionDragged), so that a grouping area can take it.
+    void setDragOutEnabled(bool on) { m_dragOut = on; }
 
 Q_SIGNALS:
     void filterEdited(int logical, const QString &text);
     void stripClicked(int logical);
     void leaveRequested(); // Down, Enter or Escape on an empty editor: back to the rows
     void editorFocusLost();
+    // A caption dragged out of the header: while moving, then once more when released there.
+    void sectionDragged(int logical, const QPoint &globalPos, bool released);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
@@ -69,6 +75,8 @@ private:
     bool m_editorsVisible = false;
     bool m_stripVisible = true;
     bool m_pressInStrip = false;
+    bool m_dragOut = false;
+    int m_dragSection = -1; // the caption pressed, while it may be dragged out
 };
 
 } // namespace kv::ui

@@ -175,7 +175,10 @@ void GridProxyModel::resolveFields()
         if (const int c = columnOf(it.key()); c >= 0)
             m_options[static_cast<size_t>(c)] = it.value();
     m_sortColumn = columnOf(m_sortField);
-    m_groupColumn = columnOf(m_groupField);
+    m_groupColumns.clear();
+    for (const QString &f : std::as_const(m_groupFields))
+        if (const int c = columnOf(f); c >= 0)
+            m_groupColumns.push_back(c);
     m_groupTextColumn = columnOf(m_groupTextField);
     m_foldedFilters = foldedFilters();
 }
@@ -203,7 +206,7 @@ void GridProxyModel::setColumnOptions(const QHash<QString, GridColumnOptions> &o
     for (auto &t : m_texts)
         t.clear();
     for (Group &g : m_groups)
-        g.text = groupText(g);
+        g.text.reset();
     if (cols > 0) {
         Q_EMIT headerDataChanged(Qt::Horizontal, 0, cols - 1);
         if (rowCount() > 0)
@@ -256,39 +259,124 @@ void GridProxyModel::sortByField(const QString &field, Qt::SortOrder order)
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Persistent indexes follow their source row; a group header follows its group.
     const QModelIndexList from = persistentIndexList();
-    std::vector<int> anchors;
+    std::vector<int> anchors; // a source row, or -1 for a group header (found by its key)
+    QStringList keys;
     anchors.reserve(static_cast<size_t>(from.size()));
     for (const QModelIndex &p : from) {
         const int s = m_rows[static_cast<size_t>(p.row())];
-        anchors.push_back(s >= 0 ? s : -1 - m_groups[static_cast<size_t>(-s - 1)].firstSource);
+        anchors.push_back(s >= 0 ? s : -1);
+        keys << (s >= 0 ? QString() : m_groups[static_cast<size_t>(-s - 1)].key);
     }
     m_sortColumn = column;
     m_sortOrder = order;
     rebuild(true);
+    QHash<QString, int> groupRow;
+    for (size_t r = 0; r < m_rows.size(); ++r)
+        if (m_rows[r] < 0)
+            groupRow.insert(m_groups[static_cast<size_t>(-m_rows[r] - 1)].key, static_cast<int>(r));
     QModelIndexList to;
     to.reserve(from.size());
     for (qsizetype i = 0; i < from.size(); ++i) {
         const int a = anchors[static_cast<size_t>(i)];
-        int row =
-            a >= 0 ? m_proxyOfSource[static_cast<size_t>(a)] : m_proxyOfSource[static_cast<size_t>(-1 - a)];
-        if (a < 0)
-            while (row > 0 && m_rows[static_cast<size_t>(row)] >= 0)
-                --row;
+        const int row = a >= 0 ? m_proxyOfSource[static_cast<size_t>(a)] : groupRow.value(keys.at(i), -1);
         to << (row >= 0 ? index(row, from.at(i).column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-void GridProxyModel::setGroupField(const QString &field)
+void GridProxyModel::setGroupFields(const QStringList &fields)
 {
-    m_groupField = field.toUpper();
-    const int column = columnOf(m_groupField);
-    if (column == m_groupColumn)
+    QStringList upper;
+    for (const QString &f : fields)
+        if (!f.isEmpty() && !upper.contains(f.toUpper()))
+            upper << f.toUpper();
+    std::vector<int> columns;
+    for (const QString &f : std::as_const(upper))
+        if (const int c = columnOf(f); c >= 0)
+            columns.push_back(c);
+    m_groupFields = upper;
+    if (columns == m_groupColumns)
         return;
     beginResetModel();
-    m_groupColumn = column;
+    m_groupColumns = std::move(columns);
     rebuild(false);
+    endResetModel();
+}
+
+int GridProxyModel::groupLevel(int proxyRow) const
+{
+    if (!isGroupRow(proxyRow))
+        return -1;
+    return m_groups[static_cast<size_t>(-m_rows[static_cast<size_t>(proxyRow)] - 1)].level;
+}
+
+bool GridProxyModel::isGroupExpanded(int proxyRow) const
+{
+    if (!isGroupRow(proxyRow))
+        return false;
+    return !m_collapsed.contains(m_groups[static_cast<size_t>(-m_rows[static_cast<size_t>(proxyRow)] - 1)].key);
+}
+
+void GridProxyModel::setGroupExpanded(int proxyRow, bool expanded)
+{
+    if (!isGroupRow(proxyRow) || isGroupExpanded(proxyRow) == expanded)
+        return;
+    const QString key = m_groups[static_cast<size_t>(-m_rows[static_cast<size_t>(proxyRow)] - 1)].key;
+    if (expanded)
+        m_collapsed.remove(key);
+    else
+        m_collapsed.insert(key);
+    // Only the rows under this header come or go: the rows before and after stay as they are.
+    std::vector<int> rows;
+    std::vector<Group> groups;
+    layoutGroups(rows, groups);
+    const int delta = static_cast<int>(rows.size()) - static_cast<int>(m_rows.size());
+    if (delta < 0)
+        beginRemoveRows({}, proxyRow + 1, proxyRow - delta);
+    else if (delta > 0)
+        beginInsertRows({}, proxyRow + 1, proxyRow + delta);
+    m_rows = std::move(rows);
+    m_groups = std::move(groups);
+    fillProxyOfSource();
+    if (delta < 0)
+        endRemoveRows();
+    else if (delta > 0)
+        endInsertRows();
+    Q_EMIT dataChanged(index(proxyRow, 0), index(proxyRow, columnCount() - 1), {GroupExpandedRole});
+}
+
+void GridProxyModel::setAllGroupsExpanded(bool expanded)
+{
+    if (!groupsOn())
+        return;
+    QSet<QString> collapsed;
+    if (!expanded) {
+        // Every group of the current rows, at every level.
+        std::vector<int> rows;
+        std::vector<Group> groups;
+        const QSet<QString> keep = m_collapsed;
+        const_cast<GridProxyModel *>(this)->m_collapsed.clear();
+        layoutGroups(rows, groups);
+        for (const Group &g : groups)
+            collapsed.insert(g.key);
+        m_collapsed = keep;
+    }
+    setCollapsedGroups(collapsed);
+}
+
+void GridProxyModel::setCollapsedGroups(const QSet<QString> &groups)
+{
+    if (groups == m_collapsed)
+        return;
+    beginResetModel();
+    m_collapsed = groups;
+    if (groupsOn()) {
+        m_rows.clear();
+        m_groups.clear();
+        layoutGroups(m_rows, m_groups);
+        fillProxyOfSource();
+    }
     endResetModel();
 }
 
@@ -484,8 +572,16 @@ const std::vector<QCollatorSortKey> &GridProxyModel::collationCache(int column) 
         v.clear();
         v.reserve(static_cast<size_t>(n));
         const bool binary = columnKind(column) == Kind::Binary;
-        for (int r = 0; r < n; ++r)
-            v.push_back(m_collator.sortKey(binary ? QString() : rawValue(r, column).toString()));
+        // One key per distinct text: lists repeat their names (products, customers) often,
+        // and a key costs far more than a look-up.
+        QHash<QString, QCollatorSortKey> keys;
+        for (int r = 0; r < n; ++r) {
+            const QString text = binary ? QString() : rawValue(r, column).toString();
+            auto it = keys.constFind(text);
+            if (it == keys.constEnd())
+                it = keys.insert(text, m_collator.sortKey(text));
+            v.push_back(*it);
+        }
     }
     return v;
 }
@@ -504,18 +600,6 @@ int GridProxyModel::compareRows(int column, int a, int b) const
     }
     const std::vector<QCollatorSortKey> &k = collationCache(column);
     return k[static_cast<size_t>(a)].compare(k[static_cast<size_t>(b)]);
-}
-
-double GridProxyModel::columnSum(int column) const
-{
-    if (column < 0 || column >= sourceColumns())
-        return 0;
-    const std::vector<double> &k = numberCache(column);
-    double sum = 0;
-    for (const int s : m_rows)
-        if (s >= 0 && static_cast<size_t>(s) < k.size() && !std::isnan(k[static_cast<size_t>(s)]))
-            sum += k[static_cast<size_t>(s)];
-    return sum;
 }
 
 int GridProxyModel::findPrefix(int column, const QString &prefix, int start) const
@@ -545,12 +629,96 @@ QString GridProxyModel::captionOf(int column) const
                          : QString();
 }
 
+const QString &GridProxyModel::textOf(const Group &g) const
+{
+    // Made when first shown: a long list has many more groups than a screen shows.
+    if (!g.text)
+        g.text = groupText(g);
+    return *g.text;
+}
+
 QString GridProxyModel::groupText(const Group &g) const
 {
-    if (m_groupColumn < 0 || g.firstSource < 0 || g.firstSource >= sourceRows())
+    const size_t level = static_cast<size_t>(g.level);
+    if (level >= m_groupColumns.size() || g.firstSource < 0 || g.firstSource >= sourceRows())
         return {};
-    return u"%1: %2 (%3)"_s.arg(captionOf(m_groupColumn), displayText(g.firstSource, m_groupColumn))
-        .arg(g.count);
+    const int column = m_groupColumns[level];
+    const QString head = u"%1: %2"_s.arg(captionOf(column), displayText(g.firstSource, column));
+    // The columns' summaries when the grid asks for some, else the row count; single
+    // values first, sums kept apart per currency (the long ones) after them.
+    QStringList summaries;
+    std::vector<int> order;
+    for (int c = 0; c < sourceColumns(); ++c)
+        if (columnOptions(c).groupSummary != GridFooter::None && columnOptions(c).sumPer.isEmpty())
+            order.push_back(c);
+    for (int c = 0; c < sourceColumns(); ++c)
+        if (columnOptions(c).groupSummary != GridFooter::None && !columnOptions(c).sumPer.isEmpty())
+            order.push_back(c);
+    for (const int c : order) {
+        const GridColumnOptions &o = columnOptions(c);
+        QString text;
+        if (o.groupSummary == GridFooter::Count) {
+            text = o.summaryFormat.isEmpty() ? QString::number(g.count) : formatNumber(g.count, o.summaryFormat);
+        } else {
+            QStringList parts;
+            for (const auto &[key, sum] : sumsOver(c, columnOf(o.sumPer), g.begin, g.end))
+                parts << (key.isEmpty() ? formatNumber(sum, o.summaryFormat)
+                                        : formatNumber(sum, o.summaryFormat) + u' ' + key);
+            text = parts.join(u"; "_s);
+        }
+        summaries << captionOf(c) + u": "_s + text;
+    }
+    if (summaries.isEmpty())
+        return u"%1 (%2)"_s.arg(head).arg(g.count);
+    return head + u"   "_s + summaries.join(u"   "_s);
+}
+
+QList<QPair<QString, double>> GridProxyModel::sumsOver(int column, int per, int begin, int end) const
+{
+    QList<QPair<QString, double>> out;
+    if (column < 0 || column >= sourceColumns())
+        return out;
+    const std::vector<double> &k = numberCache(column);
+    QHash<QString, qsizetype> slot;
+    for (int i = begin; i < end; ++i) {
+        const int s = m_shown[static_cast<size_t>(i)];
+        const double v = k[static_cast<size_t>(s)];
+        const QString key = per >= 0 ? displayText(s, per) : QString();
+        auto it = slot.find(key);
+        if (it == slot.end()) {
+            it = slot.insert(key, out.size());
+            out.append({key, 0.0});
+        }
+        if (!std::isnan(v))
+            out[*it].second += v;
+    }
+    // In the order of the keys, so that a footer reads the same however the rows are sorted.
+    std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    return out;
+}
+
+QString GridProxyModel::summaryText(int column, GridFooter kind, const QString &format, int groupProxyRow) const
+{
+    int begin = 0, end = static_cast<int>(m_shown.size());
+    if (groupProxyRow >= 0) {
+        if (!isGroupRow(groupProxyRow))
+            return {};
+        const Group &g = m_groups[static_cast<size_t>(-m_rows[static_cast<size_t>(groupProxyRow)] - 1)];
+        begin = g.begin;
+        end = g.end;
+    }
+    if (kind == GridFooter::Count)
+        return format.isEmpty() ? QString::number(end - begin) : formatNumber(end - begin, format);
+    if (kind != GridFooter::Sum)
+        return {};
+    const QString per = columnOptions(column).sumPer;
+    const QList<QPair<QString, double>> sums = sumsOver(column, per.isEmpty() ? -1 : columnOf(per), begin, end);
+    if (sums.isEmpty())
+        return formatNumber(0.0, format);
+    QStringList parts;
+    for (const auto &[key, sum] : sums)
+        parts << (key.isEmpty() ? formatNumber(sum, format) : formatNumber(sum, format) + u' ' + key);
+    return parts.join(u"; "_s);
 }
 
 // ---- building the rows ----
@@ -657,35 +825,58 @@ void GridProxyModel::buildRows(std::vector<int> &&visible)
 {
     m_groups.clear();
     m_dataRows = static_cast<int>(visible.size());
-    const int g = m_groupColumn;
-    if (g < 0 || g >= sourceColumns() || visible.empty()) {
+    if (!groupsOn() || visible.empty()) {
+        m_shown = visible;
         m_rows = std::move(visible);
         fillProxyOfSource();
         return;
     }
-    // Groups in the order of their value; the current sort stays within a group.
-    const bool desc = m_sortColumn == g && m_sortOrder == Qt::DescendingOrder;
+    // Groups in the order of their values, outermost first; the current sort stays within a group.
     std::stable_sort(visible.begin(), visible.end(), [&](int a, int b) {
-        const int r = compareRows(g, a, b);
-        return desc ? r > 0 : r < 0;
+        for (const int g : m_groupColumns)
+            if (const int r = compareRows(g, a, b); r != 0)
+                return descendingGroup(g) ? r > 0 : r < 0;
+        return false;
     });
+    m_shown = std::move(visible);
     m_rows.clear();
-    m_rows.reserve(visible.size() + 16);
-    for (size_t i = 0; i < visible.size();) {
-        size_t j = i + 1;
-        while (j < visible.size() && compareRows(g, visible[i], visible[j]) == 0)
+    layoutGroups(m_rows, m_groups);
+    fillProxyOfSource();
+}
+
+void GridProxyModel::layoutGroups(std::vector<int> &rows, std::vector<Group> &groups) const
+{
+    rows.reserve(m_shown.size() + 16);
+    if (!m_shown.empty())
+        appendGroups(rows, groups, 0, 0, static_cast<int>(m_shown.size()), QString());
+}
+
+void GridProxyModel::appendGroups(std::vector<int> &rows, std::vector<Group> &groups, size_t level, int begin,
+                                  int end, const QString &parentKey) const
+{
+    const int c = m_groupColumns[level];
+    for (int i = begin; i < end;) {
+        int j = i + 1;
+        while (j < end && compareRows(c, m_shown[static_cast<size_t>(i)], m_shown[static_cast<size_t>(j)]) == 0)
             ++j;
-        Group group;
-        group.firstSource = visible[i];
-        group.count = static_cast<int>(j - i);
-        group.text = groupText(group);
-        m_groups.push_back(group);
-        m_rows.push_back(-static_cast<int>(m_groups.size()));
-        m_rows.insert(m_rows.end(), visible.begin() + static_cast<qsizetype>(i),
-                      visible.begin() + static_cast<qsizetype>(j));
+        Group g;
+        g.firstSource = m_shown[static_cast<size_t>(i)];
+        g.count = j - i;
+        g.level = static_cast<int>(level);
+        g.begin = i;
+        g.end = j;
+        g.key = parentKey + u'\x1f' + displayText(g.firstSource, c);
+        const bool expanded = !m_collapsed.contains(g.key);
+        groups.push_back(g);
+        rows.push_back(-static_cast<int>(groups.size()));
+        if (expanded) {
+            if (level + 1 < m_groupColumns.size())
+                appendGroups(rows, groups, level + 1, i, j, g.key);
+            else
+                rows.insert(rows.end(), m_shown.begin() + i, m_shown.begin() + j);
+        }
         i = j;
     }
-    fillProxyOfSource();
 }
 
 void GridProxyModel::fillProxyOfSource()
@@ -740,7 +931,7 @@ void GridProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, 
     if (parent.isValid())
         return;
     const int count = last - first + 1;
-    if (m_groupColumn >= 0) {
+    if (groupsOn()) {
         beginResetModel();
         clearCaches();
         rebuild(true);
@@ -754,6 +945,7 @@ void GridProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, 
     for (int &r : m_rows)
         if (r >= first)
             r += count;
+    m_shown = m_rows;
     clearCaches();
 
     // New rows show even when the filter would hide them: the user is entering them.
@@ -773,6 +965,7 @@ void GridProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, 
 
     beginInsertRows({}, pos, pos + count - 1);
     m_rows.insert(m_rows.begin() + pos, added.begin(), added.end());
+    m_shown = m_rows; // no groups here: the rows are the data rows
     m_dataRows += count;
     fillProxyOfSource();
     endInsertRows();
@@ -782,7 +975,7 @@ void GridProxyModel::onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int
 {
     if (parent.isValid())
         return;
-    if (m_groupColumn >= 0) {
+    if (groupsOn()) {
         onSourceAboutToReset();
         return;
     }
@@ -799,6 +992,7 @@ void GridProxyModel::onSourceRowsAboutToBeRemoved(const QModelIndex &parent, int
         const int lo = rows[j - 1], hi = rows[i];
         beginRemoveRows({}, lo, hi);
         m_rows.erase(m_rows.begin() + lo, m_rows.begin() + hi + 1);
+        m_shown = m_rows;
         m_dataRows -= hi - lo + 1;
         fillProxyOfSource();
         endRemoveRows();
@@ -822,6 +1016,7 @@ void GridProxyModel::onSourceRowsRemoved(const QModelIndex &parent, int first, i
     for (int &r : m_rows)
         if (r > last)
             r -= count;
+    m_shown = m_rows;
     clearCaches();
     fillProxyOfSource();
 }
@@ -836,14 +1031,14 @@ void GridProxyModel::onSourceDataChanged(const QModelIndex &topLeft, const QMode
         updateCachedRow(s, c1, c2);
         if (const int p = proxyRow(s); p >= 0)
             Q_EMIT dataChanged(index(p, c1), index(p, c2), roles);
-        if (m_groupColumn >= c1 && m_groupColumn <= c2)
-            for (size_t g = 0; g < m_groups.size(); ++g)
-                if (m_groups[g].firstSource == s) {
-                    m_groups[g].text = groupText(m_groups[g]);
-                    const int row = static_cast<int>(
-                        std::find(m_rows.begin(), m_rows.end(), -static_cast<int>(g) - 1) - m_rows.begin());
-                    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
-                }
+    }
+    // A changed value may change a group's text (its value or its sums).
+    if (groupsOn()) {
+        for (Group &g : m_groups)
+            g.text.reset();
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            if (m_rows[r] < 0)
+                Q_EMIT dataChanged(index(static_cast<int>(r), 0), index(static_cast<int>(r), columnCount() - 1));
     }
 }
 
@@ -899,13 +1094,18 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
         case GroupRowRole:
             return true;
         case GroupTextRole:
-            return g.text;
+            return textOf(g);
+        case GroupLevelRole:
+            return g.level;
+        case GroupExpandedRole:
+            return !m_collapsed.contains(g.key);
         case SourceRowRole:
             return -1;
         case Qt::DisplayRole:
         case Qt::EditRole:
         case RawValueRole:
-            return column == m_groupTextColumn ? QVariant(g.text) : QVariant();
+            // Exports show the nesting by an indent.
+            return column == m_groupTextColumn ? QVariant(QString(g.level * 4, u' ') + textOf(g)) : QVariant();
         case Qt::FontRole: {
             QFont f;
             f.setBold(true);
@@ -953,6 +1153,8 @@ QVariant GridProxyModel::data(const QModelIndex &index, int role) const
         return false;
     case GroupTextRole:
         return {};
+    case GroupLevelRole:
+        return -1;
     case SourceRowRole:
         return s;
     default:

@@ -6,8 +6,11 @@
 #include <QIcon>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "data/DatasetModel.h"
@@ -20,6 +23,16 @@ enum GridRole
     GroupRowRole = Qt::UserRole + 64, // bool: the row is a group header
     GroupTextRole,                    // a group header's full text, on every column
     SourceRowRole,                    // the source row, -1 for a group header
+    GroupLevelRole,                   // int: a group header's nesting level (0 outermost), -1 for data rows
+    GroupExpandedRole,                // bool: a group header's rows are shown
+};
+
+// What a footer or a group header shows of a column.
+enum class GridFooter
+{
+    None,
+    Count,
+    Sum
 };
 
 // Colours of one data row; an invalid colour leaves the default.
@@ -41,6 +54,13 @@ struct GridColumnOptions
     QColor foreground; // invalid: the row's or the view's colour
     QColor background;
     std::function<QIcon(const QVariant &)> icon; // drawn before the text; a null icon draws none
+    // Shown in every group header: the group's row count or sum, in summaryFormat (a
+    // kv::formatNumber pattern).
+    GridFooter groupSummary = GridFooter::None;
+    QString summaryFormat;
+    // Sums of this column are kept apart per value of this field (amounts per currency):
+    // "1.200,00 TL; 300,00 USD". Empty: one sum.
+    QString sumPer;
 };
 
 // The grid's one proxy over a flat source model (normally a kv::DatasetModel):
@@ -89,9 +109,19 @@ public:
     int sortColumn() const { return m_sortColumn; }
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
-    // An empty field = no grouping.
-    void setGroupField(const QString &field);
-    int groupColumn() const { return m_groupColumn; }
+    // Groups nest in the order given, outermost first; an empty list = no grouping.
+    void setGroupFields(const QStringList &fields);
+    QStringList groupFields() const { return m_groupFields; }
+    void setGroupField(const QString &field) { setGroupFields(field.isEmpty() ? QStringList() : QStringList{field}); }
+    int groupColumn() const { return m_groupColumns.empty() ? -1 : m_groupColumns.front(); }
+    // A group header's rows are shown (expanded) or not; a new group starts expanded.
+    bool isGroupExpanded(int proxyRow) const;
+    void setGroupExpanded(int proxyRow, bool expanded);
+    void setAllGroupsExpanded(bool expanded);
+    int groupLevel(int proxyRow) const; // -1 for a data row
+    // The collapsed groups by their path of values, kept while the rows change.
+    QSet<QString> collapsedGroups() const { return m_collapsed; }
+    void setCollapsedGroups(const QSet<QString> &groups);
     // The field that carries a group header's text in DisplayRole / RawValueRole
     // (the first visible one, so exports show it).
     void setGroupTextField(const QString &field);
@@ -105,13 +135,16 @@ public:
     int proxyRow(int sourceRow) const;
     bool isGroupRow(int proxyRow) const;
     int dataRowCount() const { return m_dataRows; }
+    // Every source row that passes the filters, in the shown order (collapsed groups included).
+    const std::vector<int> &filteredRows() const { return m_shown; }
     int groupCount() const { return static_cast<int>(m_groups.size()); }
 
     // The text a cell shows (the column's format applied to the raw value).
     QString displayText(int sourceRow, int column) const;
     QVariant rawValue(int sourceRow, int column) const;
-    // Sum of the column's numeric values over the rows that pass the filters.
-    double columnSum(int column) const;
+    // A column's summary text by its options ("1.200,00 TL; 300,00 USD"), over the rows
+    // that pass the filters or, with a group header's row, over that group's rows.
+    QString summaryText(int column, GridFooter kind, const QString &format, int groupProxyRow = -1) const;
     // The first data row at or after start (wrapping) whose display text in column
     // starts with prefix, compared after fold(); -1 when none.
     int findPrefix(int column, const QString &prefix, int start) const;
@@ -143,7 +176,11 @@ private:
     {
         int firstSource = -1; // a row of the group, for its value
         int count = 0;
-        QString text;
+        int level = 0;
+        int begin = 0; // the group's rows: m_shown[begin, end)
+        int end = 0;
+        QString key; // the path of values from the outermost group
+        mutable std::optional<QString> text; // made when first asked for
     };
 
     int sourceRows() const;
@@ -155,10 +192,20 @@ private:
     void rebuild(bool resort);
     void sortAll();
     void buildRows(std::vector<int> &&visible);
+    // Group headers and the rows of expanded groups, from m_shown.
+    void layoutGroups(std::vector<int> &rows, std::vector<Group> &groups) const;
+    void appendGroups(std::vector<int> &rows, std::vector<Group> &groups, size_t level, int begin, int end,
+                      const QString &parentKey) const;
+    bool groupsOn() const { return !m_groupColumns.empty(); }
+    bool descendingGroup(int column) const { return m_sortColumn == column && m_sortOrder == Qt::DescendingOrder; }
+    // Sums of column over m_shown[begin, end), apart per display text of column per (one
+    // sum under an empty key when per < 0), in the order of those texts.
+    QList<QPair<QString, double>> sumsOver(int column, int per, int begin, int end) const;
     void fillProxyOfSource();
     bool usesNumericKeys(int column) const;
     int compareRows(int column, int a, int b) const;
     QString groupText(const Group &g) const;
+    const QString &textOf(const Group &g) const;
     QString captionOf(int column) const;
 
     const std::vector<QString> &textCache(int column) const;
@@ -190,13 +237,15 @@ private:
     QString m_sortField;
     int m_sortColumn = -1;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
-    QString m_groupField;
-    int m_groupColumn = -1;
+    QStringList m_groupFields;
+    std::vector<int> m_groupColumns; // the group fields that the source has, outermost first
+    QSet<QString> m_collapsed;
     QString m_groupTextField;
     int m_groupTextColumn = 0;
     std::function<RowColors(int)> m_rowColors;
 
     std::vector<int> m_ordered;       // every source row in sort order
+    std::vector<int> m_shown;         // the rows that pass the filters, in the shown order
     std::vector<int> m_rows;          // proxy row -> source row, or -(group + 1)
     std::vector<int> m_proxyOfSource; // source row -> proxy row, -1 when filtered out
     std::vector<Group> m_groups;

@@ -30,16 +30,33 @@ QIcon disc(const QColor &fill, const QString &mark)
 
 } // namespace
 
+const QList<QuotationStatus> &quotationStatuses()
+{
+    static const QList<QuotationStatus> statuses = {
+        {u"BEKLEMEDE"_s, QColor(0xe0, 0xa0, 0x00)},   {u"ONAYLANDI"_s, QColor(0x1f, 0x6f, 0xc5)},
+        {u"GÖNDERİLDİ"_s, QColor(0x6a, 0x4c, 0xb0)},  {u"ERTELENDİ"_s, QColor(0x80, 0x80, 0x80)},
+        {u"KABUL EDİLDİ"_s, QColor(0x2e, 0x8b, 0x3e)}, {u"İPTAL EDİLDİ"_s, QColor(0xc6, 0x28, 0x28)},
+    };
+    return statuses;
+}
+
+QColor quotationStatusColor(const QString &status)
+{
+    for (const QuotationStatus &s : quotationStatuses())
+        if (s.status == status)
+            return s.color;
+    return {};
+}
+
 QIcon quotationStatusIcon(const QString &status)
 {
-    static const QHash<QString, QIcon> icons = {
-        {u"BEKLEMEDE"_s, disc(QColor(0xe0, 0xa0, 0x00), u"…"_s)},
-        {u"ONAYLANDI"_s, disc(QColor(0x1f, 0x6f, 0xc5), u"✓"_s)},
-        {u"GÖNDERİLDİ"_s, disc(QColor(0x6a, 0x4c, 0xb0), u"➜"_s)},
-        {u"ERTELENDİ"_s, disc(QColor(0x80, 0x80, 0x80), u"‖"_s)},
-        {u"KABUL EDİLDİ"_s, disc(QColor(0x2e, 0x8b, 0x3e), u"★"_s)},
-        {u"İPTAL EDİLDİ"_s, disc(QColor(0xc6, 0x28, 0x28), u"✕"_s)},
-    };
+    static const QHash<QString, QIcon> icons = [] {
+        const QStringList marks = {u"…"_s, u"✓"_s, u"➜"_s, u"‖"_s, u"★"_s, u"✕"_s};
+        QHash<QString, QIcon> out;
+        for (qsizetype i = 0; i < quotationStatuses().size(); ++i)
+            out.insert(quotationStatuses().at(i).status, disc(quotationStatuses().at(i).color, marks.at(i)));
+        return out;
+    }();
     return icons.value(status);
 }
 

@@ -10,11 +10,14 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FilterHeader.h"
+#include "ui/GridGroupPanel.h"
+#include "xlsx/XlsxReader.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -911,6 +914,150 @@ private Q_SLOTS:
         });
         QCOMPARE(p->data(indexOf(5, u"KODU"_s), Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
         QVERIFY(!p->data(indexOf(2, u"IL"_s), Qt::BackgroundRole).isValid());
+    }
+
+    // Group header rows and their nesting level, as the grid shows them.
+    QList<QPair<int, QString>> groupHeaders() const
+    {
+        QList<QPair<int, QString>> out;
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        for (int r = 0; r < p->rowCount(); ++r)
+            if (p->isGroupRow(r))
+                out.append({p->groupLevel(r), p->data(p->index(r, 0), kv::ui::GroupTextRole).toString()});
+        return out;
+    }
+
+    // Groups nest in the order given. A closed group hides its rows from the view only:
+    // footers, the shown records and the export still have them, and it stays closed
+    // while the filter changes.
+    void nestedGroupsOpenAndClose()
+    {
+        using Headers = QList<QPair<int, QString>>;
+        grid->setGroupBy(QStringList{u"IL"_s, u"VADE"_s});
+        QVERIFY(!grid->visibleColumnsInOrder().contains(u"IL"_s)); // shown in the headers instead
+        grid->setFilterText(u"IL"_s, u"ankara"_s);
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        QCOMPARE(groupHeaders(), (Headers{{0, u"İl: ANKARA (3)"_s}, {1, u"Vade:  (1)"_s}, {1, u"Vade: 7 (1)"_s},
+                                          {1, u"Vade: 60 (1)"_s}}));
+        QCOMPARE(shownValues(u"KODU"_s), (QStringList{u"A06"_s, u"A10"_s, u"A02"_s}));
+
+        showGrid();
+        grid->view()->setCurrentIndex(p->index(0, p->columnOf(u"UNVANI"_s)));
+        grid->view(DataGrid::Band::Left)->setFocus();
+        key(Qt::Key_Minus);
+        QCOMPARE(p->rowCount(), 1);
+        QCOMPARE(grid->footerText(u"ID"_s), u"Satır: 3"_s);
+        QCOMPARE(grid->shownRecords().size(), 3);
+        key(Qt::Key_Plus);
+        QCOMPARE(p->rowCount(), 7);
+        // A click on the box of an inner header (row 3, "Vade: 7") closes that group alone.
+        auto [view, cellRect] = cell(3, u"ID"_s);
+        QCOMPARE(view, grid->view(DataGrid::Band::Left));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(6 + 18 + 4, cellRect.center().y()));
+        QVERIFY(!p->isGroupExpanded(3));
+        QCOMPARE(p->rowCount(), 6);
+        QCOMPARE(shownValues(u"KODU"_s), (QStringList{u"A06"_s, u"A02"_s}));
+
+        const QString path = tmp->file(u"gruplar.xlsx"_s);
+        QString error;
+        QVERIFY2(grid->exportToXlsx(path, &error), qPrintable(error));
+        kv::XlsxReader book;
+        QVERIFY(book.open(path));
+        QCOMPARE(book.rowCount(0), 1 + 7); // captions, then every header and row, the closed group open
+        QCOMPARE(p->rowCount(), 6);        // and closed again in the grid
+
+        const auto headerRow = [p](const QString &text) {
+            for (int r = 0; r < p->rowCount(); ++r)
+                if (p->data(p->index(r, 0), kv::ui::GroupTextRole).toString() == text)
+                    return r;
+            return -1;
+        };
+        grid->setFilterText(u"IL"_s, u"a"_s); // every city but İZMİR
+        QCOMPARE(groupHeaders().first(), (QPair<int, QString>{0, u"İl: ADANA (12)"_s}));
+        QVERIFY(!p->isGroupExpanded(headerRow(u"Vade: 7 (1)"_s)));
+        grid->expandAllGroups();
+        QVERIFY(p->isGroupExpanded(headerRow(u"Vade: 7 (1)"_s)));
+        grid->collapseAllGroups();
+        QCOMPARE(p->rowCount(), 5);
+        QCOMPARE(grid->footerText(u"ID"_s), u"Satır: 33"_s);
+    }
+
+    // Sums of amounts in several currencies stay apart: per value of the column named
+    // (here the city stands in for a currency), in the footer and in group headers.
+    void sumsKeptApartPerKey()
+    {
+        QList<DataGrid::Column> cols = design();
+        for (DataGrid::Column &c : cols)
+            if (c.field == u"ISKONTO_ORANI"_s) {
+                c.sumPer = u"IL"_s;
+                c.groupSummary = DataGrid::Footer::Sum;
+            }
+        grid->setColumns(cols);
+        grid->setFilterText(u"KODU"_s, u"a0"_s); // A01 .. A09; Sabri Gıda (ANKARA) has no discount
+        QCOMPARE(grid->footerText(u"ISKONTO_ORANI"_s), u"10,00 ANKARA; 8,25 BURSA; 7,50 İSTANBUL; 15,50 İZMİR"_s);
+        grid->setGroupBy(u"IL"_s);
+        QCOMPARE(groupHeaders().at(1).second, u"İl: BURSA   İskonto: 8,25 BURSA"_s);
+        grid->setFilterText(u"KODU"_s, u"zzz"_s);
+        QCOMPARE(grid->footerText(u"ISKONTO_ORANI"_s), u"0,00"_s);
+    }
+
+    // A caption dragged onto the grouping area groups by it, where it is dropped among the
+    // others; a button dragged back onto the captions shows the column there again, and
+    // one dropped anywhere else goes back to its own place. A saved layout keeps the groups.
+    void groupingAreaTakesCaptions()
+    {
+        grid->setGroupPanelVisible(true);
+        showGrid();
+        kv::ui::GridGroupPanel *panel = grid->groupPanel();
+        QVERIFY(panel->isVisible());
+        const kv::ui::GridProxyModel *p = grid->proxyModel();
+        // Press, one move and release, as a drag with the mouse delivers them.
+        const auto drag = [](QWidget *from, const QPoint &start, QWidget *to, const QPoint &end) {
+            const QPoint global = to->mapToGlobal(end);
+            const QPoint local = from->mapFromGlobal(global);
+            QMouseEvent press(QEvent::MouseButtonPress, start, from->mapToGlobal(start), Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QApplication::sendEvent(from, &press);
+            QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(from, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, {});
+            QApplication::sendEvent(from, &release);
+        };
+        const auto caption = [&](DataGrid::Band band, const QString &field) {
+            kv::ui::FilterHeader *h = header(band);
+            const int l = p->columnOf(field);
+            return QPoint(h->sectionViewportPosition(l) + h->sectionSize(l) / 2, h->captionHeight() / 2);
+        };
+        const auto button = [panel](int i) { return panel->itemRect(i).center(); };
+        QWidget *middle = header(DataGrid::Band::Middle)->viewport();
+        const QPoint inPanel(panel->width() - 20, panel->height() / 2);
+
+        drag(middle, caption(DataGrid::Band::Middle, u"IL"_s), panel, inPanel);
+        QCOMPARE(grid->groupFields(), QStringList{u"IL"_s});
+        QCOMPARE(panel->fields(), QStringList{u"IL"_s});
+        QVERIFY(!grid->visibleColumnsInOrder().contains(u"IL"_s));
+        QCOMPARE(groupHeaders().size(), 6);
+        QVERIFY(grid->sortField().isEmpty()); // the press on the caption sorted nothing
+
+        drag(middle, caption(DataGrid::Band::Middle, u"VADE"_s), panel, panel->itemRect(0).topLeft() + QPoint(2, 2));
+        QCOMPARE(grid->groupFields(), (QStringList{u"VADE"_s, u"IL"_s}));
+        const QByteArray saved = grid->saveLayout();
+
+        // IL onto the left band's "Ünvanı": between ID and UNVANI.
+        drag(panel, button(1), header(DataGrid::Band::Left)->viewport(), caption(DataGrid::Band::Left, u"UNVANI"_s));
+        QCOMPARE(grid->groupFields(), QStringList{u"VADE"_s});
+        QCOMPARE(grid->visibleColumnsInOrder().mid(0, 3), (QStringList{u"ID"_s, u"IL"_s, u"UNVANI"_s}));
+        // VADE dropped on the rows: back in its place in the middle band.
+        drag(panel, button(0), grid->view()->viewport(), QPoint(40, 40));
+        QVERIFY(grid->groupFields().isEmpty());
+        QCOMPARE(grid->visibleColumnsInOrder(),
+                 (QStringList{u"ID"_s, u"IL"_s, u"UNVANI"_s, u"VADE"_s, u"ISKONTO_ORANI"_s, u"YETKILI"_s, u"KODU"_s}));
+        QCOMPARE(groupHeaders().size(), 0);
+
+        grid = makeGrid();
+        QVERIFY(grid->restoreLayout(saved));
+        QCOMPARE(grid->groupFields(), (QStringList{u"VADE"_s, u"IL"_s}));
+        QVERIFY(!grid->visibleColumnsInOrder().contains(u"VADE"_s));
     }
 
     void layoutRoundTrip()

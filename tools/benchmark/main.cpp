@@ -9,6 +9,7 @@
 #include "Generator.h"
 #include "ListBench.h"
 #include "PostBench.h"
+#include "RaporBench.h"
 #include "ReportBench.h"
 
 #include "data/datamodul.h"
@@ -492,6 +493,31 @@ int main(int argc, char **argv)
             report << u"  hazırlama (prepare) %1 ms + PDF %2 ms = %3 ms (hedef/target ≤ 1.000 ms) %4; %5 sayfa/saniye (pages per second)"_s
                           .arg(num(rp.prepareMs, 1), num(rp.pdfMs, 1), num(rp.totalMs, 1), verdict(rp.totalMs <= 1000.0),
                                num(rp.pagesPerSecond, 1));
+        }
+
+        // The report lists and the analysis.
+        say(u"== Rapor listesi ve analiz ölçülüyor (measuring the report list and the analysis)"_s);
+        {
+            const bench::ReportListFigures rl = bench::measureLineReport(dbPath, folder, rounds);
+            const double budget = 1.5 * rl.rawFetchMs + rl.emptyOpenMs;
+            const double rows = static_cast<double>(qMax<qint64>(1, rl.rows));
+            const double memRatio = rl.rawRowBytes > 0 ? static_cast<double>(rl.heapGrowth) / static_cast<double>(rl.rawRowBytes) : 0.0;
+            report << QString();
+            report << u"Teklif satır raporu (quotation-line report), %1 satır, %2 turun medyanı:"_s.arg(num(rl.rows)).arg(rounds);
+            report << u"  açılış + çizim (open + paint) %1 ms; bütçe (budget) 1,5 × ham getirme (raw fetch) %2 ms + boş pencere (empty window) %3 ms = %4 ms %5"_s
+                          .arg(num(rl.openMs, 1), num(rl.rawFetchMs, 1), num(rl.emptyOpenMs, 1), num(budget, 1),
+                               verdict(rl.openMs <= budget));
+            report << u"  bellek (memory): pencere açık ve çizilmişken yığın artışı (heap growth, window open and painted) %1 bayt/satır, ham veri (raw row data) %2 bayt/satır, oran (ratio) %3 (hedef/target ≤ 2) %4"_s
+                          .arg(num(static_cast<double>(rl.heapGrowth) / rows, 0),
+                               num(static_cast<double>(rl.rawRowBytes) / rows, 0), num(memRatio, 2),
+                               verdict(memRatio <= 2.0));
+            report << u"Teklif analizi (quotation analysis), son bir yıl (the last year), %1 turun medyanı; Raporla = sorgu + gruplu tablo + grafik + çizim (statement + grouped grid + chart + paint):"_s.arg(rounds);
+            for (const bench::AnalysisFigures &a : bench::measureAnalysis(dbPath, folder, rounds)) {
+                const double ratio = a.rawFetchMs > 0 ? a.runMs / a.rawFetchMs : 0.0;
+                report << u"  %1 (%2 satır / rows): Raporla %3 ms, ham getirme (raw fetch) %4 ms, oran (ratio) %5 (hedef/target ≤ 1,5) %6"_s
+                              .arg(a.view.leftJustified(28), num(a.rows), num(a.runMs, 1), num(a.rawFetchMs, 1),
+                                   num(ratio, 2), verdict(ratio <= 1.5));
+            }
         }
 
         // 5. One line post through the server.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace kv::ui {
+
+// Column formats the lists share (GridColumn::format). Money and quantities follow
+// the display styles as they stand when a cell is drawn, so a change of decimals in
+// the settings shows at once.
+using CellFormat = std::function<QString(const QVariant &)>;
+
+CellFormat numberPattern(const QString &pattern); // a kv::formatNumber pattern, e.g. ",0 Gün"
+CellFormat moneyFormat();
+CellFormat quantityFormat();
+
+} // namespace kv::ui

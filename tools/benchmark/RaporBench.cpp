@@ -1,0 +1,136 @@
+#include "RaporBench.h"
+
+#include "ListBench.h"
+#include "data/ProgramFolder.h"
+#include "data/datamodul.h"
+#include "followup/Rapor_Filtre.h"
+#include "followup/Raporlar.h"
+#include "ui/DataGrid.h"
+#include "ui/FieldBinder.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QTableView>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace bench {
+
+namespace {
+
+double msSince(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+// A data module of its own on the database, as a signed-in administrator sees it.
+struct Session
+{
+    kv::TFrm_DataModule dm;
+    explicit Session(const QString &dbPath, const QString &programFolder)
+    {
+        kv::ProgramFolder::setOverride(programFolder);
+        kv::Frm_DataModule = &dm;
+        dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
+        dm.Tbl_Tanimlar->open();
+        dm.Para_Ondalik();
+        dm.Miktar_Ondalik();
+    }
+    ~Session()
+    {
+        dm.disconnect();
+        kv::Frm_DataModule = nullptr;
+        kv::ProgramFolder::setOverride(QString());
+    }
+};
+
+void paint(QWidget &w)
+{
+    w.repaint();
+    QCoreApplication::processEvents();
+}
+
+// Opens, shows and paints the line report; a product restriction of -1 lists nothing.
+double openReportMs(bool empty, qint64 *rows)
+{
+    QElapsedTimer t;
+    t.start();
+    kv::TFrm_Raporlar w(kv::ReportKind::QuotationLines,
+                        empty ? kv::ReportRestriction::Product : kv::ReportRestriction::None, -1);
+    w.show();
+    paint(w);
+    const double ms = msSince(t);
+    if (rows)
+        *rows = kv::Frm_DataModule->Tbl_Raporlar->rowCount();
+    return ms;
+}
+
+} // namespace
+
+ReportListFigures measureLineReport(const QString &dbPath, const QString &programFolder, int rounds)
+{
+    ReportListFigures f;
+    Session s(dbPath, programFolder);
+    const QString sql =
+        kv::TFrm_Raporlar::selectSql(kv::ReportKind::QuotationLines, kv::ReportRestriction::None, false);
+    rawFetch(s.dm.IBDatabase, s.dm.IBTransaction, sql); // warm-up
+    openReportMs(false, nullptr);
+    std::vector<double> raw, open, empty;
+    for (int i = 0; i < rounds; ++i) {
+        raw.push_back(rawFetch(s.dm.IBDatabase, s.dm.IBTransaction, sql).totalMs);
+        open.push_back(openReportMs(false, &f.rows));
+        empty.push_back(openReportMs(true, nullptr));
+    }
+    f.rawFetchMs = median(raw);
+    f.openMs = median(open);
+    f.emptyOpenMs = median(empty);
+
+    f.rawRowBytes = rawRowData(s.dm.IBDatabase, s.dm.IBTransaction, sql).bytes;
+    const qint64 before = heapInUse();
+    {
+        auto w = std::make_unique<kv::TFrm_Raporlar>(kv::ReportKind::QuotationLines);
+        w->show();
+        paint(*w);
+        f.heapGrowth = heapInUse() - before;
+    }
+    return f;
+}
+
+std::vector<AnalysisFigures> measureAnalysis(const QString &dbPath, const QString &programFolder, int rounds)
+{
+    std::vector<AnalysisFigures> out;
+    Session s(dbPath, programFolder);
+    const QDate to = QDate::currentDate();
+    const QDate from = to.addDays(-365);
+    kv::TFrm_Analiz w;
+    w.startDate()->setValue(from);
+    w.endDate()->setValue(to);
+    w.show();
+    for (int v = 0; v < kv::TFrm_Analiz::ViewCount; ++v) {
+        AnalysisFigures f;
+        f.view = kv::TFrm_Analiz::viewName(v);
+        // The raw path reads the same statement with the two dates written in.
+        const QString sql = QString(kv::TFrm_Analiz::selectSql(v))
+                                .replace(u":D1"_s, u"'%1'"_s.arg(from.toString(Qt::ISODate)))
+                                .replace(u":D2"_s, u"'%1'"_s.arg(to.toString(Qt::ISODate)));
+        w.showView(v); // warm-up
+        rawFetch(s.dm.IBDatabase, s.dm.IBTransaction, sql);
+        std::vector<double> raw, run;
+        for (int i = 0; i < rounds; ++i) {
+            const RawFetch r = rawFetch(s.dm.IBDatabase, s.dm.IBTransaction, sql);
+            raw.push_back(r.totalMs);
+            f.rows = r.rows;
+            QElapsedTimer t;
+            t.start();
+            w.raporla();
+            paint(w);
+            run.push_back(msSince(t));
+        }
+        f.rawFetchMs = median(raw);
+        f.runMs = median(run);
+        out.push_back(f);
+    }
+    w.reject();
+    return out;
+}
+
+} // namespace bench
