@@ -7,6 +7,9 @@
 #include "fb/SqlParams.h"
 #include "fb/Transaction.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -186,20 +189,108 @@ void Dataset::loadFields(const fb::Statement &st)
     m_insertSql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_updateTable, cols.join(u", "_s), params.join(u", "_s));
 }
 
-void Dataset::fetchAll(fb::Statement &st)
+void Dataset::readRows(fb::Statement &st)
 {
+    stopFetch();
     m_rows.clear();
     m_blobCache.clear();
+    m_addedKeys.clear();
     st.open();
+    m_fetching = &st;
+    const bool more = pull(m_rows, m_firstRows > 0 ? m_firstRows : -1, -1);
+    if (!more) {
+        m_fetching = nullptr;
+        return;
+    }
+    if (!m_fetchTimer) {
+        m_fetchTimer = new QTimer(this);
+        m_fetchTimer->setInterval(0);
+        // Slices short enough that typing and painting go on between them.
+        connect(m_fetchTimer, &QTimer::timeout, this, [this] { fetchSlice(20000, 12); });
+    }
+    m_fetchTimer->start();
+}
+
+bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
+{
+    fb::Statement &st = *m_fetching;
+    QElapsedTimer clock;
+    if (maxMs >= 0)
+        clock.start();
+    const int k = m_addedKeys.isEmpty() ? -1 : fieldIndex(m_keyField);
     QByteArray scratch;
     scratch.reserve(4096);
-    // Encode into one scratch buffer, then keep an exact-size copy: no spare capacity per row.
-    while (st.fetch(false)) {
+    for (int n = 0; maxRows < 0 || n < maxRows; ++n) {
+        if (!st.fetch(false)) {
+            st.close();
+            return false;
+        }
         scratch.clear();
         st.encodeRow(scratch);
-        m_rows.emplace_back(scratch.constData(), scratch.size());
+        // A row this copy inserted meanwhile may come again from a cursor that reads live.
+        if (k >= 0 && m_addedKeys.contains(fb::rowcodec::valueAt(scratch, k).toString()))
+            continue;
+        // Keep an exact-size copy: no spare capacity per row.
+        out.emplace_back(scratch.constData(), scratch.size());
+        if (maxMs >= 0 && (n & 255) == 255 && clock.elapsed() >= maxMs)
+            break;
     }
-    st.close();
+    return true;
+}
+
+void Dataset::fetchSlice(int maxRows, int maxMs)
+{
+    if (!m_fetching)
+        return;
+    std::vector<QByteArray> rows;
+    bool more;
+    try {
+        more = pull(rows, maxRows, maxMs);
+    } catch (...) {
+        stopFetch();
+        Q_EMIT fetchFinished();
+        throw;
+    }
+    if (!rows.empty()) {
+        const int first = rowCount();
+        const int last = first + static_cast<int>(rows.size()) - 1;
+        Q_EMIT aboutToInsertRows(first, last);
+        m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        Q_EMIT rowsInserted(first, last);
+    }
+    if (!more) {
+        m_fetching = nullptr;
+        m_fetchTimer->stop();
+        m_addedKeys.clear();
+        Q_EMIT fetchFinished();
+    }
+}
+
+void Dataset::fetchRemaining() { fetchSlice(-1, -1); }
+
+void Dataset::stopFetch()
+{
+    if (!m_fetching)
+        return;
+    fb::Statement *st = std::exchange(m_fetching, nullptr);
+    m_fetchTimer->stop();
+    m_addedKeys.clear();
+    try {
+        st->close();
+    } catch (const fb::Error &) {
+        // The cursor is gone with its connection; nothing is left to read.
+    }
+}
+
+int Dataset::findKey(const QVariant &key, int from) const
+{
+    const int k = fieldIndex(m_keyField);
+    if (k < 0 || !key.isValid())
+        return -1;
+    for (int r = from; r < rowCount(); ++r)
+        if (fb::rowcodec::valueAt(m_rows[static_cast<size_t>(r)], k) == key)
+            return r;
+    return -1;
 }
 
 void Dataset::open()
@@ -213,8 +304,9 @@ void Dataset::open()
     try {
         st.prepare();
         loadFields(st);
-        fetchAll(st);
+        readRows(st);
     } catch (...) {
+        stopFetch();
         m_rows.clear();
         m_fields.clear();
         m_fieldIndex.clear();
@@ -233,6 +325,8 @@ void Dataset::close()
 {
     if (!isActive())
         return;
+    const bool wasFetching = isFetching();
+    stopFetch();
     Q_EMIT aboutToResetRows();
     m_rows.clear();
     m_blobCache.clear();
@@ -242,6 +336,8 @@ void Dataset::close()
     m_current = -1;
     setState(State::Inactive);
     Q_EMIT rowsReset();
+    if (wasFetching)
+        Q_EMIT fetchFinished();
     Q_EMIT closed();
 }
 
@@ -269,21 +365,22 @@ void Dataset::requery()
     fb::Statement &st = cachedStatement(m_selectSql);
     bindParams(st);
     Q_EMIT aboutToResetRows();
+    int found = -1;
     try {
-        fetchAll(st);
+        readRows(st);
+        found = findKey(key);
+        // The row the user was on is read now, so that he stays on it.
+        while (found < 0 && isFetching() && key.isValid()) {
+            const int from = rowCount();
+            if (!pull(m_rows, 5000, -1))
+                m_fetching = nullptr;
+            found = findKey(key, from);
+        }
     } catch (...) {
+        stopFetch();
         m_current = m_rows.empty() ? -1 : 0;
         Q_EMIT rowsReset();
         throw;
-    }
-    int found = -1;
-    const int k = fieldIndex(m_keyField);
-    if (k >= 0 && key.isValid()) {
-        for (int r = 0; r < rowCount(); ++r)
-            if (fb::rowcodec::valueAt(m_rows[static_cast<size_t>(r)], k) == key) {
-                found = r;
-                break;
-            }
     }
     if (found < 0)
         found = m_rows.empty() ? -1 : qBound(0, oldRow, rowCount() - 1);
@@ -315,8 +412,9 @@ void Dataset::masterRowChanged()
     bindParams(st);
     Q_EMIT aboutToResetRows();
     try {
-        fetchAll(st);
+        readRows(st);
     } catch (...) {
+        stopFetch();
         m_current = -1;
         Q_EMIT rowsReset();
         throw;
@@ -391,16 +489,22 @@ bool Dataset::locate(const QString &fieldName, const QVariant &value, Qt::CaseSe
     const int col = fieldIndex(fieldName);
     if (col < 0 || !isActive())
         return false;
-    for (int r = 0; r < rowCount(); ++r) {
+    auto matches = [&](int r) {
         const QVariant v = valueAt(r, col);
-        bool eq;
         if (value.typeId() == QMetaType::QString || v.typeId() == QMetaType::QString)
-            eq = !v.isNull() && v.toString().compare(value.toString(), cs) == 0;
-        else
-            eq = v == value;
-        if (eq)
+            return !v.isNull() && v.toString().compare(value.toString(), cs) == 0;
+        return v == value;
+    };
+    for (int r = 0; r < rowCount(); ++r)
+        if (matches(r))
             return setCurrentRow(r);
-    }
+    if (!isFetching())
+        return false;
+    const int from = rowCount();
+    fetchRemaining();
+    for (int r = from; r < rowCount(); ++r)
+        if (matches(r))
+            return setCurrentRow(r);
     return false;
 }
 
@@ -691,6 +795,8 @@ void Dataset::post()
 
     const int k = fieldIndex(m_keyField);
     const QVariant key = k >= 0 ? m_buffer.at(k) : QVariant();
+    if (inserting && isFetching() && key.isValid() && !key.isNull())
+        m_addedKeys.insert(key.toString());
     std::optional<QByteArray> row;
     if (key.isValid() && !key.isNull())
         row = readRowByKey(key);

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -12,6 +13,8 @@
 
 #include "fb/Error.h"
 #include "fb/Statement.h"
+
+class QTimer;
 
 namespace fb {
 class Attachment;
@@ -85,6 +88,14 @@ public:
     // Re-reads the current row only.
     void refreshRow();
 
+    // Long lists: open() and requery() read the first firstRows rows at once and the
+    // rest in slices from the event loop, appended in the statement's order (0: all at once).
+    void setBackgroundFetch(int firstRows) { m_firstRows = qMax(0, firstRows); }
+    int backgroundFetch() const { return m_firstRows; }
+    bool isFetching() const { return m_fetching != nullptr; }
+    // Reads every row still to come now, for work that needs them all.
+    void fetchRemaining();
+
     // Navigation
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     bool isEmpty() const { return m_rows.empty(); }
@@ -147,6 +158,8 @@ Q_SIGNALS:
     void aboutToInsertRows(int first, int last);
     void aboutToRemoveRows(int first, int last);
     void posted();
+    // The last rows of a background read are in (or the read stopped).
+    void fetchFinished();
 
 private:
     using Row = QVariantList;
@@ -157,7 +170,13 @@ private:
     void setState(State s);
     void loadFields(const fb::Statement &st);
     void bindParams(fb::Statement &st);
-    void fetchAll(fb::Statement &st);
+    // Opens the cursor and reads the first rows, or all of them without background reading.
+    void readRows(fb::Statement &st);
+    // Appends up to maxRows rows (or what maxMs allows) of the open read; false at its end.
+    bool pull(std::vector<QByteArray> &out, int maxRows, int maxMs);
+    void fetchSlice(int maxRows, int maxMs);
+    void stopFetch();
+    int findKey(const QVariant &key, int from = 0) const;
     void masterRowChanged();
     QVariant resolveBlob(const QVariant &cell) const;
     QVariant keyValue() const;
@@ -204,6 +223,10 @@ private:
     std::vector<bool> m_modified; // per field while editing
     QVariant m_editKey;           // key of the row being edited (its old value)
     int m_insertRow = -1;         // where the new row sits while inserting
+    int m_firstRows = 0;
+    fb::Statement *m_fetching = nullptr; // the select whose cursor is still being read
+    QTimer *m_fetchTimer = nullptr;
+    QSet<QString> m_addedKeys; // rows this copy inserted during a background read
     std::vector<std::unique_ptr<fb::Statement>> m_statements;
     QHash<QString, fb::Statement *> m_statementBySql;
 };

@@ -9,6 +9,8 @@ namespace kv {
 TFrm_DataModule *Frm_DataModule = nullptr;
 
 namespace {
+// More rows than a maximised list shows at once.
+constexpr int kFirstScreenRows = 150;
 
 // Product columns that sit beside a line: the three prices with their currencies.
 const QString kLinePrices =
@@ -224,6 +226,9 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                            "LEFT OUTER JOIN DOVIZ D ON TS.PARA_BIRIMI = D.KOD"_s);
     Tbl_Raporlar = make(u"Tbl_Raporlar"_s, IBTransaction1, {});
     Tbl_Analiz = make(u"Tbl_Analiz"_s, IBTransaction, {});
+    // The long lists show their first screenful at once and read the rest in the background.
+    for (Dataset *d : {Tbl_Teklif_Liste, Tbl_Siparis_Liste, Tbl_Raporlar})
+        d->setBackgroundFetch(kFirstScreenRows);
 
     // Scratch objects
     Tbl_Tmp = std::make_unique<fb::Statement>(IBDatabase, IBTransaction);

@@ -220,6 +220,13 @@ void Statement::prepare()
 
 void Statement::ensurePrepared() { prepare(); }
 
+QString Statement::plan()
+{
+    ensurePrepared();
+    const char *text = call([&](Firebird::ThrowStatusWrapper *st) { return m_stmt->getPlan(st, false); });
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
 QByteArray Statement::buildInput(Firebird::IMessageMetadata **meta)
 {
     *meta = nullptr;

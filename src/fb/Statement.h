@@ -75,6 +75,9 @@ public:
     const QVariantList &row() const { return m_row; }
     void setReadBlobs(bool on) { m_readBlobs = on; }
 
+    // The optimizer's plan of the prepared statement, as isql's SET PLAN shows it.
+    QString plan();
+
     // Rows changed by the last execute (insert, update, delete).
     qint64 affectedRows() const;
 

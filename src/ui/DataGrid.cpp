@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
@@ -56,6 +58,8 @@ constexpr int kFilterDelayMs = 150;
 constexpr qint64 kTypeAheadMs = 1000;
 constexpr int kProgressRows = 1000; // smaller exports finish before a progress window would show
 constexpr int kLayoutVersion = 1;
+// Footers while a long list is still being read in the background.
+const QString kStillReading = QStringLiteral("Okunuyor…");
 constexpr qint64 kMaxLayoutBytes = 1 << 20;
 constexpr int kMinWidth = 10;
 constexpr int kMaxWidth = 5000;
@@ -868,6 +872,7 @@ void DataGrid::setDataset(kv::Dataset *dataset)
         m_dsModel->setEditable(std::any_of(m_cols.begin(), m_cols.end(),
                                            [](const ColumnState &c) { return c.column.editable; }));
         connect(dataset, &Dataset::currentRowChanged, this, &DataGrid::onDatasetCurrentChanged);
+        connect(dataset, &Dataset::fetchFinished, this, &DataGrid::invalidateFooters);
         connect(dataset, &QObject::destroyed, this, [this] { setDataset(nullptr); });
     }
     m_lastEmittedRow = -2;
@@ -1320,8 +1325,18 @@ int DataGrid::currentRecord() const
     return row >= 0 && row < m_ds->rowCount() ? row : -1;
 }
 
+void DataGrid::readAllRows() const
+{
+    if (!m_ds || !m_ds->isFetching())
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    m_ds->fetchRemaining();
+}
+
 QList<int> DataGrid::shownRecords() const
 {
+    readAllRows();
     // Rows inside closed groups count: the filter, not the grouping, decides what is shown.
     QList<int> rows(m_proxy->filteredRows().begin(), m_proxy->filteredRows().end());
     std::sort(rows.begin(), rows.end());
@@ -1928,7 +1943,9 @@ void DataGrid::computeFooters() const
         if (c.column.footer == Footer::None || c.logical < 0)
             continue;
         QString text;
-        if (c.column.footer == Footer::Count) {
+        if (m_proxy->isLoading()) {
+            text = kStillReading;
+        } else if (c.column.footer == Footer::Count) {
             const int n = m_proxy->dataRowCount();
             text =
                 c.column.footerFormat.isEmpty() ? QString::number(n) : formatNumber(n, c.column.footerFormat);
@@ -2133,6 +2150,7 @@ bool DataGrid::exportToXlsx(const QString &path, QString *error)
     QString localError;
     QString &err = error ? *error : localError;
     err.clear();
+    readAllRows();
     if (m_filterTimer.isActive())
         applyFiltersNow();
     QList<int> columns;

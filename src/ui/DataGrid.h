@@ -292,6 +292,8 @@ private:
     void computeFooters() const;
     QString footerTextOfLogical(int logical) const;
     void updateFooterVisibility();
+    // Work on every row (export, printing) waits for a background read to end.
+    void readAllRows() const;
     Qt::Alignment footerAlignment(int logical) const;
     // x where texts that run across all bands start, in w's coordinates.
     int textOrigin(const QWidget *w) const;

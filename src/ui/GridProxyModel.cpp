@@ -138,7 +138,11 @@ void GridProxyModel::setSourceModel(QAbstractItemModel *source)
             << connect(source, &QAbstractItemModel::dataChanged, this, &GridProxyModel::onSourceDataChanged)
             << connect(source, &QAbstractItemModel::headerDataChanged, this,
                        &GridProxyModel::onSourceHeaderChanged);
+        if (m_dsModel && m_dsModel->dataset())
+            m_connections << connect(m_dsModel->dataset(), &Dataset::fetchFinished, this,
+                                     &GridProxyModel::onSourceFetchFinished);
     }
+    m_loading = m_dsModel && m_dsModel->dataset() && m_dsModel->dataset()->isFetching();
     clearCaches();
     detectKinds();
     resolveFields();
@@ -256,6 +260,15 @@ void GridProxyModel::sortByField(const QString &field, Qt::SortOrder order)
         return;
     }
 
+    relayout([&] {
+        m_sortColumn = column;
+        m_sortOrder = order;
+        rebuild(true);
+    });
+}
+
+void GridProxyModel::relayout(const std::function<void()> &change)
+{
     Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     // Persistent indexes follow their source row; a group header follows its group.
     const QModelIndexList from = persistentIndexList();
@@ -267,9 +280,7 @@ void GridProxyModel::sortByField(const QString &field, Qt::SortOrder order)
         anchors.push_back(s >= 0 ? s : -1);
         keys << (s >= 0 ? QString() : m_groups[static_cast<size_t>(-s - 1)].key);
     }
-    m_sortColumn = column;
-    m_sortOrder = order;
-    rebuild(true);
+    change();
     QHash<QString, int> groupRow;
     for (size_t r = 0; r < m_rows.size(); ++r)
         if (m_rows[r] < 0)
@@ -283,6 +294,20 @@ void GridProxyModel::sortByField(const QString &field, Qt::SortOrder order)
     }
     changePersistentIndexList(from, to);
     Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void GridProxyModel::onSourceFetchFinished()
+{
+    if (!m_loading)
+        return;
+    if (m_sortColumn < 0 && m_groupColumns.empty()) {
+        m_loading = false;
+        return;
+    }
+    relayout([&] {
+        m_loading = false;
+        rebuild(true);
+    });
 }
 
 void GridProxyModel::setGroupFields(const QStringList &fields)
@@ -764,7 +789,7 @@ void GridProxyModel::sortAll()
     const int n = sourceRows();
     m_ordered.resize(static_cast<size_t>(n));
     std::iota(m_ordered.begin(), m_ordered.end(), 0);
-    const int c = m_sortColumn;
+    const int c = activeSortColumn();
     if (c < 0 || c >= sourceColumns() || n < 2)
         return;
     const bool desc = m_sortOrder == Qt::DescendingOrder;
@@ -916,6 +941,7 @@ void GridProxyModel::onSourceAboutToReset()
 
 void GridProxyModel::onSourceReset()
 {
+    m_loading = m_dsModel && m_dsModel->dataset() && m_dsModel->dataset()->isFetching();
     clearCaches();
     detectKinds();
     resolveFields();
@@ -931,6 +957,11 @@ void GridProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, 
     if (parent.isValid())
         return;
     const int count = last - first + 1;
+    if (m_loading && first == static_cast<int>(m_proxyOfSource.size()) && m_dsModel
+        && m_dsModel->dataset()->state() != Dataset::State::Insert) {
+        appendLoadedRows(first, last);
+        return;
+    }
     if (groupsOn()) {
         beginResetModel();
         clearCaches();
@@ -951,12 +982,13 @@ void GridProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, 
     // New rows show even when the filter would hide them: the user is entering them.
     int pos;
     const int before = first > 0 ? proxyRow(first - 1) : -1; // m_proxyOfSource is still the old one here
-    if (m_sortColumn < 0)
+    const bool unsorted = activeSortColumn() < 0;
+    if (unsorted)
         pos = static_cast<int>(std::lower_bound(m_rows.begin(), m_rows.end(), first) - m_rows.begin());
     else
         pos = before >= 0 ? before + 1 : static_cast<int>(m_rows.size());
     auto ord = first > 0 ? std::find(m_ordered.begin(), m_ordered.end(), first - 1) : m_ordered.end();
-    auto ordPos = m_sortColumn < 0 ? std::lower_bound(m_ordered.begin(), m_ordered.end(), first)
+    auto ordPos = unsorted ? std::lower_bound(m_ordered.begin(), m_ordered.end(), first)
                                    : (ord == m_ordered.end() ? ord : ord + 1);
     std::vector<int> added(static_cast<size_t>(count));
     std::iota(added.begin(), added.end(), first);
@@ -968,6 +1000,48 @@ void GridProxyModel::onSourceRowsInserted(const QModelIndex &parent, int first, 
     m_shown = m_rows; // no groups here: the rows are the data rows
     m_dataRows += count;
     fillProxyOfSource();
+    endInsertRows();
+}
+
+void GridProxyModel::appendLoadedRows(int first, int last)
+{
+    // Rows read in the background: the caches built so far grow by the new rows only, and
+    // the rows that pass the filters go to the end, so nothing on screen moves.
+    const size_t n = static_cast<size_t>(sourceRows());
+    for (int c = 0; c < static_cast<int>(m_texts.size()); ++c) {
+        const size_t ci = static_cast<size_t>(c);
+        if (m_texts[ci].size() == static_cast<size_t>(first))
+            for (int r = first; r <= last; ++r)
+                m_texts[ci].push_back(fold(displayText(r, c)));
+        if (m_numbers[ci].size() == static_cast<size_t>(first))
+            for (int r = first; r <= last; ++r)
+                m_numbers[ci].push_back(numberOf(rawValue(r, c)));
+        if (m_collation[ci].size() == static_cast<size_t>(first))
+            for (int r = first; r <= last; ++r)
+                m_collation[ci].push_back(
+                    m_collator.sortKey(columnKind(c) == Kind::Binary ? QString() : rawValue(r, c).toString()));
+    }
+    std::vector<int> passing;
+    passing.reserve(static_cast<size_t>(last - first + 1));
+    for (int r = first; r <= last; ++r) {
+        bool pass = true;
+        for (auto it = m_foldedFilters.constBegin(); pass && it != m_foldedFilters.constEnd(); ++it)
+            if (it.key() >= 0 && it.key() < sourceColumns())
+                pass = textCache(it.key())[static_cast<size_t>(r)].contains(it.value());
+        m_ordered.push_back(r);
+        if (pass)
+            passing.push_back(r);
+    }
+    m_proxyOfSource.resize(n, -1);
+    if (passing.empty())
+        return;
+    const int pos = static_cast<int>(m_rows.size());
+    beginInsertRows({}, pos, pos + static_cast<int>(passing.size()) - 1);
+    for (size_t i = 0; i < passing.size(); ++i)
+        m_proxyOfSource[static_cast<size_t>(passing[i])] = pos + static_cast<int>(i);
+    m_rows.insert(m_rows.end(), passing.begin(), passing.end());
+    m_shown.insert(m_shown.end(), passing.begin(), passing.end());
+    m_dataRows += static_cast<int>(passing.size());
     endInsertRows();
 }
 

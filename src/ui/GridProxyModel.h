@@ -139,6 +139,10 @@ public:
     const std::vector<int> &filteredRows() const { return m_shown; }
     int groupCount() const { return static_cast<int>(m_groups.size()); }
 
+    // The source dataset is still reading rows in the background: they are appended in its
+    // order, filtered as they come; the sort and the groups wait until every row is in.
+    bool isLoading() const { return m_loading; }
+
     // The text a cell shows (the column's format applied to the raw value).
     QString displayText(int sourceRow, int column) const;
     QVariant rawValue(int sourceRow, int column) const;
@@ -196,8 +200,14 @@ private:
     void layoutGroups(std::vector<int> &rows, std::vector<Group> &groups) const;
     void appendGroups(std::vector<int> &rows, std::vector<Group> &groups, size_t level, int begin, int end,
                       const QString &parentKey) const;
-    bool groupsOn() const { return !m_groupColumns.empty(); }
+    bool groupsOn() const { return !m_loading && !m_groupColumns.empty(); }
+    int activeSortColumn() const { return m_loading ? -1 : m_sortColumn; }
     bool descendingGroup(int column) const { return m_sortColumn == column && m_sortOrder == Qt::DescendingOrder; }
+    // Rebuilds after change() with the current row and other persistent indexes kept on
+    // their source rows (a group header on its group).
+    void relayout(const std::function<void()> &change);
+    void appendLoadedRows(int first, int last);
+    void onSourceFetchFinished();
     // Sums of column over m_shown[begin, end), apart per display text of column per (one
     // sum under an empty key when per < 0), in the order of those texts.
     QList<QPair<QString, double>> sumsOver(int column, int per, int begin, int end) const;
@@ -251,6 +261,7 @@ private:
     std::vector<Group> m_groups;
     int m_dataRows = 0;
     bool m_resetting = false;
+    bool m_loading = false;
 
     // Per source column; an empty vector is not built yet.
     mutable std::vector<std::vector<QString>> m_texts;

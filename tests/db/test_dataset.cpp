@@ -458,4 +458,92 @@ TEST_F(DatasetTest, PostAgainRunsTheComputationsOfAnUnchangedRow)
     EXPECT_DOUBLE_EQ(head->value(u"TOPLAM"_s).toDouble(), 20.0);
 }
 
+// A long list read in the background: its rows come in the select's order, each once,
+// while this copy adds a row, commits and rolls back (retaining) in the same transaction;
+// the row the user is on stays his, a requery keeps it, and a locate finds unread rows.
+TEST_F(DatasetTest, BackgroundReadKeepsOrderAndEveryRowOnce)
+{
+    const qint64 group = addGroup(u"Toptan"_s);
+    {
+        fb::Statement ins(dm->IBDatabase, dm->IBTransaction,
+                          u"INSERT INTO REHBER (ID, UNVANI, CARI_GRUP_ID) VALUES (GEN_ID(GEN_REHBER_ID, 1), :U, :G)"_s);
+        for (int i = 1; i <= 3000; ++i) {
+            ins.setParam(u"U"_s, u"Müşteri %1"_s.arg(i, 4, 10, QChar(u'0')));
+            ins.setParam(u"G"_s, group);
+            ins.execute();
+        }
+    }
+    dm->IBTransaction.commitRetaining();
+    auto idsInDatabase = [&] {
+        QList<qint64> ids;
+        fb::Statement st(dm->IBDatabase, dm->IBTransaction, u"SELECT ID FROM REHBER ORDER BY ID"_s);
+        st.open();
+        while (st.fetch())
+            ids << st.value(0).toLongLong();
+        return ids;
+    };
+    const QList<qint64> before = idsInDatabase();
+    ASSERT_EQ(before.size(), 3000);
+
+    kv::Dataset list(u"Liste"_s);
+    list.setConnection(&dm->IBDatabase, &dm->IBTransaction);
+    // ORDER BY the key walks the index: the cursor reads live and would meet the added row.
+    list.setSelectSql(u"SELECT ID, UNVANI, CARI_GRUP_ID FROM REHBER ORDER BY ID"_s);
+    list.setUpdateTable(u"REHBER"_s);
+    list.setGenerator(dm->Tbl_Cari_Kart->generator());
+    list.setBackgroundFetch(100);
+    kv::DatasetModel model(&list);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    auto listed = [&] {
+        QList<qint64> ids;
+        for (int r = 0; r < list.rowCount(); ++r)
+            ids << list.valueAt(r, list.fieldIndex(u"ID"_s)).toLongLong();
+        return ids;
+    };
+
+    list.open();
+    ASSERT_TRUE(list.isFetching());
+    ASSERT_EQ(list.rowCount(), 100);
+    list.append();
+    list.setValue(u"UNVANI"_s, u"Yeni Müşteri"_s);
+    list.setValue(u"CARI_GRUP_ID"_s, group);
+    list.post();
+    const qint64 added = list.value(u"ID"_s).toLongLong();
+    dm->IBTransaction.commitRetaining();
+    ASSERT_TRUE(list.setCurrentRow(40));
+    dm->IBTransaction.rollbackRetaining();
+
+    QSignalSpy finished(&list, &kv::Dataset::fetchFinished);
+    for (int i = 0; i < 1000 && list.isFetching(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_FALSE(list.isFetching());
+    EXPECT_EQ(finished.size(), 1);
+    QList<qint64> expected = before.mid(0, 100);
+    expected << added << before.mid(100);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_EQ(list.currentRow(), 40);
+    EXPECT_EQ(list.value(u"ID"_s).toLongLong(), before.at(40));
+
+    // A requery reads on until the row the user was on, far beyond the first screenful.
+    ASSERT_TRUE(list.setCurrentRow(2900));
+    const qint64 far = list.value(u"ID"_s).toLongLong();
+    list.requery();
+    EXPECT_EQ(list.value(u"ID"_s).toLongLong(), far);
+
+    // A locate of a row not read yet reads on; closing in the middle stops the read.
+    list.close();
+    list.open();
+    ASSERT_TRUE(list.isFetching());
+    EXPECT_TRUE(list.locate(u"ID"_s, before.at(2500)));
+    EXPECT_EQ(list.value(u"ID"_s).toLongLong(), before.at(2500));
+    EXPECT_FALSE(list.isFetching());
+    list.close();
+    list.open();
+    list.close();
+    EXPECT_FALSE(list.isFetching());
+    list.open();
+    list.fetchRemaining();
+    EXPECT_EQ(list.rowCount(), 3001);
+}
+
 } // namespace

@@ -795,6 +795,7 @@ private Q_SLOTS:
         const QString folder = qEnvironmentVariable("KV_README_SCREENSHOTS");
         {
             kv::TFrm_Raporlar w(ReportKind::QuotationLines);
+            QTRY_VERIFY_WITH_TIMEOUT(!dm()->Tbl_Raporlar->isFetching(), 20000); // read in the background
             QCOMPARE(dm()->Tbl_Raporlar->rowCount(),
                      scalar(u"SELECT COUNT(*) FROM TEKLIF_SATIR L JOIN TEKLIF T ON T.ID = L.TEKLIF_ID "
                             "WHERE T.REVIZYON = 0"_s));

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTreeWidget>
 
 using namespace Qt::StringLiterals;
@@ -479,6 +480,55 @@ private Q_SLOTS:
         click(w, u"Teklif Revizyon"_s);
         QCOMPARE(opened, 1);
         kv::ui::ModalOpener::setHook({});
+    }
+    // A long list shows its first screenful at once and reads the rest in the background:
+    // a command meanwhile acts on the row the user sees, the arriving rows never move,
+    // repeat or drop a shown row, and the sort chosen meanwhile applies once all are in.
+    void backgroundReadingKeepsTheUsersRow()
+    {
+        // 700 more pending quotations, one a day, numbered B-5001...
+        kvtest::QuotationSession s(u"yonetici"_s, QStringList(kListData) << QStringList{
+                  u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
+                   "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI) "
+                   "SELECT 5000 + N, 1, 0, 'B-' || (5000 + N), DATEADD(N DAY TO DATE '2020-01-01'), 2, 'TL', 1, "
+                   "'BEKLEMEDE', 'Sistem Yöneticisi' FROM (SELECT ROW_NUMBER() OVER () AS N "
+                   "FROM RDB$TYPES A CROSS JOIN RDB$TYPES B ROWS 700)"_s});
+        kv::teklif::registerOpeners();
+        kv::TFrm_Ana_Form w;
+        w.show();
+        kv::Dataset *list = dm()->Tbl_Teklif_Liste;
+        kv::ui::DataGrid *grid = w.grid(kv::TFrm_Ana_Form::PageTeklif);
+        QVERIFY(list->isFetching());
+        const int firstScreen = list->rowCount();
+        QVERIFY(firstScreen > 30 && firstScreen < 702);
+        QCOMPARE(grid->footerText(u"TEKLIF_SON_DURUM"_s), u"Okunuyor…"_s);
+
+        grid->sortBy(u"EVRAK_NO"_s, Qt::DescendingOrder); // waits for every row
+        QVERIFY(grid->setCurrentSourceRow(30));
+        QCOMPARE(grid->view()->currentIndex().row(), 30);
+        const qint64 seen = list->valueAt(30, list->fieldIndex(u"ID"_s)).toLongLong();
+        qint64 opened = 0;
+        kv::ui::ModalOpener::setHook([&](QDialog *) { return opened = dm()->Tbl_Teklif->value(u"ID"_s).toLongLong(), 0; });
+        click(w, u"Teklif İncele"_s);
+        kv::ui::ModalOpener::setHook({});
+        QCOMPARE(opened, seen);
+
+        QTRY_VERIFY_WITH_TIMEOUT(!list->isFetching(), 20000);
+        QList<qint64> ids;
+        for (int r = 0; r < list->rowCount(); ++r)
+            ids << list->valueAt(r, list->fieldIndex(u"ID"_s)).toLongLong();
+        QList<qint64> expected;
+        for (const QVariantList &row : kvtest::ownRows(
+                 u"SELECT ID FROM TEKLIF WHERE ISLEM_TIPI = 1 AND REVIZYON = 0 AND TEKLIF_SON_DURUM = 'BEKLEMEDE' "
+                 "ORDER BY TARIH, ID"_s))
+            expected << row.at(0).toLongLong();
+        QCOMPARE(ids.size(), 702);
+        QCOMPARE(ids, expected);
+        QCOMPARE(dm()->Tbl_Teklif_Liste->value(u"ID"_s).toLongLong(), seen);
+        QCOMPARE(list->valueAt(grid->currentSourceRow(), list->fieldIndex(u"ID"_s)).toLongLong(), seen);
+        QCOMPARE(grid->footerText(u"TEKLIF_SON_DURUM"_s), u"702"_s);
+        const int top = grid->view()->model()->index(0, 0).data(kv::ui::SourceRowRole).toInt();
+        QCOMPARE(list->valueAt(top, list->fieldIndex(u"EVRAK_NO"_s)).toString(), u"T-404"_s);
     }
 };
 

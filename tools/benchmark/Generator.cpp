@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRandomGenerator>
+#include <QTime>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -19,7 +20,6 @@ namespace bench {
 namespace {
 
 constexpr qint64 kCommitEvery = 5000;
-constexpr int kRateDays = 400; // rates reach back past the oldest quotation
 
 double round2(double v)
 {
@@ -152,6 +152,14 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
     TableRate rKur{u"KUR"_s};
     TableRate rTeklif{u"TEKLIF"_s};
     TableRate rSatir{u"TEKLIF_SATIR"_s};
+    TableRate rSiparis{u"SIPARIS"_s};
+    TableRate rSiparisSatir{u"SIPARIS_SATIR"_s};
+    TableRate rTeslimat{u"SIPARIS_TESLIMAT"_s};
+    TableRate rCagri{u"CAGRI"_s};
+    TableRate rRandevu{u"RANDEVU"_s};
+    TableRate rGorev{u"GOREV"_s};
+    const int days = 365 * qMax(1, sizes.years);
+    const int rateDays = days + 35; // rates reach back past the oldest quotation
 
     // Groups: two levels each.
     std::vector<qint64> cariGroups, stokGroups;
@@ -299,8 +307,8 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
         fb::Statement st(att, tr,
                          u"INSERT INTO KUR (ID, TARIH, KOD, DVALIS, DVSATIS, EFALIS, EFSATIS) "
                          "VALUES (:ID, :T, :KOD, :A, :S, :EA, :ES)"_s);
-        qint64 id = reserveIds(tr, u"GEN_KUR_ID"_s, 2 * (kRateDays + 1));
-        for (int d = kRateDays; d >= 0; --d) {
+        qint64 id = reserveIds(tr, u"GEN_KUR_ID"_s, 2 * (rateDays + 1));
+        for (int d = rateDays; d >= 0; --d) {
             const double usd = 42.10 * (1.0 - d * 0.0006);
             const double eur = usd * 1.165;
             ratesByDay.insert(d, {round4(usd * 1.002), round4(eur * 1.002)});
@@ -336,7 +344,7 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
         const qint64 lineCount = static_cast<qint64>(sizes.quotations) * sizes.linesPerQuotation;
         qint64 lineId = lineCount > 0 ? reserveIds(tr, u"GEN_TEKLIF_SATIR_ID"_s, lineCount) : 0;
         for (int q = 0; q < sizes.quotations; ++q) {
-            const int daysAgo = rnd.bounded(365);
+            const int daysAgo = rnd.bounded(days);
             const QDate date = today.addDays(-daysAgo);
             const size_t c = rnd.bounded(static_cast<quint32>(customers.size()));
             const QString cur = kCurrencies[rnd.bounded(kCurrencies.size())];
@@ -383,11 +391,129 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
             }
         }
     }
+
+    // Orders, each followed by its lines; a third of the lines delivered, in full or in part.
+    {
+        fb::Statement head(
+            att, tr,
+            u"INSERT INTO SIPARIS (ID, ISLEM_TIPI, CARI_KART_ID, TARIH, EVRAK_NO, SIPARIS_KONUSU, SIPARIS_TIPI, "
+            "KAPANDI, STATU, PARA_BIRIMI, UYGULANAN_KUR, SATIS_TEMSILCISI, ODEME, TESLIM_YERI) VALUES (:ID, 1, "
+            ":CARI, :TARIH, :NO, :KONU, 'Standart', :DURUM, '1', :PB, :KUR, :TEMSILCI, 'Peşin', 'Şantiye teslim')"_s);
+        fb::Statement line(att, tr,
+                           u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, TARIH, SIPARIS_PARA_BIRIMI, SIPARIS_KUR, "
+                           "STOK_KART_ID, MIKTAR, KDV_ORANI) VALUES (:ID, :SIPARIS, :TARIH, :PB, :KUR, :STOK, "
+                           ":MIKTAR, :KDV)"_s);
+        fb::Statement delivery(att, tr,
+                               u"INSERT INTO SIPARIS_TESLIMAT (ID, SIPARIS_ID, SIPARIS_SATIR_ID, STOK_KART_ID, "
+                               "MIKTAR, TARIH, EVRAK_NO) VALUES (:ID, :SIPARIS, :SATIR, :STOK, :MIKTAR, :TARIH, :NO)"_s);
+        const QStringList statuses = {u"1"_s, u"2"_s, u"3"_s, u"5"_s, u"6"_s, u"6"_s, u"6"_s, u"4"_s};
+        const int orders = sizes.orders();
+        const qint64 lineCount = static_cast<qint64>(orders) * sizes.linesPerOrder();
+        qint64 headId = orders > 0 ? reserveIds(tr, u"GEN_SIPARIS_ID"_s, orders) : 0;
+        qint64 lineId = lineCount > 0 ? reserveIds(tr, u"GEN_SIPARIS_SATIR_ID"_s, lineCount) : 0;
+        qint64 deliveryId = lineCount > 0 ? reserveIds(tr, u"GEN_SIPARIS_TESLIMAT_ID"_s, lineCount) : 0;
+        for (int o = 0; o < orders; ++o) {
+            const int daysAgo = rnd.bounded(days);
+            const QDate date = today.addDays(-daysAgo);
+            const QString cur = kCurrencies[rnd.bounded(kCurrencies.size())];
+            const QPair<double, double> rates = ratesByDay.value(daysAgo);
+            const double rate = cur == u"USD"_s ? rates.first : cur == u"EUR"_s ? rates.second : 1.0;
+            head.setParam(u"ID"_s, headId);
+            head.setParam(u"CARI"_s, customers[rnd.bounded(static_cast<quint32>(customers.size()))]);
+            head.setParam(u"TARIH"_s, date);
+            head.setParam(u"NO"_s, u"SP%1-%2"_s.arg(date.year()).arg(o + 1, 6, 10, QLatin1Char('0')));
+            head.setParam(u"KONU"_s, kSubjects[rnd.bounded(kSubjects.size())]);
+            head.setParam(u"DURUM"_s, statuses[rnd.bounded(statuses.size())]);
+            head.setParam(u"PB"_s, cur);
+            head.setParam(u"KUR"_s, rate);
+            head.setParam(u"TEMSILCI"_s, kRepresentatives[rnd.bounded(kRepresentatives.size())]);
+            load.run(head, rSiparis);
+            for (int l = 0; l < sizes.linesPerOrder(); ++l) {
+                const Product &p = g.products[rnd.bounded(static_cast<quint32>(g.products.size()))];
+                const double quantity = double(rnd.bounded(1, 100));
+                line.setParam(u"ID"_s, lineId);
+                line.setParam(u"SIPARIS"_s, headId);
+                line.setParam(u"TARIH"_s, date);
+                line.setParam(u"PB"_s, cur);
+                line.setParam(u"KUR"_s, rate);
+                line.setParam(u"STOK"_s, p.id);
+                line.setParam(u"MIKTAR"_s, quantity);
+                line.setParam(u"KDV"_s, p.kdv);
+                load.run(line, rSiparisSatir);
+                if (rnd.bounded(3) == 0) {
+                    delivery.setParam(u"ID"_s, deliveryId++);
+                    delivery.setParam(u"SIPARIS"_s, headId);
+                    delivery.setParam(u"SATIR"_s, lineId);
+                    delivery.setParam(u"STOK"_s, p.id);
+                    delivery.setParam(u"MIKTAR"_s, rnd.bounded(2) ? quantity : std::floor(quantity / 2));
+                    delivery.setParam(u"TARIH"_s, qMin(date.addDays(7), today));
+                    delivery.setParam(u"NO"_s, u"İRS-%1"_s.arg(o + 1, 6, 10, QLatin1Char('0')));
+                    load.run(delivery, rTeslimat);
+                }
+                ++lineId;
+            }
+            ++headId;
+            load.tick(u"SIPARIS + SIPARIS_SATIR"_s, o + 1, orders, rSiparisSatir);
+        }
+    }
+
+    // Follow-up rows: calls, appointments and tasks of the representatives.
+    {
+        fb::Statement call(att, tr,
+                           u"INSERT INTO CAGRI (ID, CARI_KART_ID, ILGILI_KISI, TARIH, SAAT, ILGILI_PERSONEL, KONU, "
+                           "CAGRI_TURU, GORUSME_TURU, ACIL, GORUSME_SEKLI, EKLEYEN, EKLEYEN_TARIH) VALUES "
+                           "(:ID, :CARI, :KISI, :T, :SAAT, :PERSONEL, :KONU, :TUR, 'İş', 'False', 'Telefon', "
+                           ":PERSONEL, :T)"_s);
+        fb::Statement appointment(
+            att, tr,
+            u"INSERT INTO RANDEVU (ID, KAYIT_TARIHI, TARIH, SAAT, CARI_KART_ID, GOREVLENDIRILEN, GOREVLENDIREN, "
+            "KONU, YER, DURUMU, EKLEYEN, EKLEYEN_TARIH) VALUES (:ID, :T, :T, :SAAT, :CARI, :ALAN, :VEREN, :KONU, "
+            "'Müşteri merkezi', :DURUM, :VEREN, :T)"_s);
+        fb::Statement task(att, tr,
+                           u"INSERT INTO GOREV (ID, KAYIT_TARIHI, BASLAMA_TARIHI, BITIS_TARIHI, CARI_KART_ID, ONCELIK, "
+                           "GOREVLENDIRILEN, GOREVLENDIREN, KONU, DURUMU, EKLEYEN, EKLEYEN_TARIH) VALUES (:ID, :T, "
+                           ":T, :BIT, :CARI, 'Normal', :ALAN, :VEREN, :KONU, :DURUM, :VEREN, :T)"_s);
+        const QStringList states = {u"Bekliyor"_s, u"Tamamlandı"_s, u"Tamamlandı"_s, u"İptal"_s};
+        // The follow-up tables take their keys from the quotation generator, as the program does.
+        qint64 id = reserveIds(tr, u"GEN_TEKLIF_ID"_s, sizes.calls() + sizes.appointments() + sizes.tasks());
+        auto common = [&](fb::Statement &st, const QDate &date) {
+            st.setParam(u"ID"_s, id++);
+            st.setParam(u"T"_s, date);
+            st.setParam(u"CARI"_s, customers[rnd.bounded(static_cast<quint32>(customers.size()))]);
+            st.setParam(u"KONU"_s, kSubjects[rnd.bounded(kSubjects.size())]);
+        };
+        for (int i = 0; i < sizes.calls(); ++i) {
+            common(call, today.addDays(-rnd.bounded(days)));
+            call.setParam(u"KISI"_s, kPeople[rnd.bounded(kPeople.size())]);
+            call.setParam(u"SAAT"_s, QTime(9 + rnd.bounded(9), rnd.bounded(60)));
+            call.setParam(u"PERSONEL"_s, kRepresentatives[rnd.bounded(kRepresentatives.size())]);
+            call.setParam(u"TUR"_s, rnd.bounded(3) ? u"Gelen Çağrı"_s : u"Giden Çağrı"_s);
+            load.run(call, rCagri);
+        }
+        for (int i = 0; i < sizes.appointments(); ++i) {
+            common(appointment, today.addDays(30 - rnd.bounded(days)));
+            appointment.setParam(u"SAAT"_s, QTime(9 + rnd.bounded(9), rnd.bounded(2) * 30));
+            appointment.setParam(u"ALAN"_s, kRepresentatives[rnd.bounded(kRepresentatives.size())]);
+            appointment.setParam(u"VEREN"_s, kRepresentatives[0]);
+            appointment.setParam(u"DURUM"_s, states[rnd.bounded(states.size())]);
+            load.run(appointment, rRandevu);
+        }
+        for (int i = 0; i < sizes.tasks(); ++i) {
+            const QDate start = today.addDays(30 - rnd.bounded(days));
+            common(task, start);
+            task.setParam(u"BIT"_s, start.addDays(rnd.bounded(1, 15)));
+            task.setParam(u"ALAN"_s, kRepresentatives[rnd.bounded(kRepresentatives.size())]);
+            task.setParam(u"VEREN"_s, kRepresentatives[0]);
+            task.setParam(u"DURUM"_s, states[rnd.bounded(states.size())]);
+            load.run(task, rGorev);
+        }
+    }
     load.commit();
     g.totalSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     att.detach();
 
-    g.tables = {rGroups, rCari, rStok, rKur, rTeklif, rSatir};
+    g.tables = {rGroups, rCari, rStok, rKur, rTeklif, rSatir, rSiparis, rSiparisSatir, rTeslimat,
+                rCagri, rRandevu, rGorev};
     for (const TableRate &r : g.tables)
         g.totalRows += r.rows;
     return g;

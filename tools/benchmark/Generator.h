@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QtGlobal>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -13,6 +14,14 @@ struct Sizes
     int products = 10000;
     int quotations = 20000;
     int linesPerQuotation = 10;
+    int years = 1; // quotation dates spread over this many years back from today
+    // In proportion to the quotations: an order for every fifth, with half as many lines,
+    // a call for every second, an appointment and a task for every fifth.
+    int orders() const { return quotations / 5; }
+    int linesPerOrder() const { return qMax(1, linesPerQuotation / 2); }
+    int calls() const { return quotations / 2; }
+    int appointments() const { return quotations / 5; }
+    int tasks() const { return quotations / 5; }
 };
 
 struct TableRate

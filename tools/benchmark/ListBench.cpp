@@ -5,7 +5,9 @@
 #include "fb/Client.h"
 #include "fb/Transaction.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QWidget>
 #include <algorithm>
 #include <cstring>
 #include <ibase.h>
@@ -157,7 +159,24 @@ double datasetOpenMs(kv::Dataset &ds)
     QElapsedTimer timer;
     timer.start();
     ds.open();
+    ds.fetchRemaining();
     return msSince(timer);
+}
+
+ReadTimes readRest(kv::Dataset &ds, QWidget &w, const QElapsedTimer &t)
+{
+    ReadTimes r;
+    r.firstPaintMs = msSince(t);
+    QElapsedTimer gap;
+    while (ds.isFetching()) {
+        gap.start();
+        QCoreApplication::processEvents();
+        r.longestPauseMs = std::max(r.longestPauseMs, msSince(gap));
+    }
+    w.repaint();
+    QCoreApplication::processEvents();
+    r.allRowsMs = msSince(t);
+    return r;
 }
 
 qint64 heapInUse()

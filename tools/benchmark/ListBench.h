@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <vector>
 
@@ -7,6 +8,8 @@ namespace fb {
 class Attachment;
 class Transaction;
 } // namespace fb
+
+class QWidget;
 
 namespace kv {
 class Dataset;
@@ -37,8 +40,21 @@ struct RawSize
 // id, 4 for int/float/date/time, 2 for smallint, 1 for boolean.
 RawSize rawRowData(fb::Attachment &att, fb::Transaction &tr, const QString &sql);
 
-// Time of one Dataset::open() after close(), in milliseconds.
+// Time of one Dataset::open() after close() and of reading every row, in milliseconds.
 double datasetOpenMs(kv::Dataset &ds);
+
+// A window over a list read in the background: its first paint, every row in and painted,
+// and the longest the window went without handling events meanwhile (ms).
+struct ReadTimes
+{
+    double firstPaintMs = 0;
+    double allRowsMs = 0;
+    double longestPauseMs = 0;
+};
+
+// From a first paint now (t running since the window was made) until ds has every row,
+// handling events as the program's event loop does, then paints w once more.
+ReadTimes readRest(kv::Dataset &ds, QWidget &w, const QElapsedTimer &t);
 
 // Allocated heap bytes (arenas and malloc's own mmapped blocks), after trimming.
 qint64 heapInUse();

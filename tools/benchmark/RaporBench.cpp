@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <algorithm>
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -49,8 +50,9 @@ void paint(QWidget &w)
     QCoreApplication::processEvents();
 }
 
-// Opens, shows and paints the line report; a product restriction of -1 lists nothing.
-double openReportMs(bool empty, qint64 *rows)
+// Opens, shows and paints the line report, then lets it read every line; a product
+// restriction of -1 lists nothing.
+ReadTimes openReport(bool empty, qint64 *rows)
 {
     QElapsedTimer t;
     t.start();
@@ -58,10 +60,10 @@ double openReportMs(bool empty, qint64 *rows)
                         empty ? kv::ReportRestriction::Product : kv::ReportRestriction::None, -1);
     w.show();
     paint(w);
-    const double ms = msSince(t);
+    const ReadTimes r = readRest(*kv::Frm_DataModule->Tbl_Raporlar, w, t);
     if (rows)
         *rows = kv::Frm_DataModule->Tbl_Raporlar->rowCount();
-    return ms;
+    return r;
 }
 
 } // namespace
@@ -73,23 +75,31 @@ ReportListFigures measureLineReport(const QString &dbPath, const QString &progra
     const QString sql =
         kv::TFrm_Raporlar::selectSql(kv::ReportKind::QuotationLines, kv::ReportRestriction::None, false);
     rawFetch(s.dm.IBDatabase, s.dm.IBTransaction, sql); // warm-up
-    openReportMs(false, nullptr);
-    std::vector<double> raw, open, empty;
+    openReport(false, nullptr);
+    std::vector<double> raw, first, open, pause, empty;
     for (int i = 0; i < rounds; ++i) {
         raw.push_back(rawFetch(s.dm.IBDatabase, s.dm.IBTransaction, sql).totalMs);
-        open.push_back(openReportMs(false, &f.rows));
-        empty.push_back(openReportMs(true, nullptr));
+        const ReadTimes r = openReport(false, &f.rows);
+        first.push_back(r.firstPaintMs);
+        open.push_back(r.allRowsMs);
+        pause.push_back(r.longestPauseMs);
+        empty.push_back(openReport(true, nullptr).allRowsMs);
     }
     f.rawFetchMs = median(raw);
+    f.firstPaintMs = median(first);
     f.openMs = median(open);
+    f.longestPauseMs = *std::max_element(pause.begin(), pause.end());
     f.emptyOpenMs = median(empty);
 
     f.rawRowBytes = rawRowData(s.dm.IBDatabase, s.dm.IBTransaction, sql).bytes;
     const qint64 before = heapInUse();
     {
+        QElapsedTimer t;
+        t.start();
         auto w = std::make_unique<kv::TFrm_Raporlar>(kv::ReportKind::QuotationLines);
         w->show();
         paint(*w);
+        readRest(*s.dm.Tbl_Raporlar, *w, t);
         f.heapGrowth = heapInUse() - before;
     }
     return f;

@@ -9,7 +9,9 @@ struct ReportListFigures
 {
     qint64 rows = 0;
     double rawFetchMs = 0;    // raw OO API fetch of the quotation-line report's statement
-    double openMs = 0;        // report window created, shown and painted with every line listed
+    double firstPaintMs = 0;  // report window created, shown and painted with its first screenful
+    double openMs = 0;        // ... and every line read in the background and painted
+    double longestPauseMs = 0; // the longest the window went without handling events meanwhile
     double emptyOpenMs = 0;   // the same restricted to a product without lines: the fixed cost
     qint64 heapGrowth = 0;    // heap growth of one window, open and painted
     qint64 rawRowBytes = 0;   // the bytes the fetched values occupy (see rawRowData)

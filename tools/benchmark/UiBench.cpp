@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -39,8 +40,9 @@ void paintNow(kv::TFrm_Ana_Form &w)
     QCoreApplication::processEvents();
 }
 
-// Creates, shows and paints the window with the quotation list for status (empty = all).
-double openWindowMs(const QString &status, qint64 *rows)
+// Creates, shows and paints the window with the quotation list for status (empty = all),
+// then lets it read the rest of the list.
+ReadTimes openWindow(const QString &status, qint64 *rows)
 {
     QElapsedTimer t;
     t.start();
@@ -48,11 +50,11 @@ double openWindowMs(const QString &status, qint64 *rows)
     w.show();
     w.applyQuotationFilter(status);
     paintNow(w);
-    const double ms = static_cast<double>(t.nsecsElapsed()) / 1e6;
+    const ReadTimes r = readRest(*kv::Frm_DataModule->Tbl_Teklif_Liste, w, t);
     if (rows)
         *rows = kv::Frm_DataModule->Tbl_Teklif_Liste->rowCount();
     w.close();
-    return ms;
+    return r;
 }
 
 } // namespace
@@ -66,15 +68,20 @@ UiFigures measureMainWindow(const QString &dbPath, const QString &programFolder,
     dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
 
     rawFetch(dm.IBDatabase, dm.IBTransaction, kAllCurrent); // warm-up
-    openWindowMs(QString(), nullptr);
-    std::vector<double> raw, full, empty;
+    openWindow(QString(), nullptr);
+    std::vector<double> raw, first, full, pause, empty;
     for (int i = 0; i < rounds; ++i) {
         raw.push_back(rawFetch(dm.IBDatabase, dm.IBTransaction, kAllCurrent).totalMs);
-        full.push_back(openWindowMs(QString(), &f.rows));
-        empty.push_back(openWindowMs(u"(yok)"_s, nullptr));
+        const ReadTimes r = openWindow(QString(), &f.rows);
+        first.push_back(r.firstPaintMs);
+        full.push_back(r.allRowsMs);
+        pause.push_back(r.longestPauseMs);
+        empty.push_back(openWindow(u"(yok)"_s, nullptr).allRowsMs);
     }
     f.rawFetchMs = median(raw);
+    f.firstPaintMs = median(first);
     f.fullWindowMs = median(full);
+    f.longestPauseMs = *std::max_element(pause.begin(), pause.end());
     f.emptyWindowMs = median(empty);
 
     // Typing a customer name into the filter row, one key at a time, then deleting it.
@@ -83,6 +90,7 @@ UiFigures measureMainWindow(const QString &dbPath, const QString &programFolder,
         w.show();
         w.applyQuotationFilter(QString());
         paintNow(w);
+        kv::Frm_DataModule->Tbl_Teklif_Liste->fetchRemaining();
         kv::ui::DataGrid *grid = w.grid(kv::TFrm_Ana_Form::PageTeklif);
         f.typed = u"yıldız enerji"_s;
         QString text;

@@ -13,7 +13,9 @@ struct UiFigures
 {
     qint64 rows = 0;
     double rawFetchMs = 0;     // raw OO API fetch of the main window's list statement
-    double fullWindowMs = 0;   // window created, shown and painted with every current quotation listed
+    double firstPaintMs = 0;   // window created, shown and painted with its first screenful of quotations
+    double fullWindowMs = 0;   // ... and every current quotation read in the background and painted
+    double longestPauseMs = 0; // the longest the window went without handling events meanwhile
     double emptyWindowMs = 0;  // the same with an empty quotation list: the window's fixed cost
     std::vector<double> keyMs; // one filter key typed into the list, applied and painted
     QString typed;

@@ -8,6 +8,7 @@
 #include "UiBench.h"
 #include "Generator.h"
 #include "ListBench.h"
+#include "PlanBench.h"
 #include "PostBench.h"
 #include "RaporBench.h"
 #include "ReportBench.h"
@@ -76,6 +77,9 @@ Seçenekler / Options:
                                    List measurement rounds after one warm-up.
   --kayit, --posts N               Sunucu üzerinden kaydedilecek yeni satır sayısı (50).
                                    New lines posted through the server.
+  --olcek, --scale                 On yıllık yoğun bir ofis: 100.000 teklif × 10 satır, 20.000 müşteri,
+                                   50.000 ürün, on yıla yayılmış; açıkça verilen sayılar geçerlidir.
+                                   Ten years of a busy office; numbers given explicitly still apply.
   --aktarim, --import N            Excel'den aktarılacak ürün satırı sayısı (10000).
                                    Product rows imported from an .xlsx sheet.
   --sunucu, --server HOST          Firebird sunucusu ("127.0.0.1" ya da "host/port");
@@ -173,6 +177,7 @@ int main(int argc, char **argv)
     const auto oLines = opt({u"satir"_s, u"lines"_s}, true);
     const auto oRepeat = opt({u"tekrar"_s, u"repeat"_s}, true);
     const auto oPosts = opt({u"kayit"_s, u"posts"_s}, true);
+    const auto oScale = opt({u"olcek"_s, u"scale"_s}, false);
     const auto oImport = opt({u"aktarim"_s, u"import"_s}, true);
     const auto oServer = opt({u"sunucu"_s, u"server"_s}, true);
     const auto oServerPass = opt({u"sunucu-sifre"_s, u"server-password"_s}, true);
@@ -206,6 +211,13 @@ int main(int argc, char **argv)
         return v;
     };
     bench::Sizes sizes;
+    if (p.isSet(oScale)) {
+        sizes.customers = 20000;
+        sizes.products = 50000;
+        sizes.quotations = 100000;
+        sizes.linesPerQuotation = 10;
+        sizes.years = 10;
+    }
     sizes.customers = count(oCustomers, sizes.customers, 1);
     sizes.products = count(oProducts, sizes.products, 1);
     sizes.quotations = count(oQuotations, sizes.quotations, 1);
@@ -262,9 +274,10 @@ int main(int argc, char **argv)
     try {
         // 1. Generation.
         say(u"== Veri tabanı oluşturuluyor (building the database): %1"_s.arg(dbPath));
-        say(u"   %1 müşteri, %2 ürün, %3 teklif × %4 satır (customers, products, quotations × lines)"_s
+        say(u"   %1 müşteri, %2 ürün, %3 teklif × %4 satır, %5 yıl (customers, products, quotations × lines, years)"_s
                 .arg(num(sizes.customers), num(sizes.products), num(sizes.quotations))
-                .arg(sizes.linesPerQuotation));
+                .arg(sizes.linesPerQuotation)
+                .arg(sizes.years));
         QFile::remove(dbPath);
         const bench::Generated gen = bench::generateCompanyDatabase(dbPath, sizes, say);
         report << u"Veri üretimi (generation), tetikleyicilerle (through the triggers):"_s;
@@ -279,6 +292,21 @@ int main(int argc, char **argv)
                            num(gen.totalSeconds > 0 ? static_cast<double>(gen.totalRows) / gen.totalSeconds
                                                     : 0.0,
                                0));
+
+        // The plans of the list statements: a table read in full is worth an index.
+        say(u"== Sorgu planları (plans of the list statements)"_s);
+        {
+            constexpr qint64 kLarge = 10000;
+            report << QString();
+            report << u"Liste sorgularının planları (plans of the list statements); %1 satırdan büyük tablonun tam taraması (natural scan of a table over %1 rows) ⚠:"_s
+                          .arg(num(kLarge));
+            for (const bench::StatementPlan &pl : bench::listPlans(dbPath, folder, kLarge)) {
+                report << u"  %1%2"_s.arg(pl.naturalScans.isEmpty() ? u"  "_s : u"⚠ "_s, pl.name);
+                report << u"      "_s + pl.plan;
+                if (!pl.naturalScans.isEmpty())
+                    report << u"      tam tarama (natural scan): "_s + pl.naturalScans.join(u", "_s);
+            }
+        }
 
         // 2. List open: raw OO API fetch against Dataset::open() of Tbl_Teklif_Liste.
         say(u"== Teklif listesi ölçülüyor (measuring the quotation list)"_s);
@@ -429,9 +457,13 @@ int main(int argc, char **argv)
             report << u"Ana pencere (main window), %1 güncel teklif listede (current quotations listed), %2 turun medyanı:"_s
                           .arg(num(ui.rows))
                           .arg(rounds);
-            report << u"  açılış + ilk çizim (open + first paint) %1 ms; bütçe (budget) 1,5 × ham getirme (raw fetch) %2 ms + boş pencere (empty window) %3 ms = %4 ms %5"_s
+            report << u"  açılış + ilk ekran dolusunun çizimi (open + first paint) %1 ms (hedef/target ≤ 400 ms) %2"_s
+                          .arg(num(ui.firstPaintMs, 1), verdict(ui.firstPaintMs <= 400.0));
+            report << u"  tüm satırlar arka planda okunup çizildi (every row read in the background and painted) %1 ms; bütçe (budget) 1,5 × ham getirme (raw fetch) %2 ms + boş pencere (empty window) %3 ms = %4 ms %5"_s
                           .arg(num(ui.fullWindowMs, 1), num(ui.rawFetchMs, 1), num(ui.emptyWindowMs, 1),
                                num(budget, 1), verdict(ui.fullWindowMs <= budget));
+            report << u"  okuma sürerken pencerenin en uzun duraklaması (longest pause of the window while reading) %1 ms (hedef/target < 100 ms) %2"_s
+                          .arg(num(ui.longestPauseMs, 1), verdict(ui.longestPauseMs < 100.0));
             report << u"  filtre satırına yazma (typing into the filter row) \"%1\" ve silme (and deleting it), %2 tuş (keys): medyan %3 ms, en çok (max) %4 ms (hedef/target < 100 ms) %5"_s
                           .arg(ui.typed)
                           .arg(ui.keyMs.size())
@@ -504,9 +536,13 @@ int main(int argc, char **argv)
             const double memRatio = rl.rawRowBytes > 0 ? static_cast<double>(rl.heapGrowth) / static_cast<double>(rl.rawRowBytes) : 0.0;
             report << QString();
             report << u"Teklif satır raporu (quotation-line report), %1 satır, %2 turun medyanı:"_s.arg(num(rl.rows)).arg(rounds);
-            report << u"  açılış + çizim (open + paint) %1 ms; bütçe (budget) 1,5 × ham getirme (raw fetch) %2 ms + boş pencere (empty window) %3 ms = %4 ms %5"_s
+            report << u"  açılış + ilk ekran dolusunun çizimi (open + first paint) %1 ms (hedef/target ≤ 400 ms) %2"_s
+                          .arg(num(rl.firstPaintMs, 1), verdict(rl.firstPaintMs <= 400.0));
+            report << u"  tüm satırlar arka planda okunup çizildi (every row read in the background and painted) %1 ms; bütçe (budget) 1,5 × ham getirme (raw fetch) %2 ms + boş pencere (empty window) %3 ms = %4 ms %5"_s
                           .arg(num(rl.openMs, 1), num(rl.rawFetchMs, 1), num(rl.emptyOpenMs, 1), num(budget, 1),
                                verdict(rl.openMs <= budget));
+            report << u"  okuma sürerken pencerenin en uzun duraklaması (longest pause while reading) %1 ms (hedef/target < 100 ms) %2"_s
+                          .arg(num(rl.longestPauseMs, 1), verdict(rl.longestPauseMs < 100.0));
             report << u"  bellek (memory): pencere açık ve çizilmişken yığın artışı (heap growth, window open and painted) %1 bayt/satır, ham veri (raw row data) %2 bayt/satır, oran (ratio) %3 (hedef/target ≤ 2) %4"_s
                           .arg(num(static_cast<double>(rl.heapGrowth) / rows, 0),
                                num(static_cast<double>(rl.rawRowBytes) / rows, 0), num(memRatio, 2),
