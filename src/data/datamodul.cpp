@@ -357,6 +357,7 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
 {
     disconnect();
     IBDatabase.attach(params);
+    IBDatabase.loadStoredColumns(IBTransaction);
 }
 
 void TFrm_DataModule::abandonConnection()

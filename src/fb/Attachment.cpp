@@ -131,6 +131,23 @@ Firebird::IAttachment *Attachment::handle() const
     return m_att;
 }
 
+void Attachment::loadStoredColumns(Transaction &tr)
+{
+    Statement st(*this, tr,
+                 u"SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS RF "
+                 "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                 "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                 "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND F.RDB$COMPUTED_BLR IS NULL "
+                 "ORDER BY RF.RDB$RELATION_NAME, RF.RDB$FIELD_POSITION"_s);
+    st.open();
+    QHash<QString, QStringList> all;
+    while (st.fetch())
+        all[st.value(0).toString()] << st.value(1).toString();
+    st.close();
+    for (auto it = all.constBegin(); it != all.constEnd(); ++it)
+        m_storedColumns.insert(it.key(), it.value());
+}
+
 QStringList Attachment::storedColumns(Transaction &tr, const QString &table)
 {
     const QString key = table.toUpper();

@@ -52,6 +52,9 @@ public:
     // Cached per attachment; the schema does not change while the program runs.
     QStringList storedColumns(Transaction &tr, const QString &table);
     void clearMetadataCache() { m_storedColumns.clear(); }
+    // Reads the stored columns of every table in one statement, so that opening a
+    // window through a server spends no round trips on them.
+    void loadStoredColumns(Transaction &tr);
 
 private:
     void open(const ConnectionParams &params, bool create, int pageSize);

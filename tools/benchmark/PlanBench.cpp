@@ -87,9 +87,17 @@ std::vector<StatementPlan> listPlans(const QString &dbPath, const QString &progr
         auto it = rowsOf.constFind(table);
         if (it != rowsOf.constEnd())
             return *it;
-        fb::Statement count(dm.IBDatabase, dm.IBTransaction, u"SELECT COUNT(*) FROM %1"_s.arg(table));
-        count.executeSingleton();
-        return *rowsOf.insert(table, count.value(0).toLongLong());
+        // A name the plan shows may be an alias this reading did not resolve: no table, no count.
+        fb::Statement known(dm.IBDatabase, dm.IBTransaction,
+                            u"SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :N"_s);
+        known.setParam(u"N"_s, table);
+        qint64 n = -1;
+        if (known.executeSingleton()) {
+            fb::Statement count(dm.IBDatabase, dm.IBTransaction, u"SELECT COUNT(*) FROM %1"_s.arg(table));
+            count.executeSingleton();
+            n = count.value(0).toLongLong();
+        }
+        return *rowsOf.insert(table, n);
     };
 
     std::vector<StatementPlan> out;
@@ -105,6 +113,8 @@ std::vector<StatementPlan> listPlans(const QString &dbPath, const QString &progr
             const QString table = tables.value(alias, alias);
             if (const qint64 n = rows(table); n > largeRows)
                 p.naturalScans << u"%1 (%2)"_s.arg(table).arg(n);
+            else if (n < 0)
+                p.naturalScans << u"%1 (?)"_s.arg(table);
         }
         out.push_back(p);
     }
