@@ -6,6 +6,7 @@
 #include "data/DataFolderSetup.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
+#include "data/SecretInput.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -20,7 +21,6 @@
 #include <QTextStream>
 
 #include <optional>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -127,29 +127,6 @@ Yedekler / Backups:
   The old --sifre/--password and --db-sifre/--db-password options still work, with a warning.
 )"_s;
 
-// One line of standard input, without echo when it is a terminal. Lines are read in
-// the order of the calls.
-std::optional<QString> readSecretLine(const QString &prompt)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
-        err() << prompt << Qt::flush;
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    static QTextStream in(stdin);
-    const QString line = in.readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        err() << u'\n' << Qt::flush;
-    }
-    if (line.isNull())
-        return std::nullopt;
-    return line;
-}
-
 // Where a password comes from: the old option (seen by every local account while the
 // tool runs, so it warns), standard input when asked, else the environment variable.
 // nullopt when none of them gives one.
@@ -168,7 +145,7 @@ std::optional<QString> password(const QCommandLineParser &p, const QCommandLineO
         return p.value(*oldOption);
     }
     if (p.isSet(fromStdin)) {
-        std::optional<QString> line = readSecretLine(prompt);
+        std::optional<QString> line = kv::readSecretLine(prompt);
         if (!line)
             throw fb::Error(u"Standart girdiden şifre okunamadı. / No password on standard input."_s);
         return line;
