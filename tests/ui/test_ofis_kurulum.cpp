@@ -12,6 +12,7 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
+#include "documents/DocumentCommands.h"
 #include "documents/TeklifKomutlari.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -167,11 +168,17 @@ private Q_SLOTS:
         QCOMPARE(QDir(m_folder).entryList({u"*.FDB"_s}), (QStringList{dataYol + u".FDB"_s, u"FIRMA.FDB"_s}));
 
         // A stolen settings file opens the office's databases, not the server.
+        const QString intruder = u"VLVS_"_s + m_suffix;
         fb::Attachment att;
         att.attach(owner(u"FIRMA.FDB"_s));
         fb::Transaction tr(att);
-        fb::Statement st(att, tr, u"CREATE USER VLVT_SIZMA PASSWORD 'Deneme123'"_s);
-        QVERIFY_THROWS_EXCEPTION(fb::Error, st.execute());
+        fb::Statement st(att, tr, u"CREATE USER %1 PASSWORD 'Deneme123'"_s.arg(intruder));
+        // User management takes effect at commit.
+        QVERIFY_THROWS_EXCEPTION(fb::Error, {
+            st.execute();
+            tr.commit();
+        });
+        QVERIFY(!userExists(intruder));
     }
 
     // The sign-in window as the program's user; a quotation saved with its datasets is read
@@ -195,31 +202,41 @@ private Q_SLOTS:
 
         kv::Dataset *h = kv::Frm_DataModule->Tbl_Teklif;
         kv::Dataset *lines = kv::Frm_DataModule->Tbl_Teklif_Satir;
-        kv::teklif::openHeader(QVariant(), QVariant());
-        kv::teklif::openDetails();
-        kv::Dataset *stok = kv::Frm_DataModule->Tbl_Stok_Liste;
-        QVERIFY(!stok->isEmpty());
-        h->append();
-        h->setValue(u"ISLEM_TIPI"_s, 1);
+        kv::Dataset *stok = kv::Frm_DataModule->Tbl_Lkp_Stok;
+        kv::Dataset *cari = kv::Frm_DataModule->Tbl_Lkp_Cari;
+        stok->open();
+        cari->open();
+        QVERIFY(!stok->isEmpty() && !cari->isEmpty());
+        // As "Teklif Ekle" starts one, then a line as the editor adds it.
+        kv::documents::insertHeader(h, u"TEKLIF"_s, u"OFIS-1"_s, {u"PARA_BIRIMI"_s}, cari->value(u"ID"_s));
         h->setValue(u"REVIZYON"_s, 0);
-        h->setValue(u"EVRAK_NO"_s, u"OFIS-1"_s);
-        h->setValue(u"TARIH"_s, QDate(2026, 3, 2));
-        h->setValue(u"PARA_BIRIMI"_s, u"TL"_s);
         h->setValue(u"UYGULANAN_KUR"_s, 1.0);
         h->setValue(u"TEKLIF_SON_DURUM"_s, u"BEKLEMEDE"_s);
         h->post();
+        kv::teklif::openDetails();
         lines->append();
+        lines->setValue(u"TEKLIF_ID"_s, h->value(u"ID"_s));
         lines->setValue(u"STOK_KART_ID"_s, stok->value(u"ID"_s));
         lines->setValue(u"MIKTAR"_s, 3.0);
+        lines->setValue(u"TARIH"_s, h->value(u"TARIH"_s));
+        lines->setValue(u"TEKLIF_PARA_BIRIMI"_s, h->value(u"PARA_BIRIMI"_s));
+        lines->setValue(u"TEKLIF_KUR"_s, 1.0);
         lines->post();
         kv::Frm_DataModule->IBTransaction.commitRetaining();
-        const double shown = h->value(u"GENEL_TOPLAM"_s).toDouble();
-        QVERIFY(shown > 0);
 
+        // The currency, the number of lines and the total the triggers computed, as the
+        // program's connection sees them and as a second connection reads them.
+        const QString sql = u"SELECT T.PARA_BIRIMI || ' ' || COUNT(S.ID) || ' ' || CAST(T.GENEL_TOPLAM * 100 AS BIGINT) "
+                            "FROM TEKLIF T JOIN TEKLIF_SATIR S ON S.TEKLIF_ID = T.ID WHERE T.EVRAK_NO = 'OFIS-1' "
+                            "GROUP BY T.PARA_BIRIMI, T.GENEL_TOPLAM"_s;
+        fb::Statement mine(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction, sql);
+        mine.open();
+        QVERIFY(mine.fetch());
+        const QString own = mine.value(0).toString();
+        mine.close();
+        QVERIFY2(own.startsWith(u"TL 1 "_s) && !own.endsWith(u" 0"_s), qPrintable(own));
         const QString companyFile = kv::Frm_DataModule_Firma->Tbl_Firmalar->value(u"DATA_YOL"_s).toString() + u".FDB"_s;
-        QCOMPARE(firstValue(owner(companyFile),
-                            u"SELECT CAST(GENEL_TOPLAM * 100 AS BIGINT) FROM TEKLIF WHERE EVRAK_NO = 'OFIS-1'"_s),
-                 QString::number(qRound64(shown * 100)));
+        QCOMPARE(firstValue(owner(companyFile), sql), own);
         kv::Frm_DataModule->disconnect();
         kv::Frm_DataModule_Firma->disconnect();
         kv::ProgramFolder::setOverride(QString());
