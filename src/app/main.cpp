@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/ConnectionRecovery.h"
 #include "app/Program.h"
+#include "app/YazdirPdf.h"
 #include "app/giris.h"
 #include "ui/Regional.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
     kv::ui::installQtTurkishTranslations(app);
     kv::ConnectionRecovery::install();
     kv::registerWindowOpeners();
+    if (kv::yazdirPdf::requested(app.arguments()))
+        return kv::yazdirPdf::run(app.arguments());
     bool signedIn = false;
     {
         kv::TFrm_Giris giris;

@@ -59,15 +59,7 @@ bool exists(const DbSettings &s, const QString &dataYol)
     requirePlainName(dataYol);
     if (!onServer(s))
         return QFile::exists(s.databasePath(dataYol + u".FDB"_s));
-    try {
-        fb::Attachment probe;
-        probe.attach(params(s, dataYol + u".FDB"_s));
-        return true;
-    } catch (const fb::Error &e) {
-        if (e.kind() == fb::Error::Kind::FileUnreachable)
-            return false;
-        throw;
-    }
+    return fb::Attachment::databaseExists(params(s, dataYol + u".FDB"_s));
 }
 
 QString create(const DbSettings &s, const QDateTime &now)

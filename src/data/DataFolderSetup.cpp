@@ -1,10 +1,13 @@
 #include "data/DataFolderSetup.h"
 
 #include "data/Clock.h"
+#include "data/CompanyDatabases.h"
+#include "data/DatabaseUser.h"
 #include "data/PasswordHash.h"
 #include "data/SchemaScript.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
+#include "fb/Services.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 
@@ -15,6 +18,7 @@
 #include <QRandomGenerator>
 #include <cmath>
 #include <algorithm>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -89,6 +93,60 @@ void DataFolderSetup::registerStandardTemplate(const QString &companyPath, const
     att.detach();
 }
 
+namespace {
+
+// The server's administrator for the setup's own statements. The security database takes
+// no remote connections (Debian's default), so they run in a scratch database of the
+// data folder, dropped again at the end.
+class ServerAdmin
+{
+public:
+    ServerAdmin(const DbSettings &folder, const QString &user, const QString &password)
+    {
+        const QString name =
+            u"velvora-kurulum-%1.FDB"_s.arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0'));
+        try {
+            att.create({folder.databasePath(name), user, password});
+        } catch (const fb::Error &e) {
+            if (e.kind() == fb::Error::Kind::LoginFailed || e.kind() == fb::Error::Kind::ConnectFailed)
+                throw;
+            throw e.withMessage(u"Sunucudaki %1 klasörüne veri tabanı yazılamadı. Klasör sunucuda olmalı ve Firebird "
+                                "sunucusu (firebird kullanıcısı) ona yazabilmeli."_s
+                                    .arg(fb::Services::locate(folder.databasePath(name)).path.section(u'/', 0, -2)));
+        }
+    }
+    ~ServerAdmin()
+    {
+        try {
+            att.dropDatabase();
+        } catch (const fb::Error &) {
+        }
+    }
+    fb::Attachment att;
+};
+
+bool databaseExists(const fb::ConnectionParams &p, bool onServer)
+{
+    return onServer ? fb::Attachment::databaseExists(p) : QFileInfo::exists(p.database);
+}
+
+void removeDatabase(const fb::ConnectionParams &p, bool onServer)
+{
+    if (!onServer) {
+        QFile::remove(p.database);
+        return;
+    }
+    try {
+        fb::Attachment att;
+        att.attach(p);
+        att.dropDatabase();
+    } catch (const fb::Error &) {
+        // Not made after all, or already gone.
+    }
+}
+
+} // namespace
+
 DataFolderSetup::Result DataFolderSetup::run() const
 {
     auto say = [this](const QString &s) {
@@ -97,8 +155,6 @@ DataFolderSetup::Result DataFolderSetup::run() const
     };
     if (dataFolder.trimmed().isEmpty())
         throw fb::Error(u"Veri klasörü belirtilmedi."_s);
-    if (dataFolder.contains(u':') && !QFileInfo(dataFolder).isAbsolute())
-        throw fb::Error(u"Kurulum aracı yalnız yerel bir klasörde veri oluşturur: %1"_s.arg(dataFolder));
     if (adminPassword.isEmpty())
         throw fb::Error(u"Yönetici için bir şifre gerekli."_s);
     if (companyCode.trimmed().isEmpty())
@@ -106,39 +162,75 @@ DataFolderSetup::Result DataFolderSetup::run() const
     if (adminUser.trimmed().isEmpty())
         throw fb::Error(u"Kullanıcı adı boş olamaz."_s);
 
-    const QDir dir(dataFolder);
+    const bool onServer = !fb::Services::locate(dataFolder + u"/FIRMA.FDB"_s).server.isEmpty();
+    if (!onServer && dataFolder.contains(u':'))
+        throw fb::Error(u"Veri klasörü ne yerel bir klasör ne de sunucu:/klasör biçiminde: %1"_s.arg(dataFolder));
+    DbSettings db;
+    db.dataFolder = onServer ? dataFolder : QDir(dataFolder).absolutePath();
+    db.user = dbUser.isEmpty() ? u"SYSDBA"_s : dbUser;
+    db.password = dbPassword;
+
     Result r;
+    std::optional<ServerAdmin> admin;
+    if (onServer && !serverAdminPassword.isEmpty()) {
+        admin.emplace(db, serverAdminUser, serverAdminPassword);
+        db.user = DatabaseUser::checkedName(db.user);
+        if (!DatabaseUser::exists(admin->att, db.user)) {
+            if (db.password.isEmpty())
+                db.password = PasswordHash::generate(24);
+            say(u"Veri tabanı kullanıcısı oluşturuluyor: %1"_s.arg(db.user));
+            DatabaseUser::create(admin->att, db.user, db.password);
+            r.dbUserCreated = true;
+        } else if (db.password.isEmpty()) {
+            throw fb::Error(u"Sunucuda %1 adlı veri tabanı kullanıcısı zaten var. Onun şifresini veriniz "
+                            "(VELVORA_DB_SIFRE ya da --db-sifre-girdiden) ya da --veritabani-kullanici ile başka "
+                            "bir ad seçiniz."_s.arg(db.user));
+        } else {
+            DatabaseUser::allowCreatingDatabases(admin->att, db.user);
+        }
+    }
+    r.dbUser = db.user;
+    r.dbPassword = db.password;
     r.dataYol = databaseNameFor(now);
-    r.registryPath = dir.absoluteFilePath(u"FIRMA.FDB"_s);
-    r.templatePath = dir.absoluteFilePath(u"Bos_Data/DATA.FDB"_s);
-    r.companyPath = dir.absoluteFilePath(r.dataYol + u".FDB"_s);
-    for (const QString &p : {r.registryPath, r.templatePath, r.companyPath})
-        if (QFileInfo::exists(p))
-            throw fb::Error(u"Veri tabanı zaten var, üzerine yazılmaz: %1"_s.arg(p));
+    r.registryPath = db.databasePath(u"FIRMA.FDB"_s);
+    r.templatePath = db.databasePath(u"Bos_Data/DATA.FDB"_s);
+    r.companyPath = db.databasePath(r.dataYol + u".FDB"_s);
+    const auto owner = [&](const QString &path) { return fb::ConnectionParams{path, db.user, db.password}; };
 
     QStringList created;
-    const bool folderExisted = dir.exists();
+    const QDir dir(db.dataFolder);
+    const bool folderExisted = onServer || dir.exists();
     try {
-        if (!QDir().mkpath(dir.absoluteFilePath(u"Bos_Data"_s)))
+        for (const QString &p : {r.registryPath, r.templatePath, r.companyPath})
+            if (databaseExists(owner(p), onServer))
+                throw fb::Error(u"Veri tabanı zaten var, üzerine yazılmaz: %1"_s.arg(p));
+        if (!onServer && !QDir().mkpath(dir.absoluteFilePath(u"Bos_Data"_s)))
             throw fb::Error(u"Klasör oluşturulamadı: %1"_s.arg(dir.absoluteFilePath(u"Bos_Data"_s)));
 
         say(u"Boş şirket veri tabanı oluşturuluyor: %1"_s.arg(r.templatePath));
-        createCompanyDatabase(r.templatePath, dbUser, dbPassword);
+        try {
+            createCompanyDatabase(r.templatePath, db.user, db.password);
+        } catch (const fb::Error &e) {
+            if (!onServer || e.kind() == fb::Error::Kind::LoginFailed || e.kind() == fb::Error::Kind::ConnectFailed)
+                throw;
+            throw e.withMessage(u"Sunucuda %1 klasörü yok ya da Firebird sunucusu oraya yazamıyor."_s.arg(
+                fb::Services::locate(r.templatePath).path.section(u'/', 0, -2)));
+        }
         created << r.templatePath;
         if (!layoutFolder.isEmpty())
-            registerStandardTemplate(r.templatePath, dbUser, dbPassword, layoutFolder);
+            registerStandardTemplate(r.templatePath, db.user, db.password, layoutFolder);
 
-        say(u"İlk firmanın veri tabanı kopyalanıyor: %1"_s.arg(r.companyPath));
-        if (!QFile::copy(r.templatePath, r.companyPath))
-            throw fb::Error(u"Şablon veri tabanı kopyalanamadı: %1"_s.arg(r.companyPath));
+        say(u"İlk firmanın veri tabanı şablondan oluşturuluyor: %1"_s.arg(r.companyPath));
+        r.dataYol = CompanyDatabases::create(db, now);
+        r.companyPath = db.databasePath(r.dataYol + u".FDB"_s);
         created << r.companyPath;
 
         say(u"Firma kayıt veri tabanı oluşturuluyor: %1"_s.arg(r.registryPath));
-        createRegistryDatabase(r.registryPath, dbUser, dbPassword);
+        createRegistryDatabase(r.registryPath, db.user, db.password);
         created << r.registryPath;
         {
             fb::Attachment att;
-            att.attach(params(r.registryPath, dbUser, dbPassword));
+            att.attach(owner(r.registryPath));
             fb::Transaction tr(att);
             fb::Statement firma(att, tr,
                                 u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) "
@@ -161,16 +253,22 @@ DataFolderSetup::Result DataFolderSetup::run() const
         }
         if (demoData) {
             say(u"Örnek veriler ekleniyor..."_s);
-            addDemoData(r.companyPath, dbUser, dbPassword, adminFullName);
-            addDemoCompanyDetails(r.registryPath, r.companyPath, dbUser, dbPassword);
+            addDemoData(r.companyPath, db.user, db.password, adminFullName);
+            addDemoCompanyDetails(r.registryPath, r.companyPath, db.user, db.password);
         }
     } catch (...) {
         for (const QString &p : created)
-            QFile::remove(p);
+            removeDatabase(owner(p), onServer);
         if (!folderExisted)
-            QDir(dataFolder).removeRecursively();
-        else
+            QDir(db.dataFolder).removeRecursively();
+        else if (!onServer)
             QDir(dir.absoluteFilePath(u"Bos_Data"_s)).rmdir(u"."_s);
+        if (admin && r.dbUserCreated) {
+            try {
+                DatabaseUser::drop(admin->att, db.user);
+            } catch (const fb::Error &) {
+            }
+        }
         throw;
     }
     return r;

@@ -8,13 +8,22 @@ namespace kv {
 
 // Creates a data folder: the registry FIRMA.FDB with a first company and a first
 // administrator, the empty template Bos_Data/DATA.FDB and the first company's
-// database copied from it; optionally demo master data. Existing databases are
-// never overwritten.
+// database made from it; optionally demo master data. Existing databases are
+// never overwritten. The folder is local (embedded access) or on a Firebird server
+// ("host:/folder", "host/port:/folder"), where everything goes through the server:
+// the folder and its Bos_Data/ must exist there, writable by the server.
 struct DataFolderSetup
 {
-    QString dataFolder;           // local folder
+    QString dataFolder;
+    // Who creates and then owns the databases. On a server, the program's own user.
     QString dbUser = QStringLiteral("SYSDBA");
     QString dbPassword;
+    // On a server: its administrator, used for this run only. dbUser is created when it
+    // does not exist (with dbPassword, or a generated one when that is empty) and may
+    // create databases from then on; an existing dbUser needs dbPassword. Without an
+    // administrator's password dbUser must already exist and may create databases.
+    QString serverAdminUser = QStringLiteral("SYSDBA");
+    QString serverAdminPassword;
     QString companyCode = QStringLiteral("MERKEZ");
     QString companyTitle = QStringLiteral("Örnek Ticaret A.Ş.");
     QString adminUser = QStringLiteral("yonetici");
@@ -32,10 +41,14 @@ struct DataFolderSetup
         QString templatePath;
         QString companyPath;
         QString dataYol;
+        // The credentials the program connects with (the generated password included).
+        QString dbUser;
+        QString dbPassword;
+        bool dbUserCreated = false;
     };
 
     // Throws fb::Error with a Turkish message (and the server's text) on failure;
-    // files created before the failure are removed again.
+    // databases created before the failure are removed again, and so is a user it created.
     Result run() const;
 
     // "2024_14_05_33": the year and the time of day, as a new company's database name.

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +32,20 @@ QString ProgramFolder::path()
 
 void ProgramFolder::setOverride(const QString &path) { overridePath() = path; }
 
-QString ProgramFolder::settingsFolder() { return path() + u"/Ayarlar"_s; }
+QString ProgramFolder::settingsFolder()
+{
+    if (!overridePath().isEmpty())
+        return overridePath() + u"/Ayarlar"_s;
+    return settingsFolderOf(QCoreApplication::applicationDirPath());
+}
+
+QString ProgramFolder::settingsFolderOf(const QString &folder)
+{
+    const QFileInfo own(folder + u"/Ayarlar"_s);
+    if ((own.exists() ? own : QFileInfo(folder)).isWritable())
+        return own.filePath();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u"/velvora/Ayarlar"_s;
+}
 
 QString ProgramFolder::settingsFile(const QString &name) { return settingsFolder() + u'/' + name; }
 

@@ -4,12 +4,18 @@
 
 namespace kv {
 
-// The folder of the executable, which holds Ayarlar/ and Rapor/. Tests point it elsewhere.
+// The folder of the executable, which holds Rapor/ and, where it may be written,
+// Ayarlar/. Tests point it elsewhere.
 struct ProgramFolder
 {
     static QString path();
     static void setOverride(const QString &path); // empty restores the default
-    static QString settingsFolder();               // <program folder>/Ayarlar
+    // <program folder>/Ayarlar (always so under an override); see settingsFolderOf.
+    static QString settingsFolder();
+    // <folder>/Ayarlar while this account may write there (a build tree, a copied
+    // folder); otherwise, as for a packaged program in /opt/velvora, the account's own
+    // ~/.config/velvora/Ayarlar.
+    static QString settingsFolderOf(const QString &folder);
     static QString settingsFile(const QString &name);
 };
 

@@ -53,6 +53,19 @@ QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, 
 
 void Attachment::attach(const ConnectionParams &params) { open(params, false, 0); }
 
+bool Attachment::databaseExists(const ConnectionParams &params)
+{
+    try {
+        Attachment probe;
+        probe.attach(params);
+        return true;
+    } catch (const Error &e) {
+        if (e.kind() == Error::Kind::FileUnreachable)
+            return false;
+        throw;
+    }
+}
+
 void Attachment::create(const ConnectionParams &params, int pageSize) { open(params, true, pageSize); }
 
 void Attachment::open(const ConnectionParams &params, bool create, int pageSize)

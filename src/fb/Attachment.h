@@ -31,6 +31,9 @@ public:
     Attachment &operator=(const Attachment &) = delete;
 
     void attach(const ConnectionParams &params);
+    // Whether the database opens; false when there is no such file (on a server too,
+    // where the files cannot be seen). Other failures, a refused login say, throw.
+    static bool databaseExists(const ConnectionParams &params);
     // Creates a new database (UTF8 default character set) and stays attached to it.
     void create(const ConnectionParams &params, int pageSize = 8192);
     void detach();

@@ -180,19 +180,6 @@ bool Services::backup(const ConnectionParams &database, const Sink &sink)
 }
 
 namespace {
-bool databaseExists(const ConnectionParams &database)
-{
-    try {
-        Attachment probe;
-        probe.attach(database);
-        return true;
-    } catch (const Error &e) {
-        if (e.kind() == Error::Kind::FileUnreachable)
-            return false;
-        throw;
-    }
-}
-
 // What a failed or stopped restore created is dropped: it never holds a whole database.
 void dropUnfinished(const ConnectionParams &database)
 {
@@ -208,7 +195,7 @@ void dropUnfinished(const ConnectionParams &database)
 
 bool Services::restore(const ConnectionParams &database, const Source &source)
 {
-    if (databaseExists(database))
+    if (Attachment::databaseExists(database))
         throw Error(Error::Kind::DuplicateValue,
                     u"Bu adla bir veri tabanı zaten var; var olan bir veri tabanının üzerine geri yükleme yapılmaz: %1"_s
                         .arg(database.database));

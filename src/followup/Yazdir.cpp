@@ -245,6 +245,18 @@ void preview(QWidget *parent, const QString &layoutPath)
     ui::ModalOpener::exec(&w);
 }
 
+bool pdf(const QString &layoutPath, const QString &pdfPath, QString *error)
+{
+    if (!engine().load(layoutPath, error))
+        return false;
+    if (engine().fileName().isEmpty()) { // a missing file loads as an empty report
+        *error = u"Çıktı şablonu bulunamadı: %1"_s.arg(layoutPath);
+        return false;
+    }
+    bindSession();
+    return engine().prepare()->exportPdf(pdfPath, error);
+}
+
 void design(QWidget *parent, const QString &layoutPath)
 {
     if (!load(layoutPath))

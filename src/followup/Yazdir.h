@@ -48,6 +48,9 @@ void prepareQuotation(int sorguGrup, bool viewing);
 
 // Loads the layout (a missing file gives an empty report) and shows the preview.
 void preview(QWidget *parent, const QString &layoutPath);
+// The same report written to a PDF file, no window shown (velvora --yazdir-pdf). False
+// with the reason in error, a missing layout file included.
+bool pdf(const QString &layoutPath, const QString &pdfPath, QString *error);
 // The layout designer on the loaded layout.
 void design(QWidget *parent, const QString &layoutPath);
 

@@ -6,6 +6,7 @@
 #include "data/DataFolderSetup.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
+#include "data/SecretInput.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -20,7 +21,6 @@
 #include <QTextStream>
 
 #include <optional>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -40,18 +40,38 @@ QTextStream &err()
 }
 
 const QString kHelp = uR"(Kullanım / Usage: velvora-kurulum --veri-klasoru KLASÖR [seçenekler / options]
+                 velvora-kurulum --sunucu SUNUCU[/PORT] --sunucu-klasor KLASÖR [seçenekler / options]
                  velvora-kurulum --yedekle FİRMA_KODU --dosya DOSYA [--program-klasoru KLASÖR]
                  velvora-kurulum --geri-yukle DOSYA [--firma-kodu KOD] [--program-klasoru KLASÖR]
 
 Kavrin Velvora için bir veri klasörü oluşturur: firma kayıt veri tabanı FIRMA.FDB
 (ilk firma ve ilk yönetici ile), boş şirket şablonu Bos_Data/DATA.FDB ve ondan
-kopyalanan ilk firmanın veri tabanı. Var olan veri tabanlarının üzerine yazmaz.
+yapılan ilk firmanın veri tabanı. Var olan veri tabanlarının üzerine yazmaz.
 Creates a Kavrin Velvora data folder: the company registry FIRMA.FDB (with a first
 company and a first administrator), the empty company template Bos_Data/DATA.FDB
-and the first company's database copied from it. Never overwrites a database.
+and the first company's database made from it. Never overwrites a database.
 
 Seçenekler / Options:
-  --veri-klasoru, --data-folder KLASÖR     Oluşturulacak yerel klasör. / Local folder to create.
+  --veri-klasoru, --data-folder KLASÖR     Oluşturulacak yerel klasör (gömülü erişim). / Local folder to create
+                                           (embedded access).
+  --sunucu, --server SUNUCU[/PORT]         Veri tabanları bu Firebird sunucusunda, sunucu üzerinden oluşturulur;
+                                           sunucunun dosyalarına erişim gerekmez. / The databases are created on
+                                           this Firebird server, through the server.
+  --sunucu-klasor, --server-folder KLASÖR  Sunucudaki veri klasörü (ör. /var/lib/velvora); klasör ve Bos_Data alt
+                                           klasörü sunucuda olmalı, firebird kullanıcısı yazabilmeli. / The data
+                                           folder on the server; it and its Bos_Data must exist, writable by firebird.
+  --veritabani-kullanici, --db-kullanici, --db-user AD
+                                           Veri tabanı kullanıcısı: sunucuda programın kendi kullanıcısı (VELVORA),
+                                           yoksa üretilen bir şifreyle oluşturulur ve bütün veri tabanlarının sahibi
+                                           olur; yerel klasörde SYSDBA. / Database user: on a server the program's own
+                                           user (VELVORA), created with a generated password when missing, owner of
+                                           every database; SYSDBA for a local folder.
+  --sunucu-yonetici, --server-admin AD     Sunucunun yöneticisi (SYSDBA); yalnız bu kurulumda kullanılır, hiçbir
+                                           yere yazılmaz. / The server's administrator; used for this run only,
+                                           never stored.
+  --sunucu-sifre-girdiden, --server-password-stdin
+                                           Sunucu yöneticisinin şifresini standart girdiden okur.
+                                           Reads the server administrator's password from standard input.
   --firma-kodu, --company-code KOD         İlk firmanın kodu (MERKEZ). / First company's code.
   --firma-unvani, --company-title METİN    İlk firmanın ünvanı. / First company's title.
   --kullanici, --user AD                   Yöneticinin kullanıcı adı (yonetici). / Administrator's user name.
@@ -60,16 +80,16 @@ Seçenekler / Options:
                                            Reads the administrator's password from a line of standard input.
   --ornek-veri, --demo                     Örnek gruplar, müşteriler, ürünler ve kurlar ekler.
                                            Adds demo groups, customers, products and rates.
-  --ayar-yaz, --write-settings             Programın yanına Ayarlar/Db_Ayar.ini yazar.
-                                           Writes Ayarlar/Db_Ayar.ini beside the program.
+  --ayar-yaz, --write-settings             Ayarlar/Db_Ayar.ini'yi yazar (sunucuda her zaman yazılır: programın
+                                           kullanıcısının şifresi yalnız oradadır). / Writes Ayarlar/Db_Ayar.ini
+                                           (always on a server: the program user's password is kept only there).
   --program-klasoru, --program-folder KLASÖR
-                                           Db_Ayar.ini'nin yazılacağı program klasörü (bu aracın klasörü).
-                                           Program folder for Db_Ayar.ini (default: this tool's folder).
-  --db-kullanici, --db-user AD             Veri tabanı kullanıcısı (SYSDBA). / Database user.
-  --db-sifre-girdiden, --db-password-stdin Veri tabanı şifresini (sunucu için) standart girdiden okur; iki
-                                           şifre birlikte okunursa önce yöneticininki, sonra bu, birer satır.
-                                           Reads the database password (for a server) from standard input;
-                                           with both, the administrator's line comes first.
+                                           Ayarlar/ ve Rapor/ klasörlerinin program klasörü (bu aracın klasörü;
+                                           yazılamıyorsa ayarlar ~/.config/velvora/Ayarlar'a yazılır).
+                                           Program folder of Ayarlar/ and Rapor/ (this tool's folder; when that
+                                           cannot be written, settings go to ~/.config/velvora/Ayarlar).
+  --db-sifre-girdiden, --db-password-stdin Veri tabanı kullanıcısının şifresini standart girdiden okur.
+                                           Reads the database user's password from standard input.
   -h, --help, --yardim                     Bu yardımı gösterir. / Shows this help.
 
 Yedekler / Backups:
@@ -84,73 +104,48 @@ Yedekler / Backups:
                                            veri tabanının üzerine yazmaz. / Restores a backup as a new
                                            company (new database, new registry row); never over an
                                            existing database.
-  Bağlantı bilgileri program klasöründeki Ayarlar/Db_Ayar.ini'den okunur; --veri-klasoru verilirse
-  o klasör, --db-kullanici ve veri tabanı şifresi (standart girdi ya da VELVORA_DB_SIFRE) kullanılır.
-  The connection is read from Ayarlar/Db_Ayar.ini in the program folder; with --veri-klasoru,
-  that folder, --db-kullanici and the database password (standard input or VELVORA_DB_SIFRE).
+  Bağlantı bilgileri Ayarlar/Db_Ayar.ini'den okunur (programın kendi veri tabanı kullanıcısı yeter); --veri-klasoru
+  verilirse o klasör, --db-kullanici ve veri tabanı şifresi (standart girdi ya da VELVORA_DB_SIFRE) kullanılır.
+  The connection is read from Ayarlar/Db_Ayar.ini (the program's own database user will do); with
+  --veri-klasoru, that folder, --db-kullanici and the database password (standard input or VELVORA_DB_SIFRE).
   Örnek gece işi / Example nightly job (crontab):
     30 2 * * * /opt/velvora/velvora-kurulum --yedekle MERKEZ --dosya /yedek/MERKEZ-$(date +\%u).fbk
 
 Şifreler / Passwords:
   Şifreler komut satırında verilmez: komut satırını bu bilgisayardaki her hesap süreç listesinde
-  görür. Standart girdiden ya da ortam değişkenlerinden okunur:
+  görür. Standart girdiden (birkaçı birden istenirse bu sırayla, birer satır: yönetici, veri tabanı
+  kullanıcısı, sunucu yöneticisi) ya da ortam değişkenlerinden okunur:
   Passwords are not given on the command line, which every local account sees in the process
-  list. They are read from standard input or from environment variables:
-    VELVORA_SIFRE       Yöneticinin şifresi. / The administrator's password.
-    VELVORA_DB_SIFRE    Veri tabanı şifresi. / The database password.
+  list. They are read from standard input (several: one line each, in the order administrator,
+  database user, server administrator) or from environment variables:
+    VELVORA_SIFRE          Yöneticinin şifresi. / The administrator's password.
+    VELVORA_DB_SIFRE       Veri tabanı kullanıcısının şifresi. / The database user's password.
+    VELVORA_SUNUCU_SIFRE   Sunucu yöneticisinin şifresi. / The server administrator's password.
   Yöneticinin şifresi hiçbir yoldan verilmezse üretilir ve bir kez yazdırılır.
   When the administrator's password is given in none of these ways, it is generated and printed once.
   Eski --sifre/--password ve --db-sifre/--db-password seçenekleri hâlâ çalışır, ama bir uyarı yazar.
   The old --sifre/--password and --db-sifre/--db-password options still work, with a warning.
-
-Not: Araç veri tabanlarını yerel klasörde gömülü erişimle oluşturur. Sunucu kullanılacaksa
-klasörü sunucuda oluşturun ve dosyaları firebird kullanıcısına verin.
-Note: the tool creates the databases in a local folder with embedded access. For a server,
-create the folder on the server and give the files to the firebird user.
 )"_s;
-
-// One line of standard input, without echo when it is a terminal. Lines are read in
-// the order of the calls.
-std::optional<QString> readSecretLine(const QString &prompt)
-{
-    const bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal && tcgetattr(STDIN_FILENO, &saved) == 0) {
-        err() << prompt << Qt::flush;
-        termios quiet = saved;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    static QTextStream in(stdin);
-    const QString line = in.readLine();
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
-        err() << u'\n' << Qt::flush;
-    }
-    if (line.isNull())
-        return std::nullopt;
-    return line;
-}
 
 // Where a password comes from: the old option (seen by every local account while the
 // tool runs, so it warns), standard input when asked, else the environment variable.
 // nullopt when none of them gives one.
-std::optional<QString> password(const QCommandLineParser &p, const QCommandLineOption &oldOption,
+std::optional<QString> password(const QCommandLineParser &p, const QCommandLineOption *oldOption,
                                 const QCommandLineOption &fromStdin, const char *variable,
                                 const QString &prompt)
 {
-    if (p.isSet(oldOption)) {
-        err() << u"Uyarı / Warning: --"_s << oldOption.names().constFirst()
+    if (oldOption && p.isSet(*oldOption)) {
+        err() << u"Uyarı / Warning: --"_s << oldOption->names().constFirst()
               << u" ile verilen şifreyi bu bilgisayardaki her hesap süreç listesinde görebilir; standart "
                  "girdiyi ya da "_s
               << QLatin1StringView(variable)
               << u" değişkenini kullanın.\n  The password given on the command line is visible to every "
                  "local account in the process list; use standard input or "_s
               << QLatin1StringView(variable) << u".\n"_s << Qt::flush;
-        return p.value(oldOption);
+        return p.value(*oldOption);
     }
     if (p.isSet(fromStdin)) {
-        std::optional<QString> line = readSecretLine(prompt);
+        std::optional<QString> line = kv::readSecretLine(prompt);
         if (!line)
             throw fb::Error(u"Standart girdiden şifre okunamadı. / No password on standard input."_s);
         return line;
@@ -158,6 +153,22 @@ std::optional<QString> password(const QCommandLineParser &p, const QCommandLineO
     if (qEnvironmentVariableIsSet(variable))
         return qEnvironmentVariable(variable);
     return std::nullopt;
+}
+
+// Ayarlar/ of the program folder given, else of this tool's (and the program's) folder.
+QString settingsFolder(const QCommandLineParser &p, const QCommandLineOption &oProg)
+{
+    return p.isSet(oProg) ? QDir(p.value(oProg)).absoluteFilePath(u"Ayarlar"_s)
+                          : kv::ProgramFolder::settingsFolderOf(QCoreApplication::applicationDirPath());
+}
+
+// The error's sentence and, where the database gave one, its own text.
+void printError(const fb::Error &e)
+{
+    err() << u"\nHata / Error: "_s << e.message() << u'\n';
+    if (!e.details().isEmpty())
+        err() << u"Ayrıntılar / Details: "_s << e.details() << u'\n';
+    err() << Qt::flush;
 }
 
 // The data folder and credentials the backup commands work with.
@@ -171,13 +182,12 @@ kv::DbSettings connection(const QCommandLineParser &p, const QCommandLineOption 
         // host:/folder stays as given; a local folder is made absolute.
         db.dataFolder = folder.contains(u":/"_s) ? folder : QDir(folder).absolutePath();
         db.user = p.value(oDbUser);
-        db.password = password(p, oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
+        db.password = password(p, &oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
                                u"Veri tabanı şifresi / Database password: "_s)
                           .value_or(QString());
         return db;
     }
-    const QString prog = p.isSet(oProg) ? p.value(oProg) : QCoreApplication::applicationDirPath();
-    const QString ini = QDir(prog).absoluteFilePath(u"Ayarlar/Db_Ayar.ini"_s);
+    const QString ini = settingsFolder(p, oProg) + u"/Db_Ayar.ini"_s;
     if (!QFileInfo::exists(ini))
         throw fb::Error(u"Ayar dosyası bulunamadı: %1. --program-klasoru ya da --veri-klasoru veriniz. / "
                         "Settings file not found; give --program-klasoru or --veri-klasoru."_s.arg(ini));
@@ -286,7 +296,11 @@ int main(int argc, char **argv)
     const auto oDemo = opt({u"ornek-veri"_s, u"demo"_s}, false);
     const auto oIni = opt({u"ayar-yaz"_s, u"write-settings"_s}, false);
     const auto oProg = opt({u"program-klasoru"_s, u"program-folder"_s}, true);
-    const auto oDbUser = opt({u"db-kullanici"_s, u"db-user"_s}, true);
+    const auto oDbUser = opt({u"veritabani-kullanici"_s, u"db-kullanici"_s, u"db-user"_s}, true);
+    const auto oServer = opt({u"sunucu"_s, u"server"_s}, true);
+    const auto oServerFolder = opt({u"sunucu-klasor"_s, u"server-folder"_s}, true);
+    const auto oServerAdmin = opt({u"sunucu-yonetici"_s, u"server-admin"_s}, true);
+    const auto oServerPassIn = opt({u"sunucu-sifre-girdiden"_s, u"server-password-stdin"_s}, false);
     const auto oDbPass = opt({u"db-sifre"_s, u"db-password"_s}, true);
     const auto oDbPassIn = opt({u"db-sifre-girdiden"_s, u"db-password-stdin"_s}, false);
     const auto oHelp = opt({u"h"_s, u"help"_s, u"yardim"_s}, false);
@@ -312,17 +326,28 @@ int main(int argc, char **argv)
             return p.isSet(oBackup) ? backupCompany(db, p.value(oBackup), p.value(oFile))
                                     : restoreCompany(db, p.value(oRestore), p.value(oCode));
         } catch (const fb::Error &e) {
-            err() << u"\nHata / Error: "_s << e.message() << u'\n';
+            printError(e);
             return 1;
         }
     }
-    if (!p.value(oFolder).trimmed().size()) {
+    if (p.isSet(oServer) != p.isSet(oServerFolder)) {
+        err() << u"--sunucu ile --sunucu-klasor birlikte verilmeli. / --server needs --server-folder.\n"_s;
+        return 2;
+    }
+    if (!p.value(oFolder).trimmed().size() && !p.isSet(oServer)) {
         err() << u"Veri klasörü verilmedi. / No data folder given.\n\n"_s << kHelp;
         return 2;
     }
 
     kv::DataFolderSetup s;
-    s.dataFolder = QDir(p.value(oFolder)).absolutePath();
+    // "host[/port]:/folder" as the client names a folder on a server; a local folder is made absolute.
+    const QString folder = p.isSet(oServer) ? p.value(oServer) + u':' + p.value(oServerFolder) : p.value(oFolder);
+    const bool onServer = folder.contains(u":/"_s) && !folder.startsWith(u'/');
+    s.dataFolder = onServer ? folder : QDir(folder).absolutePath();
+    if (onServer)
+        s.dbUser = u"VELVORA"_s;
+    if (p.isSet(oServerAdmin))
+        s.serverAdminUser = p.value(oServerAdmin);
     if (p.isSet(oCode))
         s.companyCode = p.value(oCode);
     if (p.isSet(oTitle))
@@ -335,11 +360,16 @@ int main(int argc, char **argv)
         s.dbUser = p.value(oDbUser);
     bool generated = false;
     try {
-        const std::optional<QString> admin = password(p, oPass, oPassIn, "VELVORA_SIFRE",
+        const std::optional<QString> admin = password(p, &oPass, oPassIn, "VELVORA_SIFRE",
                                                       u"Yöneticinin şifresi / Administrator's password: "_s);
-        s.dbPassword = password(p, oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
+        s.dbPassword = password(p, &oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
                                 u"Veri tabanı şifresi / Database password: "_s)
                            .value_or(QString());
+        if (onServer)
+            s.serverAdminPassword =
+                password(p, nullptr, oServerPassIn, "VELVORA_SUNUCU_SIFRE",
+                         u"Sunucu yöneticisinin şifresi / Server administrator's password: "_s)
+                    .value_or(QString());
         generated = !admin;
         s.adminPassword = admin ? *admin : kv::PasswordHash::generate();
         s.demoData = p.isSet(oDemo);
@@ -349,15 +379,17 @@ int main(int argc, char **argv)
         s.progress = [](const QString &line) { out() << line << u'\n' << Qt::flush; };
         const kv::DataFolderSetup::Result r = s.run();
 
-        if (p.isSet(oIni)) {
-            const QString prog = p.isSet(oProg) ? p.value(oProg) : QCoreApplication::applicationDirPath();
-            const QString ayarlar = QDir(prog).absoluteFilePath(u"Ayarlar"_s);
+        if (r.dbUserCreated)
+            out() << u"Veri tabanı kullanıcısı oluşturuldu / Database user created: "_s << r.dbUser << u'\n';
+        // On a server the program's user password lives nowhere else.
+        if (p.isSet(oIni) || onServer) {
+            const QString ayarlar = settingsFolder(p, oProg);
             if (!QDir().mkpath(ayarlar))
                 throw fb::Error(u"Ayarlar klasörü oluşturulamadı: %1"_s.arg(ayarlar));
             kv::DbSettings db;
             db.dataFolder = s.dataFolder;
-            db.user = s.dbUser;
-            db.password = s.dbPassword;
+            db.user = r.dbUser;
+            db.password = r.dbPassword;
             const QString ini = ayarlar + u"/Db_Ayar.ini"_s;
             if (!db.save(ini))
                 throw fb::Error(u"Ayar dosyası yazılamadı: %1"_s.arg(ini));
@@ -371,7 +403,7 @@ int main(int argc, char **argv)
             out() << u"  Şifre          : "_s << s.adminPassword << u"  (üretildi; bir yere not edin / generated; note it down)\n"_s;
         out() << Qt::flush;
     } catch (const fb::Error &e) {
-        err() << u"Hata / Error: "_s << QString::fromUtf8(e.what()) << u'\n';
+        printError(e);
         return 1;
     }
     return 0;

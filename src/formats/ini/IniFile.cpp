@@ -372,6 +372,8 @@ bool IniFile::writeString(const QString &section, const QString &key, const QStr
         return true;
     }
 
+    // A settings folder of its own (~/.config/velvora/Ayarlar) may not exist yet.
+    QDir().mkpath(info.absolutePath());
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
