@@ -273,7 +273,8 @@ void Dataset::stopFetch()
     if (!m_fetching)
         return;
     fb::Statement *st = std::exchange(m_fetching, nullptr);
-    m_fetchTimer->stop();
+    if (m_fetchTimer) // none yet when the first rows failed
+        m_fetchTimer->stop();
     m_addedKeys.clear();
     try {
         st->close();

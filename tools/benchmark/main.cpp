@@ -495,6 +495,15 @@ int main(int argc, char **argv)
                                num(ed.emptyOpenMs, 1), num(budget, 1), verdict(ed.openMs <= budget));
         }
 
+        // A quotation of a thousand lines, as ten years of quoting meet now and then.
+        {
+            const bench::EditorFigures ed = bench::measureQuotationEditor(dbPath, folder, 1000, rounds);
+            report << u"Teklif formu (quotation editor), %1 satırlı teklif (lines), %2 turun medyanı: açılış + çizim (open + paint) %3 ms (hedef/target ≤ 300 ms) %4"_s
+                          .arg(ed.lines)
+                          .arg(rounds)
+                          .arg(num(ed.openMs, 1), verdict(ed.openMs <= 300.0));
+        }
+
         // The order editor on a long order, and a transfer from a quotation.
         say(u"== Sipariş formu ölçülüyor (measuring the order editor)"_s);
         {
