@@ -206,7 +206,7 @@ void Dataset::readRows(fb::Statement &st)
         m_fetchTimer = new QTimer(this);
         m_fetchTimer->setInterval(0);
         // Slices short enough that typing and painting go on between them.
-        connect(m_fetchTimer, &QTimer::timeout, this, [this] { fetchSlice(20000, 12); });
+        connect(m_fetchTimer, &QTimer::timeout, this, [this] { fetchSlice(50000, 25); });
     }
     m_fetchTimer->start();
 }

@@ -1,6 +1,10 @@
 #include "data/datamodul.h"
 
+#include "data/SchemaScript.h"
 #include "data/TriggerSwitch.h"
+
+#include <QRegularExpression>
+#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -358,6 +362,37 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     disconnect();
     IBDatabase.attach(params);
     IBDatabase.loadStoredColumns(IBTransaction);
+    addMissingIndexes();
+}
+
+void TFrm_DataModule::addMissingIndexes()
+{
+    static const QRegularExpression created(
+        u"\\bCREATE\\s+(?:(?:UNIQUE|ASC|ASCENDING|DESC|DESCENDING)\\s+)*INDEX\\s+([A-Z0-9_$]+)\\s+ON\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> existing;
+    {
+        fb::Statement st(IBDatabase, IBTransaction, u"SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"_s);
+        st.open();
+        while (st.fetch())
+            existing.insert(st.value(0).toString());
+    }
+    for (const QString &statement : splitSqlScript(companySchemaScript())) {
+        const QRegularExpressionMatch m = created.match(statement);
+        if (!m.hasMatch() || existing.contains(m.captured(1).toUpper()))
+            continue;
+        fb::Transaction tr(IBDatabase);
+        try {
+            fb::executeImmediate(tr, statement);
+            tr.commit();
+        } catch (const fb::Error &) {
+            // Another user's open work on the table: the next start adds it.
+            try {
+                tr.rollback();
+            } catch (const fb::Error &) {
+            }
+        }
+    }
 }
 
 void TFrm_DataModule::abandonConnection()

@@ -164,6 +164,8 @@ Q_SIGNALS:
     void reconnected();
 
 private:
+    // A database made by an older version gets the indexes added since.
+    void addMissingIndexes();
     void abandonConnection();
     Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
                   const QString &generator = {}, const QString &key = QStringLiteral("ID"));

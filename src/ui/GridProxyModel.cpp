@@ -808,12 +808,28 @@ void GridProxyModel::sortAll()
     }
 }
 
+void GridProxyModel::primeKeyCaches() const
+{
+    std::vector<int> columns = m_groupColumns;
+    columns.push_back(m_sortColumn);
+    for (const int c : columns) {
+        if (c < 0 || c >= sourceColumns())
+            continue;
+        if (usesNumericKeys(c))
+            numberCache(c);
+        else
+            collationCache(c);
+    }
+}
+
 void GridProxyModel::rebuild(bool resort)
 {
     const int n = sourceRows();
     const int cols = sourceColumns();
     if (static_cast<int>(m_texts.size()) != cols)
         clearCaches();
+    if (m_loading)
+        primeKeyCaches();
     if (resort || static_cast<int>(m_ordered.size()) != n)
         sortAll();
 
@@ -1016,10 +1032,16 @@ void GridProxyModel::appendLoadedRows(int first, int last)
         if (m_numbers[ci].size() == static_cast<size_t>(first))
             for (int r = first; r <= last; ++r)
                 m_numbers[ci].push_back(numberOf(rawValue(r, c)));
-        if (m_collation[ci].size() == static_cast<size_t>(first))
-            for (int r = first; r <= last; ++r)
-                m_collation[ci].push_back(
-                    m_collator.sortKey(columnKind(c) == Kind::Binary ? QString() : rawValue(r, c).toString()));
+        if (m_collation[ci].size() == static_cast<size_t>(first)) {
+            QHash<QString, QCollatorSortKey> keys; // names repeat: one key per distinct text
+            for (int r = first; r <= last; ++r) {
+                const QString text = columnKind(c) == Kind::Binary ? QString() : rawValue(r, c).toString();
+                auto it = keys.constFind(text);
+                if (it == keys.constEnd())
+                    it = keys.insert(text, m_collator.sortKey(text));
+                m_collation[ci].push_back(*it);
+            }
+        }
     }
     std::vector<int> passing;
     passing.reserve(static_cast<size_t>(last - first + 1));

@@ -207,6 +207,9 @@ private:
     // their source rows (a group header on its group).
     void relayout(const std::function<void()> &change);
     void appendLoadedRows(int first, int last);
+    // While rows are read in the background, the keys of the waiting sort and groups grow
+    // with them, so that sorting once every row is in only compares.
+    void primeKeyCaches() const;
     void onSourceFetchFinished();
     // Sums of column over m_shown[begin, end), apart per display text of column per (one
     // sum under an empty key when per < 0), in the order of those texts.

@@ -21,7 +21,8 @@ namespace {
 QHash<QString, QString> tablesByAlias(const QString &sql)
 {
     static const QRegularExpression re(
-        u"\\b(?:FROM|JOIN)\\s+([A-Z_][A-Z0-9_$]*)(?:\\s+(?:AS\\s+)?([A-Z_][A-Z0-9_$]*))?"_s,
+        // Not "EXTRACT(MONTH FROM T.TARIH)": a name followed by a dot is a column.
+        u"\\b(?:FROM|JOIN)\\s+([A-Z_][A-Z0-9_$]*)(?![A-Z0-9_$]|\\s*\\.)(?:\\s+(?:AS\\s+)?([A-Z_][A-Z0-9_$]*))?"_s,
         QRegularExpression::CaseInsensitiveOption);
     static const QStringList keywords = {u"LEFT"_s,  u"RIGHT"_s, u"INNER"_s, u"OUTER"_s, u"JOIN"_s,
                                          u"ON"_s,    u"WHERE"_s, u"GROUP"_s, u"ORDER"_s, u"FULL"_s,
