@@ -78,9 +78,11 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                           u"SELECT * FROM REHBER WHERE CARI_GRUP_ID = :PR_ID ORDER BY ID"_s, u"REHBER"_s);
     Tbl_Cari_Liste->setMaster(Tbl_Cari_Grup_Liste, PR_ID, PR_ID);
     Tbl_Cari_Kart = make(u"Tbl_Cari_Kart"_s, Tr_Kart, u"SELECT * FROM REHBER"_s, u"REHBER"_s, u"GEN_REHBER_ID"_s);
-    Tbl_Lkp_Cari = make(u"Tbl_Lkp_Cari"_s, IBTransaction, u"SELECT * FROM REHBER"_s);
-    Tbl_Cari_Notlar = make(u"Tbl_Cari_Notlar"_s, IBTransaction1, u"SELECT ID, UNVANI, NOTLAR FROM REHBER"_s,
-                           u"REHBER"_s, u"GEN_REHBER_ID"_s);
+    // Pick lists of every customer carry only what they show: an office has thousands.
+    Tbl_Lkp_Cari = make(u"Tbl_Lkp_Cari"_s, IBTransaction, u"SELECT ID, UNVANI FROM REHBER"_s);
+    // The notes of the document's customer, not of every customer.
+    Tbl_Cari_Notlar = make(u"Tbl_Cari_Notlar"_s, IBTransaction1,
+                           u"SELECT ID, UNVANI, NOTLAR FROM REHBER WHERE ID = :ID"_s, u"REHBER"_s, u"GEN_REHBER_ID"_s);
     Tbl_Stok_Grup = make(u"Tbl_Stok_Grup"_s, IBTransaction1, u"SELECT * FROM STOK_GRUP"_s, u"STOK_GRUP"_s,
                          u"GEN_STOK_GRUP_ID"_s, PR_ID);
     Tbl_Stok_Grup_Liste = make(u"Tbl_Stok_Grup_Liste"_s, IBTransaction,

@@ -553,9 +553,7 @@ void DocumentEditor::showEvent(QShowEvent *event)
     }
     Application::guarded([&] {
         applyStyles();
-        Dataset *notes = dm()->Tbl_Cari_Notlar;
-        notes->close();
-        notes->open();
+        dm()->Tbl_Cari_Notlar->close();
         updateNotesMarker();
         applyCustomColumns(m_sales);
         customColumnsChanged();
@@ -770,6 +768,13 @@ void DocumentEditor::updateNotesMarker()
     Dataset *notes = dm()->Tbl_Cari_Notlar;
     const QVariant customer = m_ds->isActive() && m_ds->currentRow() >= 0 ? m_ds->value(u"CARI_KART_ID"_s) : QVariant();
     m_customerHasNotes = false;
+    Application::guarded([&] {
+        if (!notes->isActive() || notes->param(u"ID"_s) != customer) {
+            notes->close();
+            notes->setParam(u"ID"_s, customer);
+            notes->open();
+        }
+    });
     if (notes->isActive() && !customer.isNull() && notes->locate(u"ID"_s, customer))
         m_customerHasNotes = !notes->value(u"NOTLAR"_s).isNull();
     m_notesMarker->setVisible(m_customerHasNotes);

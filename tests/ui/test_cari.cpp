@@ -590,6 +590,7 @@ private Q_SLOTS:
     {
         Session s;
         kv::Dataset *notes = kv::Frm_DataModule->Tbl_Cari_Notlar;
+        notes->setParam(u"ID"_s, 12); // as the editor reads its customer's notes
         notes->open();
         QVERIFY(notes->locate(u"ID"_s, 12));
         kv::TFrm_Notlar::mode = kv::TFrm_Notlar::DocumentCustomer;
