@@ -298,7 +298,9 @@ EditorFigures measureDocumentEditor(const QString &dbPath, const QString &progra
         dm.Tbl_Lkp_Cari->selectSql(),
         dm.Tbl_Doviz_Lkp->selectSql(),
         dm.Tbl_Tanimlar->selectSql(),
-        dm.Tbl_Cari_Notlar->selectSql(),
+        with(dm.Tbl_Cari_Notlar, u":ID"_s,
+             QString::number(scalar(dm, u"SELECT COALESCE(CARI_KART_ID, 0) FROM %1 WHERE ID = %2"_s
+                                            .arg(order ? u"SIPARIS"_s : u"TEKLIF"_s, id)))),
         dm.Tbl_Stok_Grup_Liste->selectSql(),
         with(dm.Tbl_Stok_Liste, u":PR_ID"_s, QString::number(group)),
     };
