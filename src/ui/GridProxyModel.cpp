@@ -589,23 +589,33 @@ const std::vector<double> &GridProxyModel::numberCache(int column) const
     return v;
 }
 
+int GridProxyModel::distinctId(int column, const QString &text) const
+{
+    // One key per distinct text: lists repeat their names (products, customers) often,
+    // and a key costs far more than a look-up.
+    DistinctTexts &d = m_distinct[static_cast<size_t>(column)];
+    auto it = d.ids.constFind(text);
+    if (it != d.ids.constEnd())
+        return *it;
+    d.keys.push_back(m_collator.sortKey(text));
+    return *d.ids.insert(text, static_cast<int>(d.keys.size()) - 1);
+}
+
 const std::vector<QCollatorSortKey> &GridProxyModel::collationCache(int column) const
 {
     std::vector<QCollatorSortKey> &v = m_collation[static_cast<size_t>(column)];
     const int n = sourceRows();
     if (static_cast<int>(v.size()) != n) {
+        DistinctTexts &d = m_distinct[static_cast<size_t>(column)];
         v.clear();
         v.reserve(static_cast<size_t>(n));
+        d.ofRow.clear();
+        d.ofRow.reserve(static_cast<size_t>(n));
         const bool binary = columnKind(column) == Kind::Binary;
-        // One key per distinct text: lists repeat their names (products, customers) often,
-        // and a key costs far more than a look-up.
-        QHash<QString, QCollatorSortKey> keys;
         for (int r = 0; r < n; ++r) {
-            const QString text = binary ? QString() : rawValue(r, column).toString();
-            auto it = keys.constFind(text);
-            if (it == keys.constEnd())
-                it = keys.insert(text, m_collator.sortKey(text));
-            v.push_back(*it);
+            const int id = distinctId(column, binary ? QString() : rawValue(r, column).toString());
+            d.ofRow.push_back(id);
+            v.push_back(d.keys[static_cast<size_t>(id)]);
         }
     }
     return v;
@@ -782,6 +792,8 @@ void GridProxyModel::clearCaches()
     m_numbers.assign(cols, {});
     m_collation.clear();
     m_collation.resize(cols);
+    m_distinct.clear();
+    m_distinct.resize(cols);
 }
 
 void GridProxyModel::sortAll()
@@ -800,11 +812,32 @@ void GridProxyModel::sortAll()
             return desc ? r > 0 : r < 0;
         });
     } else {
-        const std::vector<QCollatorSortKey> &k = collationCache(c);
-        std::stable_sort(m_ordered.begin(), m_ordered.end(), [&](int a, int b) {
-            const int r = k[static_cast<size_t>(a)].compare(k[static_cast<size_t>(b)]);
-            return desc ? r > 0 : r < 0;
+        // The distinct texts in order, texts that collate alike sharing a rank; then the rows
+        // by rank, each rank's rows in source order (a stable sort without comparing rows).
+        collationCache(c);
+        const DistinctTexts &d = m_distinct[static_cast<size_t>(c)];
+        std::vector<int> byKey(d.keys.size());
+        std::iota(byKey.begin(), byKey.end(), 0);
+        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) {
+            return d.keys[static_cast<size_t>(a)].compare(d.keys[static_cast<size_t>(b)]) < 0;
         });
+        std::vector<int> rank(d.keys.size());
+        int ranks = 0;
+        for (size_t i = 0; i < byKey.size(); ++i) {
+            if (i == 0 || d.keys[static_cast<size_t>(byKey[i])].compare(d.keys[static_cast<size_t>(byKey[i - 1])]) != 0)
+                ++ranks;
+            rank[static_cast<size_t>(byKey[i])] = desc ? -ranks : ranks - 1;
+        }
+        if (desc)
+            for (int &r : rank)
+                r += ranks;
+        std::vector<int> start(static_cast<size_t>(ranks) + 1, 0);
+        for (const int id : d.ofRow)
+            ++start[static_cast<size_t>(rank[static_cast<size_t>(id)]) + 1];
+        for (size_t i = 1; i < start.size(); ++i)
+            start[i] += start[i - 1];
+        for (int r = 0; r < n; ++r)
+            m_ordered[static_cast<size_t>(start[static_cast<size_t>(rank[static_cast<size_t>(d.ofRow[static_cast<size_t>(r)])])]++)] = r;
     }
 }
 
@@ -940,8 +973,11 @@ void GridProxyModel::updateCachedRow(int sourceRow, int firstColumn, int lastCol
             m_texts[ci][r] = fold(displayText(sourceRow, c));
         if (m_numbers[ci].size() == n)
             m_numbers[ci][r] = numberOf(rawValue(sourceRow, c));
-        if (m_collation[ci].size() == n && columnKind(c) != Kind::Binary)
-            m_collation[ci][r] = m_collator.sortKey(rawValue(sourceRow, c).toString());
+        if (m_collation[ci].size() == n && columnKind(c) != Kind::Binary) {
+            const int id = distinctId(c, rawValue(sourceRow, c).toString());
+            m_distinct[ci].ofRow[r] = id;
+            m_collation[ci][r] = m_distinct[ci].keys[static_cast<size_t>(id)];
+        }
     }
 }
 
@@ -1032,16 +1068,12 @@ void GridProxyModel::appendLoadedRows(int first, int last)
         if (m_numbers[ci].size() == static_cast<size_t>(first))
             for (int r = first; r <= last; ++r)
                 m_numbers[ci].push_back(numberOf(rawValue(r, c)));
-        if (m_collation[ci].size() == static_cast<size_t>(first)) {
-            QHash<QString, QCollatorSortKey> keys; // names repeat: one key per distinct text
+        if (m_collation[ci].size() == static_cast<size_t>(first))
             for (int r = first; r <= last; ++r) {
-                const QString text = columnKind(c) == Kind::Binary ? QString() : rawValue(r, c).toString();
-                auto it = keys.constFind(text);
-                if (it == keys.constEnd())
-                    it = keys.insert(text, m_collator.sortKey(text));
-                m_collation[ci].push_back(*it);
+                const int id = distinctId(c, columnKind(c) == Kind::Binary ? QString() : rawValue(r, c).toString());
+                m_distinct[ci].ofRow.push_back(id);
+                m_collation[ci].push_back(m_distinct[ci].keys[static_cast<size_t>(id)]);
             }
-        }
     }
     std::vector<int> passing;
     passing.reserve(static_cast<size_t>(last - first + 1));

@@ -270,6 +270,16 @@ private:
     mutable std::vector<std::vector<QString>> m_texts;
     mutable std::vector<std::vector<double>> m_numbers;
     mutable std::vector<std::vector<QCollatorSortKey>> m_collation;
+    // Beside m_collation: each row's text as a number of the column's distinct texts, so
+    // that a sort orders the distinct texts and then places the rows by rank.
+    struct DistinctTexts
+    {
+        std::vector<int> ofRow;
+        std::vector<QCollatorSortKey> keys;
+        QHash<QString, int> ids;
+    };
+    mutable std::vector<DistinctTexts> m_distinct;
+    int distinctId(int column, const QString &text) const;
 };
 
 } // namespace kv::ui
