@@ -371,6 +371,10 @@ private Q_SLOTS:
             << u"UNVANI"_s << int(Qt::AscendingOrder)
             << QStringList{u"A12"_s, u"A04"_s, u"A02"_s, u"A09"_s, u"A03"_s, u"A07"_s,
                            u"A08"_s, u"A10"_s, u"A06"_s, u"A05"_s, u"A11"_s, u"A01"_s};
+        QTest::newRow("text, Turkish collation, descending")
+            << u"UNVANI"_s << int(Qt::DescendingOrder)
+            << QStringList{u"A01"_s, u"A11"_s, u"A05"_s, u"A06"_s, u"A10"_s, u"A08"_s,
+                           u"A07"_s, u"A03"_s, u"A09"_s, u"A02"_s, u"A04"_s, u"A12"_s};
         // Numbers as numbers (5 < 30 < 100), NULL first; ties keep the database order.
         QTest::newRow("numbers ascending")
             << u"VADE"_s << int(Qt::AscendingOrder)
