@@ -1,8 +1,8 @@
 #include "PlanBench.h"
 
+#include "BenchSession.h"
+
 #include "app/Ana_Form.h"
-#include "data/ProgramFolder.h"
-#include "data/datamodul.h"
 #include "fb/Statement.h"
 #include "followup/Fiyat_Analiz.h"
 #include "followup/Rapor_Filtre.h"
@@ -43,11 +43,8 @@ QHash<QString, QString> tablesByAlias(const QString &sql)
 
 std::vector<StatementPlan> listPlans(const QString &dbPath, const QString &programFolder, qint64 largeRows)
 {
-    kv::ProgramFolder::setOverride(programFolder);
-    kv::TFrm_DataModule dm;
-    kv::Frm_DataModule = &dm;
-    dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
-    dm.Tbl_Tanimlar->open();
+    Session session(dbPath, programFolder);
+    kv::TFrm_DataModule &dm = session.dm;
 
     QList<QPair<QString, QString>> statements;
     {
@@ -119,9 +116,6 @@ std::vector<StatementPlan> listPlans(const QString &dbPath, const QString &progr
         }
         out.push_back(p);
     }
-    dm.disconnect();
-    kv::Frm_DataModule = nullptr;
-    kv::ProgramFolder::setOverride(QString());
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "RaporBench.h"
 
+#include "BenchSession.h"
 #include "ListBench.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
@@ -23,26 +24,6 @@ namespace {
 
 double msSince(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
 
-// A data module of its own on the database, as a signed-in administrator sees it.
-struct Session
-{
-    kv::TFrm_DataModule dm;
-    explicit Session(const QString &dbPath, const QString &programFolder)
-    {
-        kv::ProgramFolder::setOverride(programFolder);
-        kv::Frm_DataModule = &dm;
-        dm.connectToPath({dbPath, u"SYSDBA"_s, QString()});
-        dm.Tbl_Tanimlar->open();
-        dm.Para_Ondalik();
-        dm.Miktar_Ondalik();
-    }
-    ~Session()
-    {
-        dm.disconnect();
-        kv::Frm_DataModule = nullptr;
-        kv::ProgramFolder::setOverride(QString());
-    }
-};
 
 void paint(QWidget &w)
 {
