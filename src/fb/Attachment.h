@@ -19,6 +19,12 @@ struct ConnectionParams
     QString database;
     QString user;
     QString password;
+    // Cache pages kept in the database's header (owner only), used from its next opening;
+    // 0 leaves the setting as it is, a negative value returns to the server's default.
+    int pageBuffers = 0;
+    // Switches the database's forced writes on or off for good (owner only); a bulk
+    // load runs without them and switches them on again when done.
+    enum class Writes { Unchanged, Forced, Async } writes = Writes::Unchanged;
 };
 
 // One connection, UTF8 and dialect 3. Not copyable; detaches on destruction.

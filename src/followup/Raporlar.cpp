@@ -60,7 +60,14 @@ struct Statement
     QString product;        // the column a product restriction tests
 };
 
-Statement statementOf(ReportKind kind)
+// A joined table the WHERE clause tests is never missing from a row, so its outer join is
+// an inner one. Written so, the server may start from the tested table's index instead of
+// reading every row of the first table.
+QString joinOf(bool tested) { return tested ? u"INNER JOIN"_s : u"LEFT OUTER JOIN"_s; }
+
+// orderTested and lineTested: whether the WHERE clause tests the order's (S) or the order
+// line's (L) columns in the order kinds.
+Statement statementOf(ReportKind kind, bool orderTested = false, bool lineTested = false)
 {
     switch (kind) {
     case ReportKind::Quotations:
@@ -85,19 +92,20 @@ Statement statementOf(ReportKind kind)
                 {}, u"T.SATIS_TEMSILCISI"_s, u"T.CARI_KART_ID"_s, {}};
     case ReportKind::OrderLines:
         return {u"SELECT L.*, "_s + kOrderOfLine + u", D.DOVIZ_SIMGE, "_s + kCustomer
-                    + u" FROM SIPARIS_SATIR L LEFT OUTER JOIN SIPARIS S ON S.ID = L.SIPARIS_ID "
+                    + u" FROM SIPARIS_SATIR L %1 SIPARIS S ON S.ID = L.SIPARIS_ID "
                       "LEFT OUTER JOIN DOVIZ D ON D.KOD = L.PARA_BIRIMI "
-                      "LEFT OUTER JOIN REHBER R ON R.ID = L.CARI_KART_ID"_s,
+                      "LEFT OUTER JOIN REHBER R ON R.ID = L.CARI_KART_ID"_s.arg(joinOf(orderTested)),
                 {}, u"S.SATIS_TEMSILCISI"_s, u"S.CARI_KART_ID"_s, u"L.STOK_KART_ID"_s};
     case ReportKind::Deliveries:
         // One row per delivery; the delivered line's own columns beside it.
         return {u"SELECT X.TARIH AS TESLIM_TARIH, X.MIKTAR AS TESLIM_EDILEN, X.EVRAK_NO AS TESLIM_NO, X.PLAKA, "
                 "X.SOFOR_ADI, X.TEL, X.NAKLIYE_FIRMASI, X.SAAT AS TESLIM_SAAT, X.ID AS TESLIMAT_ID, L.*, "_s
                     + kOrderOfLine + u", D.DOVIZ_SIMGE, "_s + kCustomer
-                    + u" FROM SIPARIS_TESLIMAT X LEFT OUTER JOIN SIPARIS_SATIR L ON L.ID = X.SIPARIS_SATIR_ID "
-                      "LEFT OUTER JOIN SIPARIS S ON S.ID = L.SIPARIS_ID "
+                    + u" FROM SIPARIS_TESLIMAT X %1 SIPARIS_SATIR L ON L.ID = X.SIPARIS_SATIR_ID "
+                      "%2 SIPARIS S ON S.ID = L.SIPARIS_ID "
                       "LEFT OUTER JOIN DOVIZ D ON D.KOD = L.PARA_BIRIMI "
-                      "LEFT OUTER JOIN REHBER R ON R.ID = L.CARI_KART_ID"_s,
+                      "LEFT OUTER JOIN REHBER R ON R.ID = L.CARI_KART_ID"_s.arg(joinOf(lineTested || orderTested),
+                                                                                 joinOf(orderTested)),
                 {}, u"S.SATIS_TEMSILCISI"_s, u"S.CARI_KART_ID"_s, u"L.STOK_KART_ID"_s};
     }
     return {};
@@ -332,7 +340,9 @@ QList<GridColumn> columnsOf(ReportKind kind)
 
 QString TFrm_Raporlar::selectSql(ReportKind kind, ReportRestriction restriction, bool ownDocumentsOnly)
 {
-    const Statement st = statementOf(kind);
+    // In the order kinds the representative and the customer are the order's, the product the line's.
+    const bool orderTested = ownDocumentsOnly || restriction == ReportRestriction::Customer;
+    const Statement st = statementOf(kind, orderTested, orderTested || restriction == ReportRestriction::Product);
     QStringList where;
     if (!st.always.isEmpty())
         where << st.always;

@@ -201,6 +201,49 @@ TEST_F(FbTest, ServerErrorsCarryTheServersMessage)
     }
 }
 
+// A bulk load runs with a larger cache and without forced writes, and must leave the
+// database as it was: both are kept in the database's header, set through the attach.
+TEST_F(FbTest, AttachParametersSetCacheAndWriteMode)
+{
+    att.detach();
+    const auto attachWith = [&](const fb::ConnectionParams &params) {
+        fb::Attachment a;
+        a.attach(params);
+    };
+    const auto current = [&] {
+        fb::Attachment a;
+        a.attach(kvtest::embedded(path));
+        fb::Transaction tr(a);
+        fb::Statement st(a, tr, u"SELECT MON$FORCED_WRITES, MON$PAGE_BUFFERS FROM MON$DATABASE"_s);
+        st.open();
+        EXPECT_TRUE(st.fetch());
+        return std::pair{st.value(0).toInt(), st.value(1).toInt()};
+    };
+    const int serverDefault = current().second;
+    ASSERT_NE(serverDefault, 4096);
+    struct Case
+    {
+        fb::ConnectionParams::Writes writes;
+        int buffers;
+        int forcedAfter;
+        int buffersAfter;
+    };
+    const Case cases[] = {
+        {fb::ConnectionParams::Writes::Async, 4096, 0, 4096},
+        {fb::ConnectionParams::Writes::Unchanged, 0, 0, 4096}, // both stay as the last attach left them
+        {fb::ConnectionParams::Writes::Forced, -1, 1, serverDefault},
+    };
+    for (const Case &c : cases) {
+        fb::ConnectionParams params = kvtest::embedded(path);
+        params.writes = c.writes;
+        params.pageBuffers = c.buffers;
+        attachWith(params);
+        const auto [forced, buffers] = current();
+        EXPECT_EQ(forced, c.forcedAfter) << static_cast<int>(c.writes);
+        EXPECT_EQ(buffers, c.buffersAfter) << static_cast<int>(c.writes);
+    }
+}
+
 TEST(FbAttach, MissingDatabaseFailsWithTheClientsMessageAndCreatesNothing)
 {
     kvtest::TempFolder tmp;

@@ -20,6 +20,7 @@ namespace bench {
 namespace {
 
 constexpr qint64 kCommitEvery = 5000;
+constexpr int kLoadCachePages = 32768; // 256 MB at 8 KB pages: the line indexes stay in memory
 
 double round2(double v)
 {
@@ -138,7 +139,14 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
     kv::DataFolderSetup::createCompanyDatabase(path, u"SYSDBA"_s, QString());
     g.schemaSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
 
+    // Loaded as a restore would be: a large cache and no forced writes while the rows go
+    // in, forced writes on again at the end (and counted in the time).
+    fb::ConnectionParams loading{path, u"SYSDBA"_s, QString()};
+    loading.pageBuffers = kLoadCachePages;
+    loading.writes = fb::ConnectionParams::Writes::Async;
     fb::Attachment att;
+    att.attach(loading);
+    att.detach(); // the cache size applies from the next opening
     att.attach({path, u"SYSDBA"_s, QString()});
     fb::Transaction tr(att);
     QRandomGenerator rnd(20250611); // the same data on every run
@@ -509,8 +517,13 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
         }
     }
     load.commit();
-    g.totalSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
     att.detach();
+    fb::ConnectionParams done{path, u"SYSDBA"_s, QString()};
+    done.writes = fb::ConnectionParams::Writes::Forced;
+    done.pageBuffers = -1; // the program's own openings measure with the server's cache
+    att.attach(done);
+    att.detach();
+    g.totalSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
 
     g.tables = {rGroups, rCari, rStok, rKur, rTeklif, rSatir, rSiparis, rSiparisSatir, rTeslimat,
                 rCagri, rRandevu, rGorev};
