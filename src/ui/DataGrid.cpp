@@ -1327,11 +1327,13 @@ int DataGrid::currentRecord() const
 
 void DataGrid::readAllRows() const
 {
-    if (!m_ds || !m_ds->isFetching())
-        return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-    m_ds->fetchRemaining();
+    if (m_ds && m_ds->isFetching()) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        m_ds->fetchRemaining();
+    }
+    // The sort or grouping that waited for the last rows applies now, not on the next turn.
+    QCoreApplication::sendPostedEvents(m_proxy, QEvent::MetaCall);
 }
 
 QList<int> DataGrid::shownRecords() const

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListView>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -150,6 +151,8 @@ QIcon calendarIcon()
 
 } // namespace
 
+constexpr int kMeasuredLookupRows = 1000;
+
 void fillLookupCombo(QComboBox *combo, kv::Dataset *lookup, const QString &keyField,
                      const QStringList &shownFields)
 {
@@ -163,13 +166,33 @@ void fillLookupCombo(QComboBox *combo, kv::Dataset *lookup, const QString &keyFi
     if (key < 0 || shown.contains(-1))
         return;
     auto *model = qobject_cast<QStandardItemModel *>(combo->model());
-    for (int r = 0; r < lookup->rowCount(); ++r) {
-        combo->addItem(lookup->valueAt(r, shown.first()).toString(), lookup->valueAt(r, key));
-        for (qsizetype c = 1; model && c < shown.size(); ++c)
-            model->setItem(combo->count() - 1, static_cast<int>(c),
-                           new QStandardItem(lookup->valueAt(r, shown.at(c)).toString()));
+    const int rows = lookup->rowCount();
+    // A long list (every customer, say): measuring each item's width for the box's size
+    // costs more than the layout gains from it.
+    if (rows > kMeasuredLookupRows) {
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(qMax(combo->minimumContentsLength(), 20));
+        if (auto *list = qobject_cast<QListView *>(combo->view()))
+            list->setUniformItemSizes(true);
     }
-    if (shown.size() < 2 || !model)
+    if (!model) {
+        for (int r = 0; r < rows; ++r)
+            combo->addItem(lookup->valueAt(r, shown.first()).toString(), lookup->valueAt(r, key));
+        return;
+    }
+    // The items go in at once: one insertion for the box to follow instead of one per row.
+    QList<QStandardItem *> items;
+    items.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        auto *item = new QStandardItem(lookup->valueAt(r, shown.first()).toString());
+        item->setData(lookup->valueAt(r, key), Qt::UserRole);
+        items << item;
+    }
+    model->invisibleRootItem()->appendRows(items);
+    for (int r = 0; r < rows; ++r)
+        for (qsizetype c = 1; c < shown.size(); ++c)
+            model->setItem(r, static_cast<int>(c), new QStandardItem(lookup->valueAt(r, shown.at(c)).toString()));
+    if (shown.size() < 2)
         return;
     auto *table = qobject_cast<QTableView *>(combo->view());
     if (!table) {

@@ -304,10 +304,21 @@ void GridProxyModel::onSourceFetchFinished()
         m_loading = false;
         return;
     }
-    relayout([&] {
-        m_loading = false;
-        rebuild(true);
-    });
+    // The sort and grouping apply in an event of their own: the slice that read the last
+    // rows has had its share of the window's time already. Whoever needs them at once
+    // (an export, say) sends the posted call (see DataGrid::readAllRows).
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const Dataset *ds = m_dsModel ? m_dsModel->dataset() : nullptr;
+            if (!m_loading || (ds && ds->isFetching()))
+                return; // a new read began meanwhile: its own end applies them
+            relayout([&] {
+                m_loading = false;
+                rebuild(true);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void GridProxyModel::setGroupFields(const QStringList &fields)
@@ -601,6 +612,23 @@ int GridProxyModel::distinctId(int column, const QString &text) const
     return *d.ids.insert(text, static_cast<int>(d.keys.size()) - 1);
 }
 
+void GridProxyModel::orderDistinct(int column) const
+{
+    // Texts added since the last call are sorted among themselves and merged in: a list
+    // read in the background orders its names a slice at a time, not all at the end.
+    DistinctTexts &d = m_distinct[static_cast<size_t>(column)];
+    const auto old = static_cast<std::ptrdiff_t>(d.sorted.size());
+    if (d.sorted.size() == d.keys.size())
+        return;
+    for (size_t id = d.sorted.size(); id < d.keys.size(); ++id)
+        d.sorted.push_back(static_cast<int>(id));
+    const auto less = [&d](int a, int b) {
+        return d.keys[static_cast<size_t>(a)].compare(d.keys[static_cast<size_t>(b)]) < 0;
+    };
+    std::sort(d.sorted.begin() + old, d.sorted.end(), less);
+    std::inplace_merge(d.sorted.begin(), d.sorted.begin() + old, d.sorted.end(), less);
+}
+
 const std::vector<QCollatorSortKey> &GridProxyModel::collationCache(int column) const
 {
     std::vector<QCollatorSortKey> &v = m_collation[static_cast<size_t>(column)];
@@ -714,18 +742,48 @@ QList<QPair<QString, double>> GridProxyModel::sumsOver(int column, int per, int 
     if (column < 0 || column >= sourceColumns())
         return out;
     const std::vector<double> &k = numberCache(column);
-    QHash<QString, qsizetype> slot;
+    if (per < 0) {
+        double sum = 0;
+        bool any = false;
+        for (int i = begin; i < end; ++i) {
+            const double v = k[static_cast<size_t>(m_shown[static_cast<size_t>(i)])];
+            any = true;
+            if (!std::isnan(v))
+                sum += v;
+        }
+        if (any)
+            out.append({QString(), sum});
+        return out;
+    }
+    // Summed per distinct value of the other column by its id, with one text made per id
+    // rather than per row: a footer over a million lines stays a short pause.
+    collationCache(per);
+    const std::vector<int> &ids = m_distinct[static_cast<size_t>(per)].ofRow;
+    std::vector<double> sums;
+    std::vector<int> firstRow;
     for (int i = begin; i < end; ++i) {
         const int s = m_shown[static_cast<size_t>(i)];
-        const double v = k[static_cast<size_t>(s)];
-        const QString key = per >= 0 ? displayText(s, per) : QString();
+        const size_t id = static_cast<size_t>(ids[static_cast<size_t>(s)]);
+        if (id >= sums.size()) {
+            sums.resize(id + 1, 0.0);
+            firstRow.resize(id + 1, -1);
+        }
+        if (firstRow[id] < 0)
+            firstRow[id] = s;
+        if (const double v = k[static_cast<size_t>(s)]; !std::isnan(v))
+            sums[id] += v;
+    }
+    QHash<QString, qsizetype> slot;
+    for (size_t id = 0; id < sums.size(); ++id) {
+        if (firstRow[id] < 0)
+            continue;
+        const QString key = displayText(firstRow[id], per);
         auto it = slot.find(key);
         if (it == slot.end()) {
             it = slot.insert(key, out.size());
             out.append({key, 0.0});
         }
-        if (!std::isnan(v))
-            out[*it].second += v;
+        out[*it].second += sums[id];
     }
     // In the order of the keys, so that a footer reads the same however the rows are sorted.
     std::sort(out.begin(), out.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
@@ -815,12 +873,9 @@ void GridProxyModel::sortAll()
         // The distinct texts in order, texts that collate alike sharing a rank; then the rows
         // by rank, each rank's rows in source order (a stable sort without comparing rows).
         collationCache(c);
+        orderDistinct(c);
         const DistinctTexts &d = m_distinct[static_cast<size_t>(c)];
-        std::vector<int> byKey(d.keys.size());
-        std::iota(byKey.begin(), byKey.end(), 0);
-        std::sort(byKey.begin(), byKey.end(), [&](int a, int b) {
-            return d.keys[static_cast<size_t>(a)].compare(d.keys[static_cast<size_t>(b)]) < 0;
-        });
+        const std::vector<int> &byKey = d.sorted;
         std::vector<int> rank(d.keys.size());
         int ranks = 0;
         for (size_t i = 0; i < byKey.size(); ++i) {
@@ -845,6 +900,17 @@ void GridProxyModel::primeKeyCaches() const
 {
     std::vector<int> columns = m_groupColumns;
     columns.push_back(m_sortColumn);
+    // Sums kept apart per value of another column: their numbers and that column's ids too,
+    // so the footers after the last row cost a pass over the rows, not a read of every value.
+    std::vector<int> summed;
+    for (int c = 0; c < sourceColumns(); ++c)
+        if (const QString &per = columnOptions(c).sumPer; !per.isEmpty()) {
+            summed.push_back(c);
+            columns.push_back(columnOf(per));
+        }
+    for (const int c : summed)
+        if (c >= 0 && c < sourceColumns())
+            numberCache(c);
     for (const int c : columns) {
         if (c < 0 || c >= sourceColumns())
             continue;
@@ -1074,6 +1140,8 @@ void GridProxyModel::appendLoadedRows(int first, int last)
                 m_distinct[ci].ofRow.push_back(id);
                 m_collation[ci].push_back(m_distinct[ci].keys[static_cast<size_t>(id)]);
             }
+        if (m_collation[ci].size() == n && c == m_sortColumn)
+            orderDistinct(c);
     }
     std::vector<int> passing;
     passing.reserve(static_cast<size_t>(last - first + 1));

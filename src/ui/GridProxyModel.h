@@ -277,9 +277,11 @@ private:
         std::vector<int> ofRow;
         std::vector<QCollatorSortKey> keys;
         QHash<QString, int> ids;
+        std::vector<int> sorted; // the first sorted.size() ids in collation order
     };
     mutable std::vector<DistinctTexts> m_distinct;
     int distinctId(int column, const QString &text) const;
+    void orderDistinct(int column) const;
 };
 
 } // namespace kv::ui

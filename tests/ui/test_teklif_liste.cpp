@@ -9,6 +9,7 @@
 #include "ui/DataGrid.h"
 
 #include <QAction>
+#include <QCollator>
 #include <QPushButton>
 #include <QFile>
 #include <QRandomGenerator>
@@ -526,9 +527,22 @@ private Q_SLOTS:
         QCOMPARE(ids, expected);
         QCOMPARE(dm()->Tbl_Teklif_Liste->value(u"ID"_s).toLongLong(), seen);
         QCOMPARE(list->valueAt(grid->currentSourceRow(), list->fieldIndex(u"ID"_s)).toLongLong(), seen);
-        QCOMPARE(grid->footerText(u"TEKLIF_SON_DURUM"_s), u"702"_s);
+        // The waiting sort applies in the turn after the last rows.
+        QTRY_COMPARE(grid->footerText(u"TEKLIF_SON_DURUM"_s), u"702"_s);
+        QCOMPARE(list->valueAt(grid->currentSourceRow(), list->fieldIndex(u"ID"_s)).toLongLong(), seen);
         const int top = grid->view()->model()->index(0, 0).data(kv::ui::SourceRowRole).toInt();
         QCOMPARE(list->valueAt(top, list->fieldIndex(u"EVRAK_NO"_s)).toString(), u"T-404"_s);
+        // The numbers' order was put together a slice at a time: every row in it, in order.
+        QCollator tr{QLocale(QLocale::Turkish, QLocale::Turkey)};
+        QAbstractItemModel *shown = grid->view()->model();
+        QCOMPARE(shown->rowCount(), 702);
+        QString previous;
+        for (int r = 0; r < shown->rowCount(); ++r) {
+            const int source = shown->index(r, 0).data(kv::ui::SourceRowRole).toInt();
+            const QString no = list->valueAt(source, list->fieldIndex(u"EVRAK_NO"_s)).toString();
+            QVERIFY2(r == 0 || tr.compare(previous, no) >= 0, qPrintable(previous + u" / "_s + no));
+            previous = no;
+        }
     }
 };
 

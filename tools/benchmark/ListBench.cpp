@@ -173,8 +173,15 @@ ReadTimes readRest(kv::Dataset &ds, QWidget &w, const QElapsedTimer &t)
         QCoreApplication::processEvents();
         r.longestPauseMs = std::max(r.longestPauseMs, msSince(gap));
     }
+    // What the last rows leave to the next turns (the waiting sort or grouping, the
+    // footers, the paint) is a pause of the window as well.
+    gap.start();
+    QCoreApplication::processEvents();
+    r.longestPauseMs = std::max(r.longestPauseMs, msSince(gap));
+    gap.start();
     w.repaint();
     QCoreApplication::processEvents();
+    r.longestPauseMs = std::max(r.longestPauseMs, msSince(gap));
     r.allRowsMs = msSince(t);
     return r;
 }
