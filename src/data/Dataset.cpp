@@ -15,6 +15,8 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
+// How often rows read in the background are handed to the views.
+constexpr qint64 kHandOverMs = 150;
 // Firebird's type numbers and character set of the columns we measure.
 constexpr unsigned SqlVarying = 448;
 constexpr unsigned SqlText = 452;
@@ -242,22 +244,28 @@ void Dataset::fetchSlice(int maxRows, int maxMs)
 {
     if (!m_fetching)
         return;
-    std::vector<QByteArray> rows;
-    bool more;
-    try {
-        more = pull(rows, maxRows, maxMs);
-    } catch (...) {
-        stopFetch();
-        Q_EMIT fetchFinished();
-        throw;
-    }
-    if (!rows.empty()) {
+    const auto handOver = [this] {
+        m_sinceHanded.start();
+        if (m_pending.empty())
+            return;
+        std::vector<QByteArray> rows = std::exchange(m_pending, {});
         const int first = rowCount();
         const int last = first + static_cast<int>(rows.size()) - 1;
         Q_EMIT aboutToInsertRows(first, last);
         m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         Q_EMIT rowsInserted(first, last);
+    };
+    bool more;
+    try {
+        more = pull(m_pending, maxRows, maxMs);
+    } catch (...) {
+        handOver();
+        stopFetch();
+        Q_EMIT fetchFinished();
+        throw;
     }
+    if (!more || maxMs < 0 || !m_sinceHanded.isValid() || m_sinceHanded.elapsed() >= kHandOverMs)
+        handOver();
     if (!more) {
         m_fetching = nullptr;
         m_fetchTimer->stop();
@@ -276,6 +284,8 @@ void Dataset::stopFetch()
     if (m_fetchTimer) // none yet when the first rows failed
         m_fetchTimer->stop();
     m_addedKeys.clear();
+    m_pending.clear();
+    m_sinceHanded.invalidate();
     try {
         st->close();
     } catch (const fb::Error &) {

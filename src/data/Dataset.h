@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -227,6 +228,10 @@ private:
     fb::Statement *m_fetching = nullptr; // the select whose cursor is still being read
     QTimer *m_fetchTimer = nullptr;
     QSet<QString> m_addedKeys; // rows this copy inserted during a background read
+    // Rows read in the background but not handed to the views yet: each hand-over lays out
+    // and paints the grids again, so it happens a few times a second, not every slice.
+    std::vector<QByteArray> m_pending;
+    QElapsedTimer m_sinceHanded;
     std::vector<std::unique_ptr<fb::Statement>> m_statements;
     QHash<QString, fb::Statement *> m_statementBySql;
 };

@@ -517,6 +517,21 @@ Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
         }
     }
     load.commit();
+    {
+        // As a restore leaves a database: index statistics read off the loaded rows, so the
+        // optimizer weighs the indexes by what they hold rather than by the empty tables.
+        QStringList indexes;
+        {
+            fb::Statement names(
+                att, tr, u"SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s);
+            names.open();
+            while (names.fetch())
+                indexes << names.value(0).toString();
+        }
+        for (const QString &name : std::as_const(indexes))
+            fb::executeImmediate(tr, u"SET STATISTICS INDEX \"%1\""_s.arg(QString(name).replace(u'"', u"\"\""_s)));
+        tr.commit();
+    }
     att.detach();
     fb::ConnectionParams done{path, u"SYSDBA"_s, QString()};
     done.writes = fb::ConnectionParams::Writes::Forced;
