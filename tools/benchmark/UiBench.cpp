@@ -91,6 +91,7 @@ UiFigures measureMainWindow(const QString &dbPath, const QString &programFolder,
         w.applyQuotationFilter(QString());
         paintNow(w);
         kv::Frm_DataModule->Tbl_Teklif_Liste->fetchRemaining();
+        paintNow(w); // the waiting sort applies in the turn after the last rows, before any key
         kv::ui::DataGrid *grid = w.grid(kv::TFrm_Ana_Form::PageTeklif);
         f.typed = u"yıldız enerji"_s;
         QString text;
