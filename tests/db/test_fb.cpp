@@ -220,7 +220,7 @@ TEST_F(FbTest, AttachParametersSetCacheAndWriteMode)
         return std::pair{st.value(0).toInt(), st.value(1).toInt()};
     };
     const int serverDefault = current().second;
-    ASSERT_NE(serverDefault, 4096);
+    const int larger = serverDefault == 4096 ? 6144 : 4096; // a size the server would not pick itself
     struct Case
     {
         fb::ConnectionParams::Writes writes;
@@ -229,8 +229,8 @@ TEST_F(FbTest, AttachParametersSetCacheAndWriteMode)
         int buffersAfter;
     };
     const Case cases[] = {
-        {fb::ConnectionParams::Writes::Async, 4096, 0, 4096},
-        {fb::ConnectionParams::Writes::Unchanged, 0, 0, 4096}, // both stay as the last attach left them
+        {fb::ConnectionParams::Writes::Async, larger, 0, larger},
+        {fb::ConnectionParams::Writes::Unchanged, 0, 0, larger}, // both stay as the last attach left them
         {fb::ConnectionParams::Writes::Forced, -1, 1, serverDefault},
     };
     for (const Case &c : cases) {
