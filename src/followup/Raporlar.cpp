@@ -67,7 +67,7 @@ QString joinOf(bool tested) { return tested ? u"INNER JOIN"_s : u"LEFT OUTER JOI
 
 // orderTested and lineTested: whether the WHERE clause tests the order's (S) or the order
 // line's (L) columns in the order kinds.
-Statement statementOf(ReportKind kind, bool orderTested = false, bool lineTested = false)
+Statement statementOf(ReportKind kind, bool orderTested, bool lineTested)
 {
     switch (kind) {
     case ReportKind::Quotations:

@@ -149,9 +149,10 @@ QIcon calendarIcon()
     return QIcon(pm);
 }
 
-} // namespace
-
+// Lookups longer than this are not measured item by item for the box's width.
 constexpr int kMeasuredLookupRows = 1000;
+
+} // namespace
 
 void fillLookupCombo(QComboBox *combo, kv::Dataset *lookup, const QString &keyField,
                      const QStringList &shownFields)

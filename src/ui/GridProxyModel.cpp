@@ -742,28 +742,19 @@ QList<QPair<QString, double>> GridProxyModel::sumsOver(int column, int per, int 
     if (column < 0 || column >= sourceColumns())
         return out;
     const std::vector<double> &k = numberCache(column);
-    if (per < 0) {
-        double sum = 0;
-        bool any = false;
-        for (int i = begin; i < end; ++i) {
-            const double v = k[static_cast<size_t>(m_shown[static_cast<size_t>(i)])];
-            any = true;
-            if (!std::isnan(v))
-                sum += v;
-        }
-        if (any)
-            out.append({QString(), sum});
-        return out;
-    }
     // Summed per distinct value of the other column by its id, with one text made per id
-    // rather than per row: a footer over a million lines stays a short pause.
-    collationCache(per);
-    const std::vector<int> &ids = m_distinct[static_cast<size_t>(per)].ofRow;
+    // rather than per row: a footer over a million lines stays a short pause. Without that
+    // column every row has id 0.
+    const std::vector<int> *ids = nullptr;
+    if (per >= 0) {
+        collationCache(per);
+        ids = &m_distinct[static_cast<size_t>(per)].ofRow;
+    }
     std::vector<double> sums;
     std::vector<int> firstRow;
     for (int i = begin; i < end; ++i) {
         const int s = m_shown[static_cast<size_t>(i)];
-        const size_t id = static_cast<size_t>(ids[static_cast<size_t>(s)]);
+        const size_t id = ids ? static_cast<size_t>((*ids)[static_cast<size_t>(s)]) : 0;
         if (id >= sums.size()) {
             sums.resize(id + 1, 0.0);
             firstRow.resize(id + 1, -1);
@@ -777,7 +768,7 @@ QList<QPair<QString, double>> GridProxyModel::sumsOver(int column, int per, int 
     for (size_t id = 0; id < sums.size(); ++id) {
         if (firstRow[id] < 0)
             continue;
-        const QString key = displayText(firstRow[id], per);
+        const QString key = per >= 0 ? displayText(firstRow[id], per) : QString();
         auto it = slot.find(key);
         if (it == slot.end()) {
             it = slot.insert(key, out.size());
@@ -902,15 +893,12 @@ void GridProxyModel::primeKeyCaches() const
     columns.push_back(m_sortColumn);
     // Sums kept apart per value of another column: their numbers and that column's ids too,
     // so the footers after the last row cost a pass over the rows, not a read of every value.
-    std::vector<int> summed;
     for (int c = 0; c < sourceColumns(); ++c)
         if (const QString &per = columnOptions(c).sumPer; !per.isEmpty()) {
-            summed.push_back(c);
-            columns.push_back(columnOf(per));
-        }
-    for (const int c : summed)
-        if (c >= 0 && c < sourceColumns())
             numberCache(c);
+            if (const int p = columnOf(per); p >= 0)
+                collationCache(p);
+        }
     for (const int c : columns) {
         if (c < 0 || c >= sourceColumns())
             continue;
