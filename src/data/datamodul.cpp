@@ -1,10 +1,7 @@
 #include "data/datamodul.h"
 
-#include "data/SchemaScript.h"
+#include "data/CompanySchema.h"
 #include "data/TriggerSwitch.h"
-
-#include <QRegularExpression>
-#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -231,6 +228,7 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                            "LEFT OUTER JOIN STOK_GRUP G ON S.GRUP_ID = G.PR_ID "
                            "LEFT OUTER JOIN DOVIZ D ON TS.PARA_BIRIMI = D.KOD"_s);
     Tbl_Raporlar = make(u"Tbl_Raporlar"_s, IBTransaction1, {});
+    Tbl_Teklif_Sec = make(u"Tbl_Teklif_Sec"_s, IBTransaction1, {});
     Tbl_Analiz = make(u"Tbl_Analiz"_s, IBTransaction, {});
     // The long lists show their first screenful at once and read the rest in the background.
     for (Dataset *d : {Tbl_Teklif_Liste, Tbl_Siparis_Liste, Tbl_Raporlar})
@@ -363,38 +361,13 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
 {
     disconnect();
     IBDatabase.attach(params);
+    try {
+        upgradeCompanySchema(IBDatabase);
+    } catch (...) {
+        disconnect();
+        throw;
+    }
     IBDatabase.loadStoredColumns(IBTransaction);
-    addMissingIndexes();
-}
-
-void TFrm_DataModule::addMissingIndexes()
-{
-    static const QRegularExpression created(
-        u"\\bCREATE\\s+(?:(?:UNIQUE|ASC|ASCENDING|DESC|DESCENDING)\\s+)*INDEX\\s+([A-Z0-9_$]+)\\s+ON\\b"_s,
-        QRegularExpression::CaseInsensitiveOption);
-    QSet<QString> existing;
-    {
-        fb::Statement st(IBDatabase, IBTransaction, u"SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES"_s);
-        st.open();
-        while (st.fetch())
-            existing.insert(st.value(0).toString());
-    }
-    for (const QString &statement : splitSqlScript(companySchemaScript())) {
-        const QRegularExpressionMatch m = created.match(statement);
-        if (!m.hasMatch() || existing.contains(m.captured(1).toUpper()))
-            continue;
-        fb::Transaction tr(IBDatabase);
-        try {
-            fb::executeImmediate(tr, statement);
-            tr.commit();
-        } catch (const fb::Error &) {
-            // Another user's open work on the table: the next start adds it.
-            try {
-                tr.rollback();
-            } catch (const fb::Error &) {
-            }
-        }
-    }
 }
 
 void TFrm_DataModule::abandonConnection()

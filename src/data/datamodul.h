@@ -101,6 +101,8 @@ public:
     Dataset *Tbl_Sablon;
     Dataset *Tbl_Rapor;
     Dataset *Tbl_Raporlar;
+    // The quotation lines an order takes over ("Tekliften Ekle"): apart from the report lists.
+    Dataset *Tbl_Teklif_Sec;
     Dataset *Tbl_Analiz;
 
     // Scratch objects: every use replaces the statement text first.
@@ -164,8 +166,6 @@ Q_SIGNALS:
     void reconnected();
 
 private:
-    // A database made by an older version gets the indexes added since.
-    void addMissingIndexes();
     void abandonConnection();
     Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
                   const QString &generator = {}, const QString &key = QStringLiteral("ID"));

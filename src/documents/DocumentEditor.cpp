@@ -739,10 +739,10 @@ void DocumentEditor::onFieldEdited(const QString &f)
             m_customerBefore = m_ds->value(u"CARI_KART_ID"_s);
             updateNotesMarker();
         } else if (f == u"PARA_BIRIMI"_s) {
-            m_lines->currencyChanged();
+            m_lines->currencyChanged(this);
             applyStyles();
         } else if (f == u"UYGULANAN_KUR"_s) {
-            m_lines->rateChanged();
+            m_lines->rateChanged(this);
         } else if (f == u"TARIH"_s) {
             m_lines->dateChanged();
         } else if (f == u"DIP_ISKONTO_ORANI"_s || f == u"DIP_ISKONTO"_s) {

@@ -1,6 +1,7 @@
 #include "documents/DocumentLines.h"
 
 #include "data/Dataset.h"
+#include "data/Currency.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "masterdata/LineTarget.h"
@@ -263,11 +264,12 @@ void DocumentLines::customerChanged()
     });
 }
 
-void DocumentLines::rateChanged()
+void DocumentLines::rateChanged(QWidget *parent)
 {
     postHeader();
-    const QVariant rate = m_header->value(u"UYGULANAN_KUR"_s);
-    forEachLine([&] { m_lines->setValue(m_names.rateField, rate); });
+    if (!rateKnownForLines(parent))
+        return;
+    convertLines();
 }
 
 void DocumentLines::dateChanged()
@@ -279,15 +281,59 @@ void DocumentLines::dateChanged()
     repostCurrentLine();
 }
 
-void DocumentLines::currencyChanged()
+void DocumentLines::currencyChanged(QWidget *parent)
 {
+    // The header's post looks the new currency's rate up (the local currency's is 1).
     if (m_header->isEditing())
         m_header->post();
     m_header->refreshRow();
     postHeader();
-    // Every line converts into the document's currency, so every line learns the new one.
+    if (!rateKnownForLines(parent))
+        return;
+    convertLines();
+}
+
+bool DocumentLines::rateKnownForLines(QWidget *parent)
+{
+    const QString currency = m_header->value(u"PARA_BIRIMI"_s).toString().trimmed();
+    const QVariant rate = m_header->value(u"UYGULANAN_KUR"_s);
+    if (!hasLines() || isLocalCurrency(currency) || (!rate.isNull() && rate.toDouble() > 0))
+        return true;
+    bool foreign = false;
+    const int col = m_lines->fieldIndex(u"PARA_BIRIMI"_s);
+    for (int r = 0; r < m_lines->rowCount() && !foreign; ++r) {
+        const QString c = m_lines->valueAt(r, col).toString().trimmed();
+        foreign = !c.isEmpty() && c != currency;
+    }
+    if (!foreign)
+        return true;
+    // The lines still carry the document's currency and rate they were converted with.
+    const QVariant oldCurrency = m_lines->valueAt(0, m_lines->fieldIndex(m_names.currencyField));
+    const QVariant oldRate = m_lines->valueAt(0, m_lines->fieldIndex(m_names.rateField));
+    m_header->edit();
+    m_header->setValue(u"PARA_BIRIMI"_s, oldCurrency);
+    m_header->setValue(u"UYGULANAN_KUR"_s, oldRate);
+    m_header->post();
+    m_header->refreshRow();
+    ui::Dialogs::instance().message(
+        parent, u"Uyarı"_s,
+        u"%1 kuru bilinmiyor. Satırların fiyatları kursuz çevrilemeyeceği için belgenin para birimi ve kuru "
+        "değiştirilmedi. Önce \"Uygulanan Kur\" alanına ya da \"Döviz Kuru Girişi\" penceresine %1 kurunu girin."_s
+            .arg(currency.isEmpty() ? u"Para biriminin"_s : currency),
+        ui::Icon::Warning);
+    return false;
+}
+
+void DocumentLines::convertLines()
+{
+    // Every line converts into the document's currency at its rate, so every line
+    // learns both.
     const QVariant currency = m_header->value(u"PARA_BIRIMI"_s);
-    forEachLine([&] { m_lines->setValue(m_names.currencyField, currency); });
+    const QVariant rate = m_header->value(u"UYGULANAN_KUR"_s);
+    forEachLine([&] {
+        m_lines->setValue(m_names.currencyField, currency);
+        m_lines->setValue(m_names.rateField, rate);
+    });
 }
 
 void DocumentLines::headerInputChanged(HeaderInput input)

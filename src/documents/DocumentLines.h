@@ -56,9 +56,11 @@ public:
 
     // Header reactions: post the header, then write the header's value into every line.
     void customerChanged();
-    void rateChanged();
+    // The document's rate or currency: every line converts (docs/hesaplamalar.md). Without
+    // a rate for lines in other currencies nothing is converted and the header goes back.
+    void rateChanged(QWidget *parent);
     void dateChanged();
-    void currencyChanged();
+    void currencyChanged(QWidget *parent);
     // The ISLEM sequence after the document discount, rounding or cost extras changed.
     enum class HeaderInput
     {
@@ -70,6 +72,8 @@ public:
 
 
 private:
+    bool rateKnownForLines(QWidget *parent);
+    void convertLines();
     void postHeader();
     void forEachLine(const std::function<void()> &change);
     void repostCurrentLine();

@@ -1,8 +1,10 @@
 #include "documents/Teklif_Sec.h"
 
 #include "app/Application.h"
+#include "data/Currency.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
+#include "fb/Error.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Icons.h"
@@ -64,6 +66,29 @@ std::function<QString(const QVariant &)> number(const QString &pattern)
 
 } // namespace
 
+QVariant TFrm_Teklif_Sec::transferredPrice(const QVariant &price, const QString &fromCurrency, const QVariant &fromRate,
+                                           const QString &toCurrency, const QVariant &toRate)
+{
+    // The same currency: the price as it is. Another: through TL at the two documents'
+    // applied rates, never without a rate.
+    if (price.isNull() || fromCurrency.trimmed() == toCurrency.trimmed() || fromCurrency.trimmed().isEmpty()
+        || toCurrency.trimmed().isEmpty())
+        return price;
+    const auto rateOf = [](const QString &currency, const QVariant &rate) {
+        return isLocalCurrency(currency) ? 1.0 : (rate.isNull() ? 0.0 : rate.toDouble());
+    };
+    const double from = rateOf(fromCurrency, fromRate);
+    const double to = rateOf(toCurrency, toRate);
+    if (from <= 0 || to <= 0) {
+        const QString missing = from <= 0 ? fromCurrency.trimmed() : toCurrency.trimmed();
+        throw fb::Error(u"%1 kuru bilinmiyor: %2 teklifin fiyatı %3 siparişe kursuz çevrilemez. %4 "
+                        "belgenin \"Uygulanan Kur\" alanını doldurun."_s.arg(
+                            missing, fromCurrency.trimmed(), toCurrency.trimmed(),
+                            from <= 0 ? u"Önce teklifin"_s : u"Önce siparişin"_s));
+    }
+    return price.toDouble() * from / to;
+}
+
 TFrm_Teklif_Sec::TFrm_Teklif_Sec(QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"TFrm_Teklif_Sec"_s);
@@ -71,7 +96,7 @@ TFrm_Teklif_Sec::TFrm_Teklif_Sec(QWidget *parent) : QDialog(parent)
     resize(980, 520);
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(kLayout);
-    m_grid->setDataset(dm()->Tbl_Raporlar);
+    m_grid->setDataset(dm()->Tbl_Teklif_Sec);
     ui::GridColumn durum = col(u"TEKLIF_SON_DURUM"_s, u"Son Durum"_s, 120);
     durum.icon = [](const QVariant &v) { return ui::quotationStatusIcon(v.toString()); };
     const auto money = number(u",0.00 ;-,0.00 "_s);
@@ -123,7 +148,7 @@ TFrm_Teklif_Sec::TFrm_Teklif_Sec(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     Application::guarded([] {
-        Dataset *list = dm()->Tbl_Raporlar;
+        Dataset *list = dm()->Tbl_Teklif_Sec;
         list->close();
         list->setSelectSql(selectSql());
         list->setParam(u"P4"_s, dm()->Tbl_Siparis->value(u"CARI_KART_ID"_s));
@@ -134,7 +159,7 @@ TFrm_Teklif_Sec::TFrm_Teklif_Sec(QWidget *parent) : QDialog(parent)
 
 TFrm_Teklif_Sec::~TFrm_Teklif_Sec()
 {
-    Application::guarded([] { dm()->Tbl_Raporlar->close(); });
+    Application::guarded([] { dm()->Tbl_Teklif_Sec->close(); });
 }
 
 void TFrm_Teklif_Sec::showEvent(QShowEvent *event)
@@ -158,7 +183,7 @@ void TFrm_Teklif_Sec::done(int r)
 void TFrm_Teklif_Sec::transfer(int row, const std::function<void()> &whileOff, bool reread)
 {
     TFrm_DataModule *d = dm();
-    Dataset *from = d->Tbl_Raporlar;
+    Dataset *from = d->Tbl_Teklif_Sec;
     Dataset *order = d->Tbl_Siparis;
     Dataset *lines = d->Tbl_Siparis_Satir;
     const auto source = [&](const QString &f) { return from->valueAt(row, from->fieldIndex(f)); };
@@ -166,6 +191,9 @@ void TFrm_Teklif_Sec::transfer(int row, const std::function<void()> &whileOff, b
         order->post();
     if (lines->isEditing())
         lines->post();
+    const QVariant price = transferredPrice(source(u"BIRIM_FIYAT"_s), source(u"TEKLIF_PARA_BIRIMI"_s).toString(),
+                                            source(u"TEKLIF_KUR"_s), order->value(u"PARA_BIRIMI"_s).toString(),
+                                            order->value(u"UYGULANAN_KUR"_s));
     // 1. The keys, so that the line gets its place and its product.
     lines->last();
     lines->append();
@@ -185,14 +213,7 @@ void TFrm_Teklif_Sec::transfer(int row, const std::function<void()> &whileOff, b
         for (const QString &f : kCopied)
             lines->setValue(f, source(f));
         lines->setValue(u"SIPARIS_STOK_FIYAT"_s, source(u"TEKLIF_STOK_FIYAT"_s));
-        // The unit price is in the quotation's currency: taken over at the two documents'
-        // rates, so that an order in another currency does not read it as its own.
-        const double orderRate = order->value(u"UYGULANAN_KUR"_s).toDouble();
-        const QVariant price = source(u"BIRIM_FIYAT"_s);
-        const QVariant quoteRate = source(u"TEKLIF_KUR"_s);
-        lines->setValue(u"BIRIM_FIYAT"_s, price.isNull() || quoteRate.isNull() || orderRate == 0
-                                              ? price
-                                              : QVariant(price.toDouble() * quoteRate.toDouble() / orderRate));
+        lines->setValue(u"BIRIM_FIYAT"_s, price);
         lines->post();
         if (whileOff)
             whileOff();

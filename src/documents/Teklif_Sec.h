@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariant>
 #include <functional>
 
 namespace kv {
@@ -22,7 +23,11 @@ public:
 
     ui::DataGrid *grid() const { return m_grid; }
 
-    // One quotation line (a row of Tbl_Raporlar) into the open order, as the order's last
+    // A quotation line's unit price in the order's currency: unchanged in the same
+    // currency, else through TL at both documents' rates; refused without a rate.
+    static QVariant transferredPrice(const QVariant &price, const QString &fromCurrency, const QVariant &fromRate,
+                                     const QString &toCurrency, const QVariant &toRate);
+    // One quotation line (a row of Tbl_Teklif_Sec) into the open order, as the order's last
     // line; whileOff runs while the order-line computations are off for this connection.
     static void transfer(int row, const std::function<void()> &whileOff = {}, bool reread = true);
     // Several rows in their order, the order re-read once at the end; step is told of

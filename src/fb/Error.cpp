@@ -154,6 +154,7 @@ Error Error::fromStatus(const Firebird::IStatus *status)
     std::set<intptr_t> codes;
     QStringList names;
     long first = 0;
+    intptr_t lastCode = 0;
     const intptr_t *v = status->getErrors();
     while (v && *v != isc_arg_end) {
         const intptr_t kind = v[0];
@@ -162,11 +163,13 @@ Error Error::fromStatus(const Firebird::IStatus *status)
             if (first == 0)
                 first = static_cast<long>(value);
             codes.insert(value);
+            lastCode = value;
         } else if (kind == isc_arg_string || kind == isc_arg_interpreted) {
-            if (value)
+            // "At procedure ... line ...": the server's text keeps it, a sentence never does.
+            if (value && lastCode != isc_stack_trace)
                 appendNames(names, QString::fromUtf8(reinterpret_cast<const char *>(value)));
         } else if (kind == isc_arg_cstring) {
-            if (v[2])
+            if (v[2] && lastCode != isc_stack_trace)
                 appendNames(names, QString::fromUtf8(reinterpret_cast<const char *>(v[2]), static_cast<int>(value)));
             v += 3;
             continue;

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "data/datamodul.h"
+#include "fb/Error.h"
 #include "fb/Statement.h"
 
 #include <QDate>
@@ -32,6 +33,9 @@ protected:
         exec(u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, BIRIM, KDV_ORANI, ISK_ORANI, SATIS_FIYAT, "
              "SATIS_FIYAT_DOVIZ, ALIS_FIYAT, ALIS_FIYAT_DOVIZ, BIRIM_AGIRLIK, ISCILIK_BIRIM_FIYAT) VALUES "
              "(1, 'LP-100', 'LED Projektör 100W', 'Adet', 20, 10, 100, 'USD', 75, 'USD', 2.5, 12.5)"_s);
+        exec(u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, BIRIM, KDV_ORANI, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, "
+             "ALIS_FIYAT, ALIS_FIYAT_DOVIZ) VALUES (2, 'KB-1', 'Kablo Kanalı', 'Metre', 20, 1247.40, 'TL', 900.90, 'TL')"_s);
+        exec(u"UPDATE TANIMLAR SET KUR_SEC = 2"_s);
         exec(u"INSERT INTO REHBER (ID, UNVANI) VALUES (1, 'Işık Elektrik')"_s);
         exec(u"INSERT INTO REHBER (ID, UNVANI) VALUES (2, 'Doğan Yapı')"_s);
         dm->IBTransaction.commitRetaining(); // other windows' transactions see the master data
@@ -260,13 +264,16 @@ TEST_F(Computations, BadInputGivesDefinedResults)
         EXPECT_FALSE(lines()->value(QString::fromLatin1(f)).isNull()) << f;
         EXPECT_EQ(lines()->value(QString::fromLatin1(f)).toDouble(), 0) << f;
     }
-    // A currency without any rate row: no rate is invented, the price stays unconverted.
+    // A currency without any rate row: no rate is invented, and a price in it is not
+    // converted 1:1 but refused.
     setLine(u"PARA_BIRIMI"_s, u"GBP"_s);
-    setLine(u"STOK_FIYAT"_s, 7.0);
     EXPECT_TRUE(lines()->value(u"KUR"_s).isNull());
-    EXPECT_DOUBLE_EQ(lines()->value(u"TEKLIF_STOK_FIYAT"_s).toDouble(), 7);
-    // A zero rate typed by hand and zero quantity divide nothing by zero.
-    setLine(u"KUR"_s, 0.0);
+    lines()->setValue(u"STOK_FIYAT"_s, 7.0);
+    EXPECT_THROW(lines()->post(), fb::Error);
+    lines()->cancel();
+    lines()->refreshRow();
+    EXPECT_TRUE(lines()->value(u"STOK_FIYAT"_s).isNull());
+    // Zero quantity divides nothing by zero.
     setLine(u"MIKTAR"_s, 0.0);
     EXPECT_DOUBLE_EQ(lines()->value(u"BIRIM_KAR"_s).toDouble(), 0);
     // Spreading over a document whose lines sum to zero.
@@ -304,6 +311,16 @@ TEST_F(Computations, OptionAmountAndCallProducts)
     opt->setValue(u"MIKTAR"_s, 3.0);
     opt->post();
     EXPECT_DOUBLE_EQ(opt->value(u"TUTAR"_s).toDouble(), 36.75);
+    // Without a typed price the product's own price and currency.
+    opt->append();
+    opt->setValue(u"TEKLIF_ID"_s, id);
+    opt->setValue(u"MIKTAR"_s, 2.0);
+    opt->post();
+    opt->setValue(u"STOK_KART_ID"_s, 1);
+    opt->post();
+    EXPECT_DOUBLE_EQ(opt->value(u"BIRIM_FIYAT"_s).toDouble(), 100);
+    EXPECT_EQ(opt->value(u"PARA_BIRIMI"_s).toString(), u"USD"_s);
+    EXPECT_DOUBLE_EQ(opt->value(u"TUTAR"_s).toDouble(), 200);
 
     kv::Dataset *call = dm->Tbl_Cagri;
     call->open();
@@ -369,7 +386,27 @@ TEST_F(Computations, DeliveriesSetQuantitiesAndStates)
     check({4, 6, "1", "1"}, "part delivered");
     deliver(first, 6);
     check({10, 0, "2", "1"}, "line delivered, other line open");
-    deliver(second, 3); // more than ordered
+    // More than the line waits for is refused, naming the line and its quantities.
+    try {
+        deliver(first, 1);
+        ADD_FAILURE() << "an over-delivery was taken";
+    } catch (const fb::Error &e) {
+        EXPECT_EQ(e.message(), u"Sipariş edilenden fazlası teslim edilemez: 1. satır için sipariş edilen 10, "
+                               "daha önce teslim edilen 10, bu teslimat 1."_s);
+    }
+    deliveries->cancel();
+    order->refreshRow();
+    olines->requery();
+    check({10, 0, "2", "1"}, "over-delivery refused");
+    try {
+        deliver(second, 2.5);
+        ADD_FAILURE() << "an over-delivery was taken";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.message().contains(u"2. satır"_s)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(u"bu teslimat 2,5."_s)) << e.message().toStdString();
+    }
+    deliveries->cancel();
+    deliver(second, 2);
     check({10, 0, "2", "2"}, "every line delivered");
     ASSERT_TRUE(deliveries->first());
     deliveries->remove();
@@ -381,6 +418,260 @@ TEST_F(Computations, DeliveriesSetQuantitiesAndStates)
     olines->setValue(u"MIKTAR"_s, 6.0);
     olines->post();
     check({6, 0, "2", "2"}, "quantity lowered to what was delivered");
+
+    // A line of no quantity waits for nothing: it and its order count as closed.
+    olines->append();
+    olines->setValue(u"SIPARIS_ID"_s, order->value(u"ID"_s));
+    olines->setValue(u"MIKTAR"_s, 0.0);
+    olines->post();
+    order->refreshRow();
+    EXPECT_EQ(olines->value(u"STATU"_s).toString(), u"2"_s);
+    EXPECT_EQ(order->value(u"STATU"_s).toString(), u"2"_s);
+}
+
+TEST_F(Computations, NewOrderIsDatedTodayAndWaiting)
+{
+    kv::Dataset *order = dm->Tbl_Siparis;
+    order->open();
+    order->append();
+    order->post();
+    fb::Statement today(dm->IBDatabase, dm->IBTransaction, u"SELECT CURRENT_DATE FROM RDB$DATABASE"_s);
+    today.executeSingleton();
+    EXPECT_EQ(order->value(u"TARIH"_s).toDate(), today.value(0).toDate());
+    EXPECT_EQ(order->value(u"KAPANDI"_s).toString(), u"1"_s);
+    EXPECT_EQ(order->value(u"STATU"_s).toString(), u"1"_s);
+}
+
+// The two document kinds share one price rule; each case runs on both.
+struct DocKind
+{
+    const char *name;
+    kv::Dataset *kv::TFrm_DataModule::*header;
+    kv::Dataset *kv::TFrm_DataModule::*lines;
+    QString docField, rateField, currencyField, listPriceField;
+    bool keepsCost;
+};
+
+const QList<DocKind> &docKinds()
+{
+    static const QList<DocKind> kinds = {
+        {"quotation", &kv::TFrm_DataModule::Tbl_Teklif, &kv::TFrm_DataModule::Tbl_Teklif_Satir, u"TEKLIF_ID"_s,
+         u"TEKLIF_KUR"_s, u"TEKLIF_PARA_BIRIMI"_s, u"TEKLIF_STOK_FIYAT"_s, true},
+        {"order", &kv::TFrm_DataModule::Tbl_Siparis, &kv::TFrm_DataModule::Tbl_Siparis_Satir, u"SIPARIS_ID"_s,
+         u"SIPARIS_KUR"_s, u"SIPARIS_PARA_BIRIMI"_s, u"SIPARIS_STOK_FIYAT"_s, false},
+    };
+    return kinds;
+}
+
+class DocumentMoney : public Computations
+{
+protected:
+    kv::Dataset *h(const DocKind &k) { return (*dm).*k.header; }
+    kv::Dataset *l(const DocKind &k) { return (*dm).*k.lines; }
+
+    // A header as a new document starts: currency given, rate left to the database
+    // unless one is given.
+    void newDoc(const DocKind &k, const QString &currency, const QVariant &rate = {},
+                const QDate &date = QDate(2024, 3, 5))
+    {
+        h(k)->open();
+        l(k)->open();
+        h(k)->append();
+        h(k)->setValue(u"TARIH"_s, date);
+        h(k)->setValue(u"PARA_BIRIMI"_s, currency);
+        if (rate.isValid())
+            h(k)->setValue(u"UYGULANAN_KUR"_s, rate);
+        h(k)->setValue(u"CARI_KART_ID"_s, 1);
+        h(k)->post();
+    }
+
+    void addLine(const DocKind &k, const QVariant &product)
+    {
+        l(k)->append();
+        l(k)->setValue(k.docField, h(k)->value(u"ID"_s));
+        l(k)->setValue(k.rateField, h(k)->value(u"UYGULANAN_KUR"_s));
+        l(k)->setValue(k.currencyField, h(k)->value(u"PARA_BIRIMI"_s));
+        l(k)->setValue(u"TARIH"_s, h(k)->value(u"TARIH"_s));
+        l(k)->setValue(u"MIKTAR"_s, 1.0);
+        l(k)->post();
+        if (product.isValid()) {
+            l(k)->setValue(u"STOK_KART_ID"_s, product);
+            l(k)->post();
+        }
+    }
+
+    // The header's rate or currency changed, then every line told, as the editors do.
+    void changeHeader(const DocKind &k, const QString &field, const QVariant &v)
+    {
+        h(k)->edit();
+        h(k)->setValue(field, v);
+        h(k)->post();
+        for (int r = 0; r < l(k)->rowCount(); ++r) {
+            l(k)->setCurrentRow(r);
+            l(k)->edit();
+            l(k)->setValue(k.currencyField, h(k)->value(u"PARA_BIRIMI"_s));
+            l(k)->setValue(k.rateField, h(k)->value(u"UYGULANAN_KUR"_s));
+            l(k)->post();
+        }
+    }
+
+    void setLineOf(const DocKind &k, const QString &field, const QVariant &v)
+    {
+        l(k)->setValue(field, v);
+        l(k)->post();
+    }
+
+    double raw(kv::Dataset *ds, const QString &field) { return ds->value(field).toDouble(); }
+};
+
+TEST_F(DocumentMoney, TypedPriceAndCostFollowRateAndCurrencyChanges)
+{
+    for (const DocKind &k : docKinds()) {
+        SCOPED_TRACE(k.name);
+        newDoc(k, u"EUR"_s, 50.0);
+        addLine(k, 2); // 1.247,40 TL, bought at 900,90 TL
+        EXPECT_NEAR(raw(l(k), k.listPriceField), 24.948, 1e-9);
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 24.948, 1e-9);
+        if (k.keepsCost) {
+            EXPECT_NEAR(raw(l(k), u"MALIYET_FIYAT"_s), 18.018, 1e-9);
+            EXPECT_NEAR(raw(l(k), u"BIRIM_KAR"_s), 6.93, 1e-9);
+        }
+        setLineOf(k, u"BIRIM_FIYAT"_s, 4000.0);
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 4000, 1e-9);
+
+        struct Step
+        {
+            const char *what;
+            QString field;
+            QVariant value;
+            double listPrice, price, cost, rate;
+        };
+        const QList<Step> steps = {
+            {"rate 50 -> 40", u"UYGULANAN_KUR"_s, 40.0, 31.185, 5000, 22.5225, 40},
+            {"rate typed again", u"UYGULANAN_KUR"_s, 40.0, 31.185, 5000, 22.5225, 40},
+            {"currency EUR -> TL", u"PARA_BIRIMI"_s, u"TL"_s, 1247.40, 200000, 900.90, 1},
+            {"currency TL -> USD, its rate looked up", u"PARA_BIRIMI"_s, u"USD"_s, 31.185, 5000, 22.5225, 40},
+        };
+        for (const Step &st : steps) {
+            SCOPED_TRACE(st.what);
+            changeHeader(k, st.field, st.value);
+            EXPECT_NEAR(raw(h(k), u"UYGULANAN_KUR"_s), st.rate, 1e-9);
+            l(k)->first();
+            EXPECT_NEAR(raw(l(k), k.listPriceField), st.listPrice, 1e-9);
+            EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), st.price, 1e-6);
+            EXPECT_NEAR(raw(l(k), u"TUTAR"_s), st.price, 1e-6);
+            if (k.keepsCost) {
+                EXPECT_NEAR(raw(l(k), u"MALIYET_FIYAT"_s), st.cost, 1e-9);
+                EXPECT_NEAR(raw(l(k), u"BIRIM_KAR"_s), st.price - st.cost, 1e-6);
+            }
+        }
+        h(k)->refreshRow();
+        EXPECT_NEAR(raw(h(k), u"TOPLAM"_s), 5000, 1e-6);
+        if (k.keepsCost)
+            EXPECT_NEAR(raw(h(k), u"TEKLIF_KAR"_s), 5000 - 22.5225, 1e-6);
+
+        // A product in the document's own currency keeps its price through a rate change.
+        changeHeader(k, u"PARA_BIRIMI"_s, u"EUR"_s); // 50 again
+        addLine(k, 1);                               // 100 USD at 40
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 80, 1e-9);
+        changeHeader(k, u"UYGULANAN_KUR"_s, 40.0);
+        l(k)->last();
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 100, 1e-9);
+        changeHeader(k, u"PARA_BIRIMI"_s, u"USD"_s);
+        l(k)->last();
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 100, 1e-9);
+        changeHeader(k, u"UYGULANAN_KUR"_s, 45.0);
+        l(k)->last();
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 100, 1e-9);
+    }
+}
+
+TEST_F(DocumentMoney, DocumentRateComesFromTheRateTable)
+{
+    struct Case
+    {
+        const char *what;
+        QString currency;
+        QDate date;
+        QVariant given;
+        QVariant expected;
+    };
+    const QList<Case> cases = {
+        {"EUR on its date", u"EUR"_s, QDate(2024, 3, 5), {}, 50.0},
+        {"USD before the newer rate", u"USD"_s, QDate(2024, 3, 5), {}, 40.0},
+        {"USD after the newer rate", u"USD"_s, QDate(2024, 3, 12), {}, 45.0},
+        {"a typed rate is kept", u"USD"_s, QDate(2024, 3, 12), 41.5, 41.5},
+        {"the lira is 1", u"TL"_s, QDate(2024, 3, 5), 7.0, 1.0},
+        {"no rate known", u"GBP"_s, QDate(2024, 3, 5), {}, QVariant()},
+    };
+    for (const DocKind &k : docKinds())
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(k.name) + ": " + c.what);
+            newDoc(k, c.currency, c.given, c.date);
+            EXPECT_EQ(h(k)->value(u"UYGULANAN_KUR"_s).isNull(), c.expected.isNull());
+            EXPECT_DOUBLE_EQ(raw(h(k), u"UYGULANAN_KUR"_s), c.expected.toDouble());
+        }
+
+    // A changed currency takes its own rate, not the one before it.
+    for (const DocKind &k : docKinds()) {
+        SCOPED_TRACE(k.name);
+        newDoc(k, u"EUR"_s);
+        for (const auto &[currency, rate] : {std::pair{u"USD"_s, QVariant(40.0)}, std::pair{u"GBP"_s, QVariant()},
+                                             std::pair{u"TL"_s, QVariant(1.0)}, std::pair{u"EUR"_s, QVariant(50.0)}}) {
+            h(k)->edit();
+            h(k)->setValue(u"PARA_BIRIMI"_s, currency);
+            h(k)->post();
+            EXPECT_EQ(h(k)->value(u"UYGULANAN_KUR"_s).isNull(), rate.isNull()) << currency.toStdString();
+            EXPECT_DOUBLE_EQ(raw(h(k), u"UYGULANAN_KUR"_s), rate.toDouble()) << currency.toStdString();
+        }
+    }
+}
+
+TEST_F(DocumentMoney, NothingIsConvertedWithoutARate)
+{
+    for (const DocKind &k : docKinds()) {
+        SCOPED_TRACE(k.name);
+        newDoc(k, u"GBP"_s); // no GBP rate anywhere
+        ASSERT_TRUE(h(k)->value(u"UYGULANAN_KUR"_s).isNull());
+        addLine(k, {});
+        // A lira product cannot enter a pound document at 1:1.
+        l(k)->setValue(u"STOK_KART_ID"_s, 2);
+        try {
+            l(k)->post();
+            ADD_FAILURE() << "a TL price was converted without a GBP rate";
+        } catch (const fb::Error &e) {
+            EXPECT_EQ(e.kind(), fb::Error::Kind::UserException);
+            EXPECT_TRUE(e.message().startsWith(u"GBP kuru bilinmiyor"_s)) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(u"Uygulanan Kur"_s)) << e.message().toStdString();
+        }
+        l(k)->cancel();
+        l(k)->refreshRow();
+        EXPECT_TRUE(l(k)->value(u"STOK_KART_ID"_s).isNull());
+        EXPECT_DOUBLE_EQ(raw(l(k), u"BIRIM_FIYAT"_s), 0);
+        // A price typed in the document's own currency needs no rate.
+        setLineOf(k, u"BIRIM_FIYAT"_s, 12.5);
+        EXPECT_DOUBLE_EQ(raw(l(k), u"TUTAR"_s), 12.5);
+        // Once the rate is given the product enters converted: 1.247,40 TL at 52 TL/GBP.
+        changeHeader(k, u"UYGULANAN_KUR"_s, 52.0);
+        l(k)->first();
+        setLineOf(k, u"STOK_KART_ID"_s, 2);
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 1247.40 / 52, 1e-9);
+    }
+    // A line in a currency without a rate, in a lira document: its list price is refused.
+    for (const DocKind &k : docKinds()) {
+        SCOPED_TRACE(k.name);
+        newDoc(k, u"TL"_s);
+        addLine(k, {});
+        l(k)->setValue(u"PARA_BIRIMI"_s, u"CHF"_s);
+        l(k)->setValue(u"STOK_FIYAT"_s, 7.0);
+        try {
+            l(k)->post();
+            ADD_FAILURE() << "a CHF price was converted without a CHF rate";
+        } catch (const fb::Error &e) {
+            EXPECT_TRUE(e.message().startsWith(u"CHF kuru bilinmiyor"_s)) << e.message().toStdString();
+        }
+        l(k)->cancel();
+    }
 }
 
 TEST_F(Computations, LastPriceIsTheLatestEarlierQuotationOfThisCustomerWithThisProduct)

@@ -546,22 +546,4 @@ TEST_F(DatasetTest, BackgroundReadKeepsOrderAndEveryRowOnce)
     EXPECT_EQ(list.rowCount(), 3001);
 }
 
-// A company database made before an index was added to the schema gets it when a
-// copy of the program connects.
-TEST_F(DatasetTest, ConnectingAddsIndexesAddedSince)
-{
-    auto indexExists = [&] {
-        fb::Statement st(dm->IBDatabase, dm->IBTransaction,
-                         u"SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_TEKLIF_TARIH_ID'"_s);
-        st.executeSingleton();
-        return st.value(0).toInt() == 1;
-    };
-    ASSERT_TRUE(indexExists());
-    fb::executeImmediate(dm->IBTransaction, u"DROP INDEX IX_TEKLIF_TARIH_ID"_s);
-    dm->IBTransaction.commit();
-    ASSERT_FALSE(indexExists());
-    dm->connectToPath(kvtest::embedded(path));
-    EXPECT_TRUE(indexExists());
-}
-
 } // namespace

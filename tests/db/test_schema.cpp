@@ -3,12 +3,15 @@
 
 #include "TestSupport.h"
 
+#include "data/CompanySchema.h"
+#include "data/SchemaScript.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -61,6 +64,97 @@ void expectSame(const QSet<QString> &expected, const QSet<QString> &actual)
     extra.sort();
     EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(u", "_s).toStdString();
     EXPECT_TRUE(extra.isEmpty()) << "not in the checklist: " << extra.join(u", "_s).toStdString();
+}
+
+// A company database made by the previous version of the schema, with a quotation in it.
+QString makeOlderCompanyDatabase(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(u"ESKI.FDB"_s);
+    QFile script(kvtest::sourceDir() + u"/tests/fixtures/schema/company_v1.sql"_s);
+    if (!script.open(QIODevice::ReadOnly))
+        throw std::runtime_error("older schema missing");
+    fb::Attachment att;
+    att.create(kvtest::embedded(path));
+    fb::Transaction tr(att);
+    kv::runSqlScript(tr, QString::fromUtf8(script.readAll()));
+    kv::runSqlScript(tr, kv::companyDefaultsScript());
+    fb::executeImmediate(tr, u"INSERT INTO TEKLIF (ID, EVRAK_NO, PARA_BIRIMI, UYGULANAN_KUR) VALUES (7, 'T-7', 'TL', 1)"_s);
+    fb::executeImmediate(tr, u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, MIKTAR, BIRIM_FIYAT) VALUES (1, 7, 2, 10)"_s);
+    tr.commit();
+    att.detach();
+    return path;
+}
+
+TEST(Schema, OlderCompanyDatabaseIsUpgradedOnceWhenNobodyElseIsConnected)
+{
+    kvtest::TempFolder tmp;
+    const QString path = makeOlderCompanyDatabase(tmp.path());
+    {
+        fb::Attachment att;
+        att.attach(kvtest::embedded(path));
+        ASSERT_EQ(kv::companySchemaVersionOf(att), 1);
+        ASSERT_GT(kv::companySchemaVersion(), 1);
+    }
+
+    // Someone else is working in it: refused with a sentence, nothing changed.
+    {
+        fb::Attachment other;
+        other.attach(kvtest::embedded(path));
+        kv::TFrm_DataModule dm;
+        try {
+            dm.connectToPath(kvtest::embedded(path));
+            ADD_FAILURE() << "upgraded under another user";
+        } catch (const fb::Error &e) {
+            EXPECT_TRUE(e.message().contains(u"başka kimse bağlı değilken"_s)) << e.message().toStdString();
+        }
+        EXPECT_FALSE(dm.IBDatabase.isAttached());
+        EXPECT_EQ(kv::companySchemaVersionOf(other), 1);
+    }
+
+    // Alone: brought to the program's schema, the data kept.
+    kv::TFrm_DataModule dm;
+    dm.connectToPath(kvtest::embedded(path));
+    EXPECT_EQ(kv::companySchemaVersionOf(dm.IBDatabase), kv::companySchemaVersion());
+    EXPECT_FALSE(kv::upgradeCompanySchema(dm.IBDatabase)); // once
+    fb::Statement st(dm.IBDatabase, dm.IBTransaction,
+                     u"SELECT T.EVRAK_NO, T.TOPLAM, S.TUTAR FROM TEKLIF T JOIN TEKLIF_SATIR S ON S.TEKLIF_ID = T.ID"_s);
+    ASSERT_TRUE(st.executeSingleton());
+    EXPECT_EQ(st.value(0).toString(), u"T-7"_s);
+    EXPECT_DOUBLE_EQ(st.value(2).toDouble(), 20);
+    // The new computations are in place: a line of no quantity counts as delivered.
+    fb::executeImmediate(dm.IBTransaction, u"INSERT INTO SIPARIS (ID) VALUES (1)"_s);
+    fb::executeImmediate(dm.IBTransaction,
+                         u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR) VALUES (1, 1, 0)"_s);
+    fb::Statement state(dm.IBDatabase, dm.IBTransaction, u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 1"_s);
+    ASSERT_TRUE(state.executeSingleton());
+    EXPECT_EQ(state.value(0).toString(), u"2"_s);
+    dm.disconnect();
+    // ... and its tables, columns and generators are those of a new database.
+    expectSame(readChecklist(u"company.txt"_s), readSchema(path));
+}
+
+// A database made before an index was added gets it with the upgrade.
+TEST(Schema, UpgradeAddsMissingColumnsAndIndexes)
+{
+    kvtest::TempFolder tmp;
+    const QString path = makeOlderCompanyDatabase(tmp.path());
+    {
+        fb::Attachment att;
+        att.attach(kvtest::embedded(path));
+        fb::Transaction tr(att);
+        fb::executeImmediate(tr, u"DROP INDEX IX_TEKLIF_TARIH_ID"_s);
+        fb::executeImmediate(tr, u"ALTER TABLE SIPARIS_TESLIMAT DROP NAKLIYE_FIRMASI"_s);
+        tr.commit();
+    }
+    kv::TFrm_DataModule dm;
+    dm.connectToPath(kvtest::embedded(path));
+    fb::Statement st(dm.IBDatabase, dm.IBTransaction,
+                     u"SELECT (SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_TEKLIF_TARIH_ID'), "
+                     "(SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'SIPARIS_TESLIMAT' "
+                     "AND RDB$FIELD_NAME = 'NAKLIYE_FIRMASI') FROM RDB$DATABASE"_s);
+    ASSERT_TRUE(st.executeSingleton());
+    EXPECT_EQ(st.value(0).toInt(), 1);
+    EXPECT_EQ(st.value(1).toInt(), 1);
 }
 
 TEST(Schema, RegistryMatchesTheChecklist)

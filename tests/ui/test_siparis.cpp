@@ -307,7 +307,7 @@ private Q_SLOTS:
                 auto *w = qobject_cast<kv::TFrm_Teklif_Sec *>(d);
                 if (!w)
                     return 0;
-                kv::Dataset *rows = kv::Frm_DataModule->Tbl_Raporlar;
+                kv::Dataset *rows = kv::Frm_DataModule->Tbl_Teklif_Sec;
                 for (int r = 0; r < rows->rowCount(); ++r)
                     offered << rows->valueAt(r, rows->fieldIndex(u"ID"_s)).toString();
                 w->seciliAktar();
@@ -337,6 +337,57 @@ private Q_SLOTS:
         QCOMPARE(s.committed(u"SELECT TOPLAM FROM SIPARIS WHERE ID = 502"_s).toDouble(), 10.0);
         QVERIFY(own(u"SELECT RDB$GET_CONTEXT('USER_SESSION', 'KV_OFF_T_SIPARIS_SATIR_BU') FROM RDB$DATABASE"_s).isNull());
         QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toInt(), 0); // "&Vazgeç"
+    }
+
+    // The quotation's price is the order's own when both are in one currency; another
+    // currency goes through TL at both rates; a missing rate converts nothing.
+    void transferConvertsOnlyBetweenCurrencies()
+    {
+        struct Case
+        {
+            const char *what;
+            QString currency;
+            QVariant rate;
+            double factor; // order price = quotation price × factor; 0: refused
+        };
+        const QList<Case> cases = {
+            {"same currency, another rate", u"EUR"_s, 55.0, 1.0},
+            {"another currency", u"USD"_s, 40.0, 50.0 / 40.0},
+            {"the lira", u"TL"_s, 1.0, 50.0},
+            {"another currency without a rate", u"GBP"_s, QVariant(), 0},
+        };
+        for (const Case &c : cases) {
+            Session s;
+            s.sql(u"DELETE FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s);
+            s.sql(u"UPDATE SIPARIS SET PARA_BIRIMI = '%1', UYGULANAN_KUR = %2 WHERE ID = 501"_s.arg(
+                c.currency, c.rate.isNull() ? u"NULL"_s : c.rate.toString()));
+            const double quoted = s.committed(u"SELECT BIRIM_FIYAT FROM TEKLIF_SATIR WHERE ID = 411"_s).toDouble();
+            QVERIFY(quoted > 0);
+            // The report window's list keeps its own statement through the transfer.
+            kv::Dataset *reports = kv::Frm_DataModule->Tbl_Raporlar;
+            reports->close();
+            reports->setSelectSql(u"SELECT ID, EVRAK_NO FROM SIPARIS"_s);
+            reports->open();
+            inOrder(false, [&](kv::TFrm_Siparis *e) {
+                kvtest::s_other = [&](QDialog *d) -> int {
+                    if (auto *w = qobject_cast<kv::TFrm_Teklif_Sec *>(d))
+                        w->seciliAktar();
+                    return 0;
+                };
+                e->tekliftenEkle();
+                const QVariant price = own(u"SELECT BIRIM_FIYAT FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s);
+                if (c.factor == 0) {
+                    QVERIFY2(price.isNull(), c.what);
+                    QVERIFY(s.dialogs.last());
+                    QVERIFY2(s.dialogs.last()->text.startsWith(u"GBP kuru bilinmiyor"_s),
+                             qPrintable(s.dialogs.last()->text));
+                } else {
+                    QVERIFY2(qAbs(price.toDouble() - quoted * c.factor) < 1e-9, c.what);
+                }
+            });
+            QCOMPARE(reports->selectSql(), u"SELECT ID, EVRAK_NO FROM SIPARIS"_s);
+            QVERIFY(reports->isActive());
+        }
     }
 };
 

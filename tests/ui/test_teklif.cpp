@@ -979,6 +979,41 @@ private Q_SLOTS:
         });
     }
 
+    // A currency without a known rate: the lines are not converted 1:1, the header goes back.
+    void currencyWithoutARateConvertsNothing()
+    {
+        Session s;
+        editExisting([&](kv::TFrm_Teklif *e) {
+            e->bosSatirEkle();
+            const QString setPrice = u"UPDATE TEKLIF_SATIR SET PARA_BIRIMI = 'TL', STOK_FIYAT = 100 WHERE TEKLIF_ID = 401"_s;
+            kv::Frm_DataModule->Tbl_Tmp->setSql(setPrice);
+            kv::Frm_DataModule->Tbl_Tmp->execute();
+            kv::Frm_DataModule->Tbl_Teklif_Satir->requery();
+            const QVariant before = own(u"SELECT BIRIM_FIYAT FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s);
+            QVERIFY(qAbs(before.toDouble() - 2.0) < 1e-9); // 100 TL at 50
+            auto *combo = qobject_cast<QComboBox *>(e->field(u"PARA_BIRIMI"_s));
+            QVERIFY(combo);
+            const QAbstractItemModel *list = combo->model();
+            combo->showPopup();
+            QAbstractItemView *popup = combo->view();
+            QTRY_VERIFY(popup->isVisible());
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(list->index(3, 0)).center());
+            QVERIFY(s.dialogs.last());
+            QVERIFY2(s.dialogs.last()->text.startsWith(u"GBP kuru bilinmiyor."_s), qPrintable(s.dialogs.last()->text));
+            QCOMPARE(own(u"SELECT PARA_BIRIMI FROM TEKLIF WHERE ID = 401"_s).toString(), u"EUR"_s);
+            QCOMPARE(own(u"SELECT UYGULANAN_KUR FROM TEKLIF WHERE ID = 401"_s).toDouble(), 50.0);
+            QCOMPARE(combo->currentText(), u"EUR"_s);
+            QCOMPARE(own(u"SELECT BIRIM_FIYAT FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s), before);
+            // USD has a rate: taken, and the line converted through TL.
+            combo->showPopup();
+            QTRY_VERIFY(popup->isVisible());
+            QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(list->index(1, 0)).center());
+            QCOMPARE(own(u"SELECT UYGULANAN_KUR FROM TEKLIF WHERE ID = 401"_s).toDouble(), 40.0);
+            QVERIFY(qAbs(own(u"SELECT BIRIM_FIYAT FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s).toDouble() - 2.5) < 1e-9);
+            e->vazgec();
+        });
+    }
+
     void emptyNumbersStayEmpty_data()
     {
         QTest::addColumn<QString>("field");

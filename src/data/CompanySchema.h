@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+namespace fb {
+class Attachment;
+}
+
+namespace kv {
+
+// The version of company.sql built into the program (its P_SEMA_SURUMU).
+int companySchemaVersion();
+
+// The version a company database was made with or brought to: 1 for a database
+// older than the version mark.
+int companySchemaVersionOf(fb::Attachment &att);
+
+// Brings a company database made by an earlier version up to the program's schema,
+// once and in one transaction: missing generators, exceptions, tables, columns and
+// indexes are added, every procedure and trigger of the script is made anew. Refuses
+// with a Turkish sentence while another connection uses the database, so that nobody
+// works on it half-upgraded. Returns whether anything was done.
+bool upgradeCompanySchema(fb::Attachment &att);
+
+} // namespace kv
