@@ -403,8 +403,11 @@ private Q_SLOTS:
         QCOMPARE(grid->footerText(orders ? u"KAPANDI"_s : u"TEKLIF_SON_DURUM"_s), QString::number(count));
         QCOMPARE(grid->footerText(u"GENEL_TOPLAM"_s), sum);
         QCOMPARE(grid->footerLines(), int(sum.count(u';')) + 1);
-        if (const QString shot = qEnvironmentVariable("KV_LISTE_SCREENSHOT"); !shot.isEmpty())
+        // With KV_LISTE_SCREENSHOT set ("%1": the case), the window is written there as a picture.
+        if (const QString shot = qEnvironmentVariable("KV_LISTE_SCREENSHOT"); !shot.isEmpty()) {
+            QCoreApplication::processEvents(); // the footer's new height laid out
             w.grab().save(shot.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+        }
     }
 
     // A copy keeps the lines' delivered quantities and states but takes no delivery along.
