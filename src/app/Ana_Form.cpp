@@ -272,6 +272,7 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     Column tutar = col(u"GENEL_TOPLAM"_s, u"Teklif Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight);
     tutar.footer = ui::GridFooter::Sum;
     tutar.footerFormat = u",0.00"_s;
+    tutar.sumPer = u"PARA_BIRIMI"_s; // amounts of different currencies are never added
     Column revize = col(u"REVIZYON_ID"_s, u"Revize"_s, 50, [](const QVariant &) { return QString(); }, kCenter);
     revize.icon = [](const QVariant &v) { return v.toLongLong() > 0 ? ui::revisionIcon() : QIcon(); };
     grid->setColumns({
@@ -516,6 +517,7 @@ QWidget *TFrm_Ana_Form::buildOrderPage()
     Column tutar = col(u"GENEL_TOPLAM"_s, u"Sipariş Tutarı"_s, 110, numberText(u",0.00 ;-,0.00 "_s), kRight);
     tutar.footer = ui::GridFooter::Sum;
     tutar.footerFormat = u",0.00"_s;
+    tutar.sumPer = u"PARA_BIRIMI"_s;
     grid->setColumns({
         col(u"GUN"_s, u"Gün"_s, 40, {}, kCenter),
         col(u"AY"_s, u"Ay"_s, 40, {}, kCenter),

@@ -58,6 +58,7 @@ DeliveryPage::DeliveryPage(QWidget *parent) : QWidget(parent)
     }
     // A changed quantity is posted by the grid; the database recomputes the line.
     connect(dm()->Tbl_Siparis_Teslimat, &Dataset::posted, this, [this] {
+        m_unsaved = true;
         if (!m_writing && isVisible())
             QMetaObject::invokeMethod(this, [this] { Application::guarded([this] { rereadAll(); }); },
                                       Qt::QueuedConnection);
@@ -201,6 +202,7 @@ void DeliveryPage::seciliIptal()
     const QScopedValueRollback<bool> writing(m_writing, true);
     Application::guarded([&] {
         d->remove();
+        m_unsaved = true;
         rereadAll();
     });
 }
@@ -220,6 +222,7 @@ void DeliveryPage::tumunuIptal()
         while (!d->isEmpty()) {
             d->first();
             d->remove();
+            m_unsaved = true;
         }
         rereadAll();
     });

@@ -28,6 +28,8 @@ public:
     // The open lines again (each time the tab is shown).
     void reread();
     void close();
+    // Deliveries written or cancelled in this opening of the editor, not yet saved.
+    bool hasUnsavedChanges() const { return m_unsaved; }
 
 public Q_SLOTS:
     void seciliTeslimEt();   // "Seçili Ürünü\r\nTeslim Et"
@@ -49,6 +51,7 @@ private:
     ui::DataGrid *m_deliveryGrid;
     QList<QPushButton *> m_changing;
     bool m_writing = false; // our own posts re-read once, at the end
+    bool m_unsaved = false;
 };
 
 } // namespace kv

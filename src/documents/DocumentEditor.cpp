@@ -717,6 +717,8 @@ void DocumentEditor::kaydet()
 
 void DocumentEditor::vazgec()
 {
+    if (m_mode != View && !mayDiscard())
+        return;
     Application::guarded([&] {
         for (Dataset *d : std::as_const(m_kind.saved))
             if (d->isActive() && d->isEditing())

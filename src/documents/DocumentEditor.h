@@ -174,6 +174,8 @@ protected:
     virtual void showing() {}
     virtual void viewing() {}
     virtual void closing() {}
+    // Before "&Vazgeç" rolls back: false keeps the editor open (the user chose to stay).
+    virtual bool mayDiscard() { return true; }
     virtual void headerEdited(const QString &) {} // a field the shared reactions leave alone
     virtual void headerRefreshed() {}             // after any header edit was posted
     virtual void lineChanged() {}

@@ -36,6 +36,8 @@ QList<TFrm_Fiyat_Doviz::Row> TFrm_Fiyat_Doviz::rows(double documentRate, double 
         const double dvalis = kur->isEmpty() ? 0.0 : kur->value(u"DVALIS"_s).toDouble();
         // The buying rate, whatever rate kind the documents use; missing or 0 counts as 1.
         row.kur = dvalis == 0.0 ? 1.0 : dvalis;
+        if (dvalis != 0.0)
+            row.tarih = kur->value(u"TARIH"_s).toDate();
         row.dovizFiyat = (documentRate / row.kur) * price;
         row.dovizTutar = (documentRate / row.kur) * amount;
         out << row;
@@ -47,6 +49,34 @@ QList<TFrm_Fiyat_Doviz::Row> TFrm_Fiyat_Doviz::rows(double documentRate, double 
     return out;
 }
 
+QString TFrm_Fiyat_Doviz::rateCaption(const QList<Row> &rows)
+{
+    const auto local = [](const QString &code) {
+        const QString c = code.trimmed().toUpper();
+        return c == u"TL"_s || c == u"TRY"_s || c == u"YTL"_s;
+    };
+    QList<QDate> days;
+    bool missing = false;
+    for (const Row &r : rows) {
+        if (r.tarih.isValid()) {
+            if (!days.contains(r.tarih))
+                days << r.tarih;
+        } else if (!local(r.doviz)) {
+            missing = true;
+        }
+    }
+    QString text = u"Kurlar: her dövizin kayıtlı en son Merkez Bankası döviz alış kuru"_s;
+    if (days.size() == 1)
+        text += u", %1 tarihli."_s.arg(days.first().toString(u"dd.MM.yyyy"_s));
+    else if (days.size() > 1)
+        text += u"; tarihleri \"Kur Tarihi\" sütununda."_s;
+    else
+        text += u'.';
+    if (missing)
+        text += u" Kuru kayıtlı olmayan döviz 1 kurla gösterilir."_s;
+    return text;
+}
+
 TFrm_Fiyat_Doviz::TFrm_Fiyat_Doviz(Kind kind, QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"TFrm_Fiyat_Doviz"_s);
@@ -55,9 +85,12 @@ TFrm_Fiyat_Doviz::TFrm_Fiyat_Doviz(Kind kind, QWidget *parent) : QDialog(parent)
                         : u"Diğer Döviz Cinsinden Teklif Toplam Fiyat Bilgisi"_s);
     auto *band = new QLabel(line ? u"Döviz Ürün/Hizmet Fiyat Bilgisi :"_s : u"Döviz Teklif Toplam Fiyat Bilgisi :"_s, this);
     band->setStyleSheet(u"background: #2b2b2b; color: white; font-weight: bold; font-size: 16px; padding: 6px;"_s);
-    m_table = new QTableWidget(0, 4, this);
-    m_table->setHorizontalHeaderLabels(
-        {u"Döviz"_s, u"Kur"_s, line ? u"Birim Fiyat"_s : u"Toplam"_s, line ? u"Satır Toplam"_s : u"Genel Toplam"_s});
+    m_rateNote = new QLabel(this);
+    m_rateNote->setObjectName(u"kurBilgisi"_s);
+    m_rateNote->setWordWrap(true);
+    m_table = new QTableWidget(0, 5, this);
+    m_table->setHorizontalHeaderLabels({u"Döviz"_s, u"Kur"_s, line ? u"Birim Fiyat"_s : u"Toplam"_s,
+                                        line ? u"Satır Toplam"_s : u"Genel Toplam"_s, u"Kur Tarihi"_s});
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
@@ -82,7 +115,9 @@ TFrm_Fiyat_Doviz::TFrm_Fiyat_Doviz(Kind kind, QWidget *parent) : QDialog(parent)
         const Row &row = rows[r];
         const auto cell = [&](int c, const QString &text, const QColor &colour = {}) {
             auto *item = new QTableWidgetItem(text);
-            if (c > 0)
+            if (c == 4)
+                item->setTextAlignment(Qt::AlignCenter);
+            else if (c > 0)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (colour.isValid()) {
                 item->setForeground(colour);
@@ -96,7 +131,9 @@ TFrm_Fiyat_Doviz::TFrm_Fiyat_Doviz(Kind kind, QWidget *parent) : QDialog(parent)
         cell(1, formatNumber(row.kur, u",0.000000 ;-,0.000000 "_s));
         cell(2, money.display(row.dovizFiyat), QColor(0x80, 0, 0));
         cell(3, money.display(row.dovizTutar), QColor(0, 0, 0x80));
+        cell(4, row.tarih.isValid() ? row.tarih.toString(u"dd.MM.yyyy"_s) : QString());
     }
+    m_rateNote->setText(rateCaption(rows));
     m_count->setText(formatNumber(rows.size(), u",0"_s));
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(m_count);
@@ -104,9 +141,10 @@ TFrm_Fiyat_Doviz::TFrm_Fiyat_Doviz(Kind kind, QWidget *parent) : QDialog(parent)
     bottom->addWidget(close);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(band);
+    layout->addWidget(m_rateNote);
     layout->addWidget(m_table, 1);
     layout->addLayout(bottom);
-    resize(560, 360);
+    resize(640, 380);
 }
 
 } // namespace kv

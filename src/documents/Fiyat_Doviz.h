@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -25,6 +26,7 @@ public:
     {
         QString doviz;
         double kur = 1;
+        QDate tarih; // the rate's date; invalid when the currency has no usable rate
         double dovizFiyat = 0;
         double dovizTutar = 0;
     };
@@ -35,10 +37,14 @@ public:
     // document's rate, then divided by each currency's latest buying rate (1 when it
     // has none, or 0). Division first; nothing rounded.
     static QList<Row> rows(double documentRate, double price, double amount);
+    // The caption above the table: which rates convert, and of which day.
+    static QString rateCaption(const QList<Row> &rows);
     QTableWidget *table() const { return m_table; }
+    QLabel *rateNote() const { return m_rateNote; }
 
 private:
     QTableWidget *m_table;
+    QLabel *m_rateNote;
     QLabel *m_count;
 };
 

@@ -182,6 +182,19 @@ void TFrm_Siparis::viewing() { m_delivery->setReadOnly(true); }
 
 void TFrm_Siparis::closing() { m_delivery->close(); }
 
+bool TFrm_Siparis::mayDiscard()
+{
+    // A delivery stands for goods that left: losing one by accident is asked about, as
+    // the delivery page asks before it cancels one.
+    if (!m_delivery->hasUnsavedChanges())
+        return true;
+    return ui::Dialogs::instance().question(
+        this, u"Dikkat"_s,
+        u"Teslimatlarda kaydedilmemiş değişiklikler var. Vazgeçerseniz bu değişiklikler geri alınır. "
+        "Vazgeçmek istiyor musunuz?"_s,
+        ui::Icon::Warning);
+}
+
 void TFrm_Siparis::tabShown(QWidget *page)
 {
     if (page == m_delivery)

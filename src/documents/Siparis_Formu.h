@@ -23,6 +23,7 @@ public Q_SLOTS:
 protected:
     void viewing() override;
     void closing() override;
+    bool mayDiscard() override;
     void tabShown(QWidget *page) override;
 
 private:

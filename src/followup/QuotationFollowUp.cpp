@@ -56,7 +56,8 @@ QList<ui::GridColumn> columns(bool reminders)
         {.field = u"PARA_BIRIMI"_s, .caption = u"Para Birimi"_s, .width = 70, .band = GridBand::Right,
          .alignment = center},
         {.field = u"GENEL_TOPLAM"_s, .caption = u"Teklif Tutarı"_s, .width = 110, .band = GridBand::Right,
-         .format = pattern(u",0.00 ;-,0.00 "_s), .footer = ui::GridFooter::Sum, .footerFormat = u",0.00"_s},
+         .format = pattern(u",0.00 ;-,0.00 "_s), .footer = ui::GridFooter::Sum, .footerFormat = u",0.00"_s,
+         .sumPer = u"PARA_BIRIMI"_s},
     };
     if (reminders)
         cols.insert(1, {.field = u"HATIRLATMA"_s, .caption = u"Hatırlatma"_s, .width = 85, .band = GridBand::Left,

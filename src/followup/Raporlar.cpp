@@ -97,9 +97,11 @@ Statement statementOf(ReportKind kind, bool orderTested, bool lineTested)
                       "LEFT OUTER JOIN REHBER R ON R.ID = L.CARI_KART_ID"_s.arg(joinOf(orderTested)),
                 {}, u"S.SATIS_TEMSILCISI"_s, u"S.CARI_KART_ID"_s, u"L.STOK_KART_ID"_s};
     case ReportKind::Deliveries:
-        // One row per delivery; the delivered line's own columns beside it.
+        // One row per delivery; the delivered line's own columns beside it, and the delivery's
+        // share of the line total (in the order's currency), which the list can sum.
         return {u"SELECT X.TARIH AS TESLIM_TARIH, X.MIKTAR AS TESLIM_EDILEN, X.EVRAK_NO AS TESLIM_NO, X.PLAKA, "
-                "X.SOFOR_ADI, X.TEL, X.NAKLIYE_FIRMASI, X.SAAT AS TESLIM_SAAT, X.ID AS TESLIMAT_ID, L.*, "_s
+                "X.SOFOR_ADI, X.TEL, X.NAKLIYE_FIRMASI, X.SAAT AS TESLIM_SAAT, X.ID AS TESLIMAT_ID, "
+                "X.MIKTAR * L.SATIR_TOPLAM / NULLIF(L.MIKTAR, 0) AS TESLIM_EDILEN_TUTAR, L.*, "_s
                     + kOrderOfLine + u", D.DOVIZ_SIMGE, "_s + kCustomer
                     + u" FROM SIPARIS_TESLIMAT X %1 SIPARIS_SATIR L ON L.ID = X.SIPARIS_SATIR_ID "
                       "%2 SIPARIS S ON S.ID = L.SIPARIS_ID "
@@ -273,8 +275,12 @@ QList<GridColumn> orderLineColumns(bool deliveries)
          << money(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s) << money(u"TUTAR"_s, u"Tutar"_s);
     for (int n = 1; n <= 4; ++n)
         cols << number(u"ISK_%1"_s.arg(n), u"İsk.%1"_s.arg(n), u",0"_s);
+    // Line totals are in the order's currency, which the line carries. The delivery list sums
+    // each delivery's share instead: a line delivered in three parts is three of its rows.
+    const GridColumn lineTotal = money(u"SATIR_TOPLAM"_s, u"Satır Toplam"_s);
     cols << number(u"KDV_ORANI"_s, u"Kdv Oranı"_s, u",0"_s, 65) << money(u"KDV_MATRAH"_s, u"Kdv Matrah"_s)
-         << money(u"SATIR_TOPLAM"_s, u"Satır Toplam"_s) << small(u"SIPARIS_PARA_BIRIMI"_s, u"Para Birimi"_s, 70);
+         << (deliveries ? lineTotal : withFooter(lineTotal, GridFooter::Sum, u",0.00"_s, u"SIPARIS_PARA_BIRIMI"_s))
+         << small(u"SIPARIS_PARA_BIRIMI"_s, u"Para Birimi"_s, 70);
     if (deliveries)
         cols << date(u"TESLIM_TARIH"_s, u"Teslim Tarihi"_s)
              << GridColumn{.field = u"TESLIM_SAAT"_s, .caption = u"Teslim Saati"_s, .width = 70,
@@ -282,6 +288,8 @@ QList<GridColumn> orderLineColumns(bool deliveries)
              << text(u"TESLIM_NO"_s, u"Teslimat Evrak No"_s, 110)
              << GridColumn{.field = u"TESLIM_EDILEN"_s, .caption = u"Teslim Edilen Miktar"_s, .width = 110,
                            .format = ui::quantityFormat()}
+             << withFooter(money(u"TESLIM_EDILEN_TUTAR"_s, u"Teslim Edilen Tutar"_s, 110), GridFooter::Sum,
+                           u",0.00"_s, u"SIPARIS_PARA_BIRIMI"_s)
              << text(u"PLAKA"_s, u"Plaka"_s, 80) << text(u"SOFOR_ADI"_s, u"Şoför Adı"_s, 120)
              << text(u"TEL"_s, u"Şoför Tel"_s, 100) << text(u"NAKLIYE_FIRMASI"_s, u"Nakliye Firması"_s, 140);
     for (const auto &[field, caption] : QList<QPair<QString, QString>>{{u"MIKTAR"_s, u"Miktar"_s},

@@ -5,12 +5,14 @@
 #include "FollowUpSession.h"
 #include "QuotationSession.h"
 
+#include "app/UyariAcilis.h"
 #include "documents/Teklif_Formu.h"
 #include "followup/Hatirlatma.h"
 #include "followup/Onayi_Gelen.h"
 #include "ui/DataGrid.h"
 
 #include <QTabBar>
+#include <QTabWidget>
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +23,8 @@ kv::TFrm_DataModule *dm() { return kv::Frm_DataModule; }
 const QDate kToday(2030, 6, 12);
 
 // Quotations whose reminder and validity dates both lie `offset` days from today; T-401
-// of the session has neither. Three carry lines, so that their totals differ.
+// of the session (EUR, no lines) has neither. Three carry lines, so that their totals
+// differ, in three currencies.
 QStringList quotations()
 {
     struct Q
@@ -33,12 +36,14 @@ QStringList quotations()
         QString rep;
         int revision;
         double amount;
+        QString currency = u"TL"_s;
+        double rate = 1;
     };
     const QString admin = u"Sistem Yöneticisi"_s, ayse = u"Ayşe Demir"_s;
     const QList<Q> rows = {
         {410, u"T-0"_s, 0, u"BEKLEMEDE"_s, admin, 0, 100},
-        {411, u"T-Dün"_s, -1, u"ONAYLANDI"_s, ayse, 0, 250},
-        {412, u"T-7"_s, 7, u"GÖNDERİLDİ"_s, ayse, 0, 40},
+        {411, u"T-Dün"_s, -1, u"ONAYLANDI"_s, ayse, 0, 250, u"EUR"_s, 50},
+        {412, u"T-7"_s, 7, u"GÖNDERİLDİ"_s, ayse, 0, 40, u"USD"_s, 40},
         {413, u"T-8"_s, 8, u"BEKLEMEDE"_s, admin, 0, 0},
         {414, u"T-Yarın"_s, 1, u"BEKLEMEDE"_s, ayse, 0, 0},
         {415, u"T-Arşiv"_s, 0, u"BEKLEMEDE"_s, ayse, 1, 0},
@@ -51,14 +56,18 @@ QStringList quotations()
         const QString day = kToday.addDays(q.offset).toString(Qt::ISODate);
         sql << u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, "
                "UYGULANAN_KUR, TEKLIF_SON_DURUM, SATIS_TEMSILCISI, ANIMSAT, HATIRLATMA, GECERLILIK_TARIHI) VALUES "
-               "(%1, 1, %2, '%3', '%4', 2, 'TL', 1, '%5', '%6', 'True', '%4', '%4')"_s.arg(q.id)
+               "(%1, 1, %2, '%3', '%4', 2, '%5', %6, '%7', '%8', 'True', '%4', '%4')"_s.arg(q.id)
                    .arg(q.revision)
-                   .arg(q.number, day, q.status, q.rep);
+                   .arg(q.number, day, q.currency)
+                   .arg(q.rate)
+                   .arg(q.status, q.rep);
         if (q.amount > 0)
             sql << u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, KDV_ORANI, TEKLIF_KUR, "
-                   "TEKLIF_PARA_BIRIMI) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), %1, 'Hizmet', 1, %2, 0, 1, 'TL')"_s
+                   "TEKLIF_PARA_BIRIMI) VALUES (GEN_ID(GEN_TEKLIF_SATIR_ID, 1), %1, 'Hizmet', 1, %2, 0, %3, '%4')"_s
                        .arg(q.id)
-                       .arg(q.amount);
+                       .arg(q.amount)
+                       .arg(q.rate)
+                       .arg(q.currency);
     }
     return sql;
 }
@@ -94,8 +103,8 @@ class TestHatirlatma : public QObject
 private Q_SLOTS:
     void initTestCase() { kvtest::createProgram(this); }
 
-    // Which quotations each tab keeps, for both lists and each kind of user. The footer
-    // of "Tekliflerin Tümü" sums what the user sees.
+    // Which quotations each tab keeps, for both lists and each kind of user. The amount
+    // footer sums what the user sees, each currency apart.
     void tabs_data()
     {
         QTest::addColumn<bool>("reminders");
@@ -112,14 +121,14 @@ private Q_SLOTS:
         QTest::newRow("reminders, week") << true << admin << int(T::BirHaftalik)
                                          << QStringList{u"T-0"_s, u"T-7"_s, u"T-Ertelendi"_s, u"T-Kabul"_s,
                                                         u"T-Yarın"_s, u"T-İptal"_s}
-                                         << QString();
+                                         << u"100,00 TL; 40,00 USD"_s;
         QTest::newRow("reminders, overdue") << true << admin << int(T::SuresiGecenler) << QStringList{u"T-Dün"_s}
-                                            << QString();
+                                            << u"250,00 EUR"_s;
         QTest::newRow("reminders, all") << true << admin << int(T::Tumu)
                                         << QStringList{u"T-0"_s,      u"T-401"_s, u"T-7"_s,       u"T-8"_s,
                                                        u"T-Dün"_s,    u"T-Ertelendi"_s, u"T-Kabul"_s,
                                                        u"T-Yarın"_s, u"T-İptal"_s}
-                                        << u"390,00"_s;
+                                        << u"250,00 EUR; 100,00 TL; 40,00 USD"_s;
         QTest::newRow("validity, today") << false << admin << int(T::BuGun) << QStringList{u"T-0"_s} << QString();
         QTest::newRow("validity, tomorrow") << false << admin << int(T::Yarin) << QStringList{u"T-Yarın"_s}
                                             << QString();
@@ -130,21 +139,22 @@ private Q_SLOTS:
         QTest::newRow("validity, all") << false << admin << int(T::Tumu)
                                        << QStringList{u"T-0"_s, u"T-401"_s, u"T-7"_s, u"T-8"_s, u"T-Dün"_s,
                                                       u"T-Yarın"_s}
-                                       << u"390,00"_s;
+                                       << u"250,00 EUR; 100,00 TL; 40,00 USD"_s;
         QTest::newRow("ordinary user, reminders, today") << true << u"ayse"_s << int(T::BuGun)
                                                          << QStringList{u"T-Kabul"_s} << QString();
         QTest::newRow("ordinary user, reminders, all")
             << true << u"ayse"_s << int(T::Tumu)
             << QStringList{u"T-401"_s, u"T-7"_s, u"T-Dün"_s, u"T-Ertelendi"_s, u"T-Kabul"_s, u"T-Yarın"_s}
-            << u"290,00"_s;
+            << u"250,00 EUR; 0,00 TL; 40,00 USD"_s;
         QTest::newRow("ordinary user, validity, week")
             << false << u"ayse"_s << int(T::BirHaftalik) << QStringList{u"T-7"_s, u"T-Yarın"_s} << QString();
         QTest::newRow("ordinary user, validity, all")
             << false << u"ayse"_s << int(T::Tumu) << QStringList{u"T-401"_s, u"T-7"_s, u"T-Dün"_s, u"T-Yarın"_s}
-            << u"290,00"_s;
+            << u"250,00 EUR; 0,00 TL; 40,00 USD"_s;
         QTest::newRow("user without flag, validity, all")
             << false << u"misafir"_s << int(T::Tumu)
-            << QStringList{u"T-0"_s, u"T-401"_s, u"T-7"_s, u"T-8"_s, u"T-Dün"_s, u"T-Yarın"_s} << u"390,00"_s;
+            << QStringList{u"T-0"_s, u"T-401"_s, u"T-7"_s, u"T-8"_s, u"T-Dün"_s, u"T-Yarın"_s}
+            << u"250,00 EUR; 100,00 TL; 40,00 USD"_s;
     }
     void tabs()
     {
@@ -166,11 +176,41 @@ private Q_SLOTS:
         QCOMPARE(listed(list), sorted(expected));
         QCOMPARE(w->grid()->rowCount(), expected.size());
         QCOMPARE(w->grid()->footerText(u"TEKLIF_SON_DURUM"_s), QString::number(expected.size()));
-        if (!sum.isEmpty())
+        if (!sum.isEmpty()) {
             QCOMPARE(w->grid()->footerText(u"GENEL_TOPLAM"_s), sum);
+            QCOMPARE(w->grid()->footerLines(), int(sum.count(u';')) + 1);
+        }
         QVERIFY(s.dialogs.records.isEmpty());
         w->close();
         QVERIFY(!list->isActive());
+    }
+
+    // The warnings window's two quotation pages sum their amounts per currency, one line
+    // each, as the lists do on their own.
+    void warningsWindowSumsPerCurrency()
+    {
+        Session s;
+        QStringList sums;
+        QList<int> lines;
+        kvtest::withWindow<kv::TFrm_Uyari>(
+            [] {
+                kv::TFrm_Uyari w;
+                kv::ui::ModalOpener::exec(&w);
+            },
+            [&](kv::TFrm_Uyari *w) {
+                for (int page = 0; page < 2; ++page) {
+                    w->pages()->setCurrentIndex(page);
+                    auto *list = qobject_cast<kv::QuotationFollowUp *>(w->hosted(w->pages()->tabText(page)));
+                    QVERIFY(list);
+                    list->setTab(kv::QuotationFollowUp::Tumu);
+                    sums << list->grid()->footerText(u"GENEL_TOPLAM"_s);
+                    lines << list->grid()->footerLines();
+                }
+                w->accept();
+            });
+        const QString all = u"250,00 EUR; 100,00 TL; 40,00 USD"_s;
+        QCOMPARE(sums, QStringList({all, all}));
+        QCOMPARE(lines, QList<int>({3, 3}));
     }
 
     // The reminder list is read when it is made, the validity list when it is shown;

@@ -237,13 +237,16 @@ private Q_SLOTS:
         QTest::newRow("orders, ordinary") << u"ayse"_s << ReportKind::Orders << QList<int>{602} << u"KAPANDI"_s
                                           << u"GENEL_TOPLAM"_s << u"7,20 EUR"_s << 0;
         QTest::newRow("order lines, admin") << u"yonetici"_s << ReportKind::OrderLines << QList<int>{611, 612, 621}
-                                            << u"STOK_ADI"_s << QString() << QString() << 2;
+                                            << u"STOK_ADI"_s << u"SATIR_TOPLAM"_s << u"7,20 EUR; 1.230,00 TL"_s << 2;
         QTest::newRow("order lines, ordinary") << u"ayse"_s << ReportKind::OrderLines << QList<int>{621}
-                                               << u"STOK_ADI"_s << QString() << QString() << 0;
+                                               << u"STOK_ADI"_s << u"SATIR_TOPLAM"_s << u"7,20 EUR"_s << 0;
+        // What each delivery delivered of its line's total: 4, 3 and 3 of 10 (1.200 TL) and 1 of
+        // 3 (7,20 EUR); the line total itself would count once per delivery.
         QTest::newRow("deliveries, admin") << u"yonetici"_s << ReportKind::Deliveries
-                                           << QList<int>{631, 632, 633, 634} << u"STOK_ADI"_s << QString() << QString() << 3;
+                                           << QList<int>{631, 632, 633, 634} << u"STOK_ADI"_s
+                                           << u"TESLIM_EDILEN_TUTAR"_s << u"2,40 EUR; 1.200,00 TL"_s << 3;
         QTest::newRow("deliveries, ordinary") << u"ayse"_s << ReportKind::Deliveries << QList<int>{634}
-                                              << u"STOK_ADI"_s << QString() << QString() << 0;
+                                              << u"STOK_ADI"_s << u"TESLIM_EDILEN_TUTAR"_s << u"2,40 EUR"_s << 0;
     }
     void representativeFilterInEveryKind()
     {
@@ -358,6 +361,9 @@ private Q_SLOTS:
         QCOMPARE(ofLine611, 3);
         QCOMPARE(w.grid()->cellText(rowOf(ReportKind::Deliveries, 631), u"TESLIM_NO"_s), u"IRS-1"_s);
         QCOMPARE(w.grid()->cellText(rowOf(ReportKind::Deliveries, 631), u"TESLIM_EDILEN"_s), u"4,00 "_s);
+        QVERIFY(w.grid()->isColumnVisible(u"TESLIM_EDILEN_TUTAR"_s));
+        QCOMPARE(w.grid()->columnCaption(u"TESLIM_EDILEN_TUTAR"_s), u"Teslim Edilen Tutar"_s);
+        QCOMPARE(w.grid()->footerText(u"SATIR_TOPLAM"_s), QString()); // a line's total, once per delivery
         QCOMPARE(w.grid()->cellText(rowOf(ReportKind::Deliveries, 631), u"TESLIM_TARIH"_s), u"07.03.2026"_s);
     }
 

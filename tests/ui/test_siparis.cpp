@@ -50,6 +50,46 @@ const QStringList kOrders = {
     "TEKLIF_PARA_BIRIMI) VALUES (421, 402, '2026-02-01', 1, 201, 7, 50, 'EUR')"_s,
 };
 
+// What "&Vazgeç" asks when deliveries were changed.
+const QString kDropDeliveries = u"Teslimatlarda kaydedilmemiş değişiklikler var. Vazgeçerseniz bu değişiklikler "
+                                "geri alınır. Vazgeçmek istiyor musunuz?"_s;
+
+// Documents of one line each (no product, no VAT), so that a document's amount is its
+// line's: the main lists' footers are summed from these.
+struct OneLineDocument
+{
+    bool order;
+    int id;
+    QString status;
+    QString currency;
+    double rate;
+    double amount;
+};
+
+QStringList oneLineDocuments(const QList<OneLineDocument> &docs)
+{
+    QStringList sql;
+    for (const OneLineDocument &d : docs) {
+        const QString table = d.order ? u"SIPARIS"_s : u"TEKLIF"_s;
+        // A quotation's current version: REVIZYON 0.
+        const QString status = d.order ? u"KAPANDI"_s : u"REVIZYON, TEKLIF_SON_DURUM"_s;
+        sql << u"INSERT INTO %1 (ID, ISLEM_TIPI, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, %2) "
+               "VALUES (%3, 1, '%4-%3', '2026-03-10', 2, '%5', %6, %7'%8')"_s.arg(table, status)
+                   .arg(d.id)
+                   .arg(d.order ? u"S"_s : u"T"_s, d.currency)
+                   .arg(d.rate)
+                   .arg(d.order ? QString() : u"0, "_s, d.status);
+        sql << u"INSERT INTO %1_SATIR (ID, %1_ID, TARIH, STOK_ADI, MIKTAR, BIRIM_FIYAT, KDV_ORANI, %1_KUR, "
+               "%1_PARA_BIRIMI) VALUES (GEN_ID(GEN_%1_SATIR_ID, 1), %2, '2026-03-10', 'Hizmet', 1, %3, 0, %4, '%5')"_s
+                   .arg(table)
+                   .arg(d.id)
+                   .arg(d.amount)
+                   .arg(d.rate)
+                   .arg(d.currency);
+    }
+    return sql;
+}
+
 QPushButton *button(QWidget *w, const QString &name)
 {
     auto *b = w->findChild<QPushButton *>(name);
@@ -173,7 +213,9 @@ private Q_SLOTS:
             QVERIFY(s.said(u"Bilgi"_s, u"İşlem gören kayıt silinemez !"_s, kv::ui::Icon::Information));
             QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501"_s).toInt(), 3);
 
+            s.dialogs.answers = {true};
             e->vazgec();
+            QVERIFY(s.said(u"Dikkat"_s, kDropDeliveries, kv::ui::Icon::Warning));
         });
         QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT"_s).toInt(), 0);
         QCOMPARE(own(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT"_s).toInt(), 0);
@@ -247,15 +289,140 @@ private Q_SLOTS:
         QCOMPARE(shown, listed);
     }
 
+    // "&Vazgeç" after deliveries were made, cancelled or changed asks first: "No" keeps the
+    // editor and every delivery, "Yes" undoes them. Without such a change it closes at once.
+    void vazgecAsksBeforeDroppingDeliveries_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("nothing changed") << QString();
+        QTest::newRow("a line delivered") << u"deliver"_s;
+        QTest::newRow("a saved delivery cancelled") << u"cancel"_s;
+        QTest::newRow("a delivered quantity typed") << u"quantity"_s;
+    }
+    void vazgecAsksBeforeDroppingDeliveries()
+    {
+        QFETCH(QString, change);
+        Session s;
+        s.sql(u"INSERT INTO SIPARIS_TESLIMAT (ID, SIPARIS_ID, SIPARIS_SATIR_ID, STOK_ADI, MIKTAR, TARIH) "
+              "VALUES (GEN_ID(GEN_SIPARIS_TESLIMAT_ID, 1), 501, 512, 'Kablo', 1, '2026-03-04')"_s);
+        const QString deliveries = u"SELECT COUNT(*) || ' / ' || COALESCE(SUM(MIKTAR), 0) FROM SIPARIS_TESLIMAT"_s;
+        kvtest::s_other = fillDelivery;
+        QString before, changed, whileStaying;
+        bool stayed = false;
+        const int result = inOrder(false, [&](kv::TFrm_Siparis *e) {
+            kv::DeliveryPage *p = e->deliveryPage();
+            e->tabs()->setCurrentWidget(p);
+            before = own(deliveries).toString();
+            kv::Dataset *d = kv::Frm_DataModule->Tbl_Siparis_Teslimat;
+            if (change == u"deliver"_s) {
+                QVERIFY(p->openLines()->locate(u"ID"_s, 511));
+                p->seciliTeslimEt();
+            } else if (change == u"cancel"_s) {
+                QVERIFY(d->locate(u"SIPARIS_SATIR_ID"_s, 512));
+                s.dialogs.answers = {true};
+                p->seciliIptal();
+            } else if (change == u"quantity"_s) {
+                QVERIFY(d->locate(u"SIPARIS_SATIR_ID"_s, 512));
+                d->edit();
+                d->setValue(u"MIKTAR"_s, 2.0);
+                d->post();
+            }
+            changed = own(deliveries).toString();
+            s.dialogs.records.clear();
+            s.dialogs.answers = {false};
+            e->vazgec();
+            stayed = e->isVisible();
+            whileStaying = own(deliveries).toString();
+            if (stayed) {
+                s.dialogs.answers = {true};
+                e->vazgec();
+            }
+        });
+        QCOMPARE(result, int(QDialog::Rejected));
+        const bool asks = !change.isEmpty();
+        QCOMPARE(changed != before, asks);
+        QCOMPARE(stayed, asks);
+        QCOMPARE(whileStaying, changed);
+        QCOMPARE(s.dialogs.texts(), asks ? QStringList(2, kDropDeliveries) : QStringList());
+        if (asks)
+            QVERIFY(s.said(u"Dikkat"_s, kDropDeliveries, kv::ui::Icon::Warning));
+        QCOMPARE(own(deliveries).toString(), before);
+        QCOMPARE(s.committed(deliveries).toString(), before);
+    }
+
+    // The main lists' amount footers: one sum per currency, one line each, never a sum of
+    // amounts in different currencies; the count is shared.
+    void mainListFootersSumPerCurrency_data()
+    {
+        QTest::addColumn<bool>("orders");
+        QTest::addColumn<QString>("node");
+        QTest::addColumn<QString>("currencyFilter");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<int>("count");
+        QTest::newRow("orders in three currencies") << true << u"Sevkiyatta"_s << QString()
+                                                    << u"40,00 EUR; 1.250,50 TL; 300,00 USD"_s << 3;
+        QTest::newRow("orders in one currency") << true << u"Tamamlandı"_s << QString() << u"75,25 EUR"_s << 2;
+        QTest::newRow("orders, filter row") << true << u"Sevkiyatta"_s << u"USD"_s << u"300,00 USD"_s << 1;
+        QTest::newRow("quotations in two currencies") << false << u"Gönderilen"_s << QString()
+                                                      << u"980,00 TL; 12,50 USD"_s << 2;
+        QTest::newRow("quotations in one currency") << false << u"Onaylanan"_s << QString() << u"10,00 EUR"_s << 2;
+    }
+    void mainListFootersSumPerCurrency()
+    {
+        QFETCH(bool, orders);
+        QFETCH(QString, node);
+        QFETCH(QString, currencyFilter);
+        QFETCH(QString, sum);
+        QFETCH(int, count);
+        Session s;
+        for (const QString &sql : oneLineDocuments({
+                 {true, 531, u"5"_s, u"TL"_s, 1, 1250.5},
+                 {true, 532, u"5"_s, u"USD"_s, 40, 300},
+                 {true, 533, u"5"_s, u"EUR"_s, 50, 40},
+                 {true, 534, u"6"_s, u"EUR"_s, 50, 60},
+                 {true, 535, u"6"_s, u"EUR"_s, 50, 15.25},
+                 {false, 431, u"GÖNDERİLDİ"_s, u"TL"_s, 1, 980},
+                 {false, 432, u"GÖNDERİLDİ"_s, u"USD"_s, 40, 12.5},
+                 {false, 433, u"ONAYLANDI"_s, u"EUR"_s, 50, 7},
+                 {false, 434, u"ONAYLANDI"_s, u"EUR"_s, 50, 3},
+             }))
+            s.sql(sql);
+        kv::TFrm_Ana_Form w;
+        w.resize(1400, 600);
+        w.show();
+        const auto page = orders ? kv::TFrm_Ana_Form::PageSiparis : kv::TFrm_Ana_Form::PageTeklif;
+        w.showPage(page);
+        auto *tree = w.findChild<QTreeWidget *>(orders ? u"Sipariş Durumları"_s : u"Teklif Durumları"_s);
+        const QList<QTreeWidgetItem *> items = tree->findItems(node, Qt::MatchExactly | Qt::MatchRecursive);
+        QCOMPARE(items.size(), 1);
+        tree->setCurrentItem(items[0]);
+        kv::ui::DataGrid *grid = w.grid(page);
+        if (!currencyFilter.isEmpty())
+            grid->setFilterText(u"PARA_BIRIMI"_s, currencyFilter);
+        QCOMPARE(grid->rowCount(), count);
+        QCOMPARE(grid->footerText(orders ? u"KAPANDI"_s : u"TEKLIF_SON_DURUM"_s), QString::number(count));
+        QCOMPARE(grid->footerText(u"GENEL_TOPLAM"_s), sum);
+        QCOMPARE(grid->footerLines(), int(sum.count(u';')) + 1);
+        // With KV_LISTE_SCREENSHOT set ("%1": the case), the window is written there as a picture.
+        if (const QString shot = qEnvironmentVariable("KV_LISTE_SCREENSHOT"); !shot.isEmpty()) {
+            QCoreApplication::processEvents(); // the footer's new height laid out
+            w.grab().save(shot.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')));
+        }
+    }
+
     // A copy keeps the lines' delivered quantities and states but takes no delivery along.
     void copyKeepsDeliveredQuantities()
     {
         Session s;
         s.sql(u"INSERT INTO SIPARIS_TESLIMAT (ID, SIPARIS_ID, SIPARIS_SATIR_ID, MIKTAR, TARIH) "
               "VALUES (GEN_ID(GEN_SIPARIS_TESLIMAT_ID, 1), 501, 511, 10, '2026-03-04')"_s);
+        // "Sevkiyatta", not the "Bekliyor" a new order starts with: the copy keeps the source's.
+        s.sql(u"UPDATE SIPARIS SET KAPANDI = '5' WHERE ID = 501"_s);
         kv::TFrm_Ana_Form w;
         w.show();
         w.showPage(kv::TFrm_Ana_Form::PageSiparis);
+        auto *tree = w.findChild<QTreeWidget *>(u"Sipariş Durumları"_s);
+        tree->setCurrentItem(tree->topLevelItem(0)); // every order
         QVERIFY(kv::Frm_DataModule->Tbl_Siparis_Liste->locate(u"EVRAK_NO"_s, u"S-501"_s));
         QVariant copy;
         kvtest::withEditor<kv::TFrm_Siparis>([] { kv::WindowOpeners::get(u"Sipariş Kopyala"_s)(nullptr); },
@@ -272,7 +439,7 @@ private Q_SLOTS:
         QCOMPARE(lines(copy), lines(501));
         QCOMPARE(lines(copy).value(0).value(3).toString(), u"2"_s);
         QCOMPARE(s.committed(u"SELECT COUNT(*) FROM SIPARIS_TESLIMAT WHERE SIPARIS_ID = %1"_s.arg(copy.toInt())).toInt(), 0);
-        QCOMPARE(s.committed(u"SELECT KAPANDI FROM SIPARIS WHERE ID = %1"_s.arg(copy.toInt())).toString(), u"1"_s);
+        QCOMPARE(s.committed(u"SELECT KAPANDI FROM SIPARIS WHERE ID = %1"_s.arg(copy.toInt())).toString(), u"5"_s);
     }
 
     void transferFromQuotations()

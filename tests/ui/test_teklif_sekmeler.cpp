@@ -14,6 +14,7 @@
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
 #include "data/ProgramFolder.h"
+#include "data/TriggerSwitch.h"
 #include "report/PreparedReport.h"
 #include "report/preview/PreviewWindow.h"
 #include "ui/DataGrid.h"
@@ -22,6 +23,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -156,6 +158,14 @@ private Q_SLOTS:
     void optionsStayOutOfTheTotals()
     {
         Session s;
+        {
+            // A stored amount that is not quantity × price (written while the computation was
+            // off): a copy that kept it would show 99, a computed one 3 × 10.
+            kv::TriggersOff off(*dm()->Tbl_Tmp1, {u"T_TEKLIF_OPSIYON_BU"_s});
+            s.sql(u"UPDATE TEKLIF_OPSIYON SET TUTAR = 99 WHERE ID = 701"_s);
+            off.restore();
+        }
+        QCOMPARE(s.committed(u"SELECT TUTAR FROM TEKLIF_OPSIYON WHERE ID = 701"_s).toDouble(), 99.0);
         editExisting([&](kv::TFrm_Teklif *e) {
             kv::OptionsPage *o = e->optionsPage();
             e->tabs()->setCurrentWidget(o);
@@ -222,14 +232,33 @@ private Q_SLOTS:
         });
     }
 
-    // "&Vazgeç" undoes everything the side tabs added.
+    // The options' amount footer: each currency its own sum, one line each.
+    void optionAmountsSumPerCurrency()
+    {
+        Session s;
+        s.sql(u"UPDATE TEKLIF_OPSIYON SET PARA_BIRIMI = 'USD' WHERE ID = 701"_s);
+        s.sql(u"INSERT INTO TEKLIF_OPSIYON (ID, TEKLIF_ID, SIRA, STOK_ADI, MIKTAR, BIRIM_FIYAT, PARA_BIRIMI) "
+              "VALUES (702, 401, 2, 'Priz', 2, 12.25, 'EUR')"_s);
+        s.sql(u"INSERT INTO TEKLIF_OPSIYON (ID, TEKLIF_ID, SIRA, STOK_ADI, MIKTAR, BIRIM_FIYAT, PARA_BIRIMI) "
+              "VALUES (703, 401, 3, 'Anahtar', 1, 5, 'EUR')"_s);
+        editExisting([&](kv::TFrm_Teklif *e) {
+            kv::OptionsPage *o = e->optionsPage();
+            e->tabs()->setCurrentWidget(o);
+            QCOMPARE(o->grid()->footerText(u"TUTAR"_s), u"29,50 EUR; 30,00 USD"_s);
+            QCOMPARE(o->grid()->footerLines(), 2);
+            QCOMPARE(o->grid()->footerText(u"STOK_KODU"_s), u"Satır: 3"_s);
+        });
+    }
+
+    // "&Vazgeç" undoes everything the side tabs added. Read on the editor's own
+    // connection, rows that were not rolled back would still be seen.
     void vazgecRemovesWhatTheTabsAdded()
     {
         Session s;
         const auto counts = [&] {
             QList<int> n;
             for (const QString &t : {u"TEKLIF_OPSIYON"_s, u"ODEME_PLANI"_s, u"DOSYALAR"_s, u"TRESIM"_s})
-                n << s.committed(u"SELECT COUNT(*) FROM %1 WHERE TEKLIF_ID = 401"_s.arg(t)).toInt();
+                n << own(u"SELECT COUNT(*) FROM %1 WHERE TEKLIF_ID = 401"_s.arg(t)).toInt();
             return n;
         };
         const QList<int> before = counts();
@@ -242,10 +271,14 @@ private Q_SLOTS:
             e->progressPage()->tarihEkle();
             QCOMPARE(own(u"SELECT COUNT(*) FROM DOSYALAR WHERE TEKLIF_ID = 401 AND DOSYA_YOLU IS NULL"_s).toInt(), 1);
             QVERIFY(!own(u"SELECT GELISMELER FROM TEKLIF WHERE ID = 401"_s).isNull());
+            QVERIFY(counts() != before);
             e->vazgec();
         });
         QCOMPARE(counts(), before);
-        QVERIFY(s.committed(u"SELECT GELISMELER FROM TEKLIF WHERE ID = 401"_s).isNull());
+        QVERIFY(own(u"SELECT GELISMELER FROM TEKLIF WHERE ID = 401"_s).isNull());
+        // And nothing of it comes back with the next commit on that connection.
+        dm()->IBTransaction.commitRetaining();
+        QCOMPARE(s.committed(u"SELECT COUNT(*) FROM TEKLIF_OPSIYON WHERE TEKLIF_ID = 401"_s).toInt(), before.value(0));
     }
 
     // Files keep paths only; "Dosyayı Aç" hands the path to the desktop, and says so
@@ -315,6 +348,7 @@ private Q_SLOTS:
         s.sql(u"INSERT INTO KUR (ID, TARIH, KOD, DVALIS) VALUES (1, '2026-03-01', 'USD', 30)"_s);
         s.sql(u"INSERT INTO KUR (ID, TARIH, KOD, DVALIS) VALUES (2, '2026-03-05', 'USD', 40)"_s); // the latest
         s.sql(u"INSERT INTO KUR (ID, TARIH, KOD, DVALIS) VALUES (3, '2026-03-05', 'GBP', 0)"_s);
+        s.sql(u"INSERT INTO KUR (ID, TARIH, KOD, DVALIS) VALUES (4, '2026-03-04', 'EUR', 50)"_s);
         // A local-currency quotation: rate 1.
         const QList<kv::TFrm_Fiyat_Doviz::Row> rows = [&] {
             QList<kv::TFrm_Fiyat_Doviz::Row> r;
@@ -337,8 +371,14 @@ private Q_SLOTS:
         QCOMPARE(row(u"GBP"_s).kur, 1.0); // a zero rate counts as 1
         QCOMPARE(row(u"GBP"_s).dovizTutar, 400.0);
         QCOMPARE(row(u"CHF"_s).kur, 1.0); // no rate at all
+        QCOMPARE(row(u"USD"_s).tarih, QDate(2026, 3, 5));
+        QCOMPARE(row(u"EUR"_s).tarih, QDate(2026, 3, 4));
+        QVERIFY(!row(u"GBP"_s).tarih.isValid());
+        // Rates of one day and the lira's (which needs none) name that day.
+        QCOMPARE(kv::TFrm_Fiyat_Doviz::rateCaption({row(u"USD"_s), row(u"TL"_s)}),
+                 u"Kurlar: her dövizin kayıtlı en son Merkez Bankası döviz alış kuru, 05.03.2026 tarihli."_s);
         // The editor's kind 2 window on the EUR quotation (rate 50): 50 ÷ 40 × the total.
-        QString title;
+        QString title, rateNote;
         QStringList usd;
         int count = -1;
         double total = 0;
@@ -347,8 +387,9 @@ private Q_SLOTS:
             kvtest::s_other = [&](QDialog *d) {
                 if (auto *w = qobject_cast<kv::TFrm_Fiyat_Doviz *>(d)) {
                     title = w->windowTitle();
+                    rateNote = w->rateNote()->text();
                     count = w->table()->rowCount();
-                    for (int c = 0; c < 4 && count == 5; ++c)
+                    for (int c = 0; c < w->table()->columnCount() && count == 5; ++c)
                         usd << w->table()->item(4, c)->text();
                 }
                 return 0;
@@ -360,6 +401,9 @@ private Q_SLOTS:
         QCOMPARE(usd.value(0), u"USD"_s);
         QCOMPARE(usd.value(1), u"40,000000 "_s);
         QCOMPARE(usd.value(3), dm()->styles.money.display(50.0 / 40.0 * total));
+        QCOMPARE(usd.value(4), u"05.03.2026"_s);
+        QCOMPARE(rateNote, u"Kurlar: her dövizin kayıtlı en son Merkez Bankası döviz alış kuru; tarihleri \"Kur "
+                           "Tarihi\" sütununda. Kuru kayıtlı olmayan döviz 1 kurla gösterilir."_s);
     }
 
     // A type added and then "Vazgeç" leaves no row; "Kaydet" keeps it.
