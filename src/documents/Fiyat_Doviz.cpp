@@ -1,6 +1,7 @@
 #include "documents/Fiyat_Doviz.h"
 
 #include "app/Application.h"
+#include "data/Currency.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
 
@@ -34,12 +35,16 @@ QList<TFrm_Fiyat_Doviz::Row> TFrm_Fiyat_Doviz::rows(double documentRate, double 
         kur->setParam(u"pr_kur"_s, row.doviz);
         kur->open();
         const double dvalis = kur->isEmpty() ? 0.0 : kur->value(u"DVALIS"_s).toDouble();
-        // The buying rate, whatever rate kind the documents use; missing or 0 counts as 1.
-        row.kur = dvalis == 0.0 ? 1.0 : dvalis;
-        if (dvalis != 0.0)
+        // The buying rate, whatever rate kind the documents use; the lira's is 1.
+        row.kur = isLocalCurrency(row.doviz) ? 1.0 : qMax(dvalis, 0.0);
+        if (dvalis > 0.0 && !isLocalCurrency(row.doviz))
             row.tarih = kur->value(u"TARIH"_s).toDate();
-        row.dovizFiyat = (documentRate / row.kur) * price;
-        row.dovizTutar = (documentRate / row.kur) * amount;
+        if (row.hasRate() && documentRate > 0) {
+            row.dovizFiyat = (documentRate / row.kur) * price;
+            row.dovizTutar = (documentRate / row.kur) * amount;
+        } else {
+            row.kur = 0;
+        }
         out << row;
     }
     kur->close();
@@ -51,17 +56,13 @@ QList<TFrm_Fiyat_Doviz::Row> TFrm_Fiyat_Doviz::rows(double documentRate, double 
 
 QString TFrm_Fiyat_Doviz::rateCaption(const QList<Row> &rows)
 {
-    const auto local = [](const QString &code) {
-        const QString c = code.trimmed().toUpper();
-        return c == u"TL"_s || c == u"TRY"_s || c == u"YTL"_s;
-    };
     QList<QDate> days;
     bool missing = false;
     for (const Row &r : rows) {
         if (r.tarih.isValid()) {
             if (!days.contains(r.tarih))
                 days << r.tarih;
-        } else if (!local(r.doviz)) {
+        } else if (!r.hasRate()) {
             missing = true;
         }
     }
@@ -73,7 +74,7 @@ QString TFrm_Fiyat_Doviz::rateCaption(const QList<Row> &rows)
     else
         text += u'.';
     if (missing)
-        text += u" Kuru kayıtlı olmayan döviz 1 kurla gösterilir."_s;
+        text += u" Kuru kayıtlı olmayan dövizde fiyat gösterilmez."_s;
     return text;
 }
 
@@ -128,9 +129,9 @@ TFrm_Fiyat_Doviz::TFrm_Fiyat_Doviz(Kind kind, QWidget *parent) : QDialog(parent)
             m_table->setItem(r, c, item);
         };
         cell(0, row.doviz);
-        cell(1, formatNumber(row.kur, u",0.000000 ;-,0.000000 "_s));
-        cell(2, money.display(row.dovizFiyat), QColor(0x80, 0, 0));
-        cell(3, money.display(row.dovizTutar), QColor(0, 0, 0x80));
+        cell(1, row.hasRate() ? formatNumber(row.kur, u",0.000000 ;-,0.000000 "_s) : u"kur yok"_s);
+        cell(2, row.hasRate() ? money.display(row.dovizFiyat) : QString(), QColor(0x80, 0, 0));
+        cell(3, row.hasRate() ? money.display(row.dovizTutar) : QString(), QColor(0, 0, 0x80));
         cell(4, row.tarih.isValid() ? row.tarih.toString(u"dd.MM.yyyy"_s) : QString());
     }
     m_rateNote->setText(rateCaption(rows));

@@ -25,17 +25,19 @@ public:
     struct Row
     {
         QString doviz;
-        double kur = 1;
+        double kur = 1;  // 0: no usable rate, and so no price in this currency
         QDate tarih; // the rate's date; invalid when the currency has no usable rate
         double dovizFiyat = 0;
         double dovizTutar = 0;
+        bool hasRate() const { return kur > 0; }
     };
 
     explicit TFrm_Fiyat_Doviz(Kind kind, QWidget *parent = nullptr);
 
     // The rows for these values: the document's amounts into the local currency by the
-    // document's rate, then divided by each currency's latest buying rate (1 when it
-    // has none, or 0). Division first; nothing rounded.
+    // document's rate, then divided by each currency's latest buying rate. A currency
+    // without one (none, or 0) gets no price: nothing is converted 1:1. Division first;
+    // nothing rounded.
     static QList<Row> rows(double documentRate, double price, double amount);
     // The caption above the table: which rates convert, and of which day.
     static QString rateCaption(const QList<Row> &rows);

@@ -82,6 +82,8 @@ class TestStok : public QObject
                 u"INSERT INTO SIPARIS_SATIR (ID, STOK_KART_ID, MIKTAR) VALUES (501, 202, 1)"_s,
                 u"INSERT INTO TEKLIF_SATIR (ID, STOK_KART_ID, MIKTAR) VALUES (601, 203, 1)"_s,
                 u"INSERT INTO CAGRI (ID) VALUES (301)"_s,
+                // A EUR product enters a USD order through TL: never without a EUR rate.
+                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (1, '2024-03-01', 'EUR', 38.7)"_s,
             };
             sql << companySql;
             {

@@ -340,7 +340,7 @@ private Q_SLOTS:
     }
 
     // Prices in other currencies: the document's amount into the local currency by its
-    // rate, then by each currency's latest buying rate; 1 when missing or 0.
+    // rate, then by each currency's latest buying rate; none without a rate (missing or 0).
     void pricesInOtherCurrencies()
     {
         Session s;
@@ -368,9 +368,11 @@ private Q_SLOTS:
         QCOMPARE(row(u"USD"_s).kur, 40.0);
         QCOMPARE(row(u"USD"_s).dovizFiyat, 2.0);
         QCOMPARE(row(u"USD"_s).dovizTutar, 10.0);
-        QCOMPARE(row(u"GBP"_s).kur, 1.0); // a zero rate counts as 1
-        QCOMPARE(row(u"GBP"_s).dovizTutar, 400.0);
-        QCOMPARE(row(u"CHF"_s).kur, 1.0); // no rate at all
+        QVERIFY(!row(u"GBP"_s).hasRate()); // a zero rate is no rate: nothing converted 1:1
+        QCOMPARE(row(u"GBP"_s).dovizTutar, 0.0);
+        QVERIFY(!row(u"CHF"_s).hasRate()); // no rate at all
+        QCOMPARE(row(u"TL"_s).kur, 1.0);
+        QCOMPARE(row(u"TL"_s).dovizTutar, 400.0);
         QCOMPARE(row(u"USD"_s).tarih, QDate(2026, 3, 5));
         QCOMPARE(row(u"EUR"_s).tarih, QDate(2026, 3, 4));
         QVERIFY(!row(u"GBP"_s).tarih.isValid());
@@ -403,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(usd.value(3), dm()->styles.money.display(50.0 / 40.0 * total));
         QCOMPARE(usd.value(4), u"05.03.2026"_s);
         QCOMPARE(rateNote, u"Kurlar: her dövizin kayıtlı en son Merkez Bankası döviz alış kuru; tarihleri \"Kur "
-                           "Tarihi\" sütununda. Kuru kayıtlı olmayan döviz 1 kurla gösterilir."_s);
+                           "Tarihi\" sütununda. Kuru kayıtlı olmayan dövizde fiyat gösterilmez."_s);
     }
 
     // A type added and then "Vazgeç" leaves no row; "Kaydet" keeps it.
