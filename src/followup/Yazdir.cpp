@@ -47,22 +47,26 @@ QString currencyName(const QString &code)
     return code;
 }
 
-// The templates' own variables, from the quotation header (also while an order is
-// printed): Yazi_Doviz, the total in words as older layouts print it, and Yazi_Tutar,
-// ours, in Turkish with the document's currency ("... Türk Lirası OtuzBir Kuruş").
+// The templates' own variables. Yazi_Doviz, the total in words as older layouts print
+// it, reads the quotation header (also while an order is printed, as they expect).
+// Yazi_Tutar, ours, reads the printed document's own header (Fr_TU: a quotation or an
+// order), in Turkish with its currency ("... Türk Lirası OtuzBir Kuruş").
 std::optional<QVariant> variable(const QString &name)
 {
-    const bool legacy = name.compare(u"Yazi_Doviz"_s, Qt::CaseInsensitive) == 0;
-    if (!legacy && name.compare(u"Yazi_Tutar"_s, Qt::CaseInsensitive) != 0)
+    if (name.compare(u"Yazi_Doviz"_s, Qt::CaseInsensitive) == 0) {
+        Dataset *h = Frm_DataModule ? Frm_DataModule->Tbl_Teklif : nullptr;
+        if (!h || !h->isActive() || h->currentRow() < 0)
+            return QVariant(QString());
+        return QVariant(amountInWords(h->value(u"GENEL_TOPLAM"_s).toDouble()));
+    }
+    if (name.compare(u"Yazi_Tutar"_s, Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    Dataset *h = Frm_DataModule ? Frm_DataModule->Tbl_Teklif : nullptr;
-    if (!h || !h->isActive() || h->currentRow() < 0)
+    const std::shared_ptr<report::DataSource> h = engine().source(u"Fr_TU"_s);
+    if (!h || h->currentRow() < 0 || !h->hasField(u"GENEL_TOPLAM"_s))
         return QVariant(QString());
-    const double total = h->value(u"GENEL_TOPLAM"_s).toDouble();
-    if (legacy)
-        return QVariant(amountInWords(total));
     const QString code = h->value(u"PARA_BIRIMI"_s).toString();
-    return QVariant(turkishAmountInWords(total, currencyName(code), currencySubunitName(code)));
+    return QVariant(turkishAmountInWords(h->value(u"GENEL_TOPLAM"_s).toDouble(), currencyName(code),
+                                         currencySubunitName(code)));
 }
 
 void requeryIfOpen(Dataset *ds)
@@ -132,13 +136,9 @@ QStringList sorguGrupTexts()
 
 QString preparedLinesSql(int sorguGrup, Belge belge)
 {
-    QString sql = dm()->Tbl_Rapor->selectSql();
-    const int order = sql.lastIndexOf(u" WHERE TS."_s);
-    if (order >= 0)
-        sql.truncate(order);
-    if (belge == Siparis)
-        sql.replace(u"FROM TEKLIF_SATIR TS"_s, u"FROM SIPARIS_SATIR TS"_s);
-    sql += belge == Siparis ? u" WHERE TS.SIPARIS_ID = :ID"_s : u" WHERE TS.TEKLIF_ID = :ID"_s;
+    const bool order = belge == Siparis;
+    const QString sql = TFrm_DataModule::preparedLinesSelect(order ? u"SIPARIS_SATIR"_s : u"TEKLIF_SATIR"_s)
+                        + (order ? u" WHERE TS.SIPARIS_ID = :ID"_s : u" WHERE TS.TEKLIF_ID = :ID"_s);
     switch (sorguGrup) {
     case 0:
         return sql + u" ORDER BY TS.SIRA"_s;
@@ -191,7 +191,7 @@ void bindDocument(Belge belge, const QString &linesSql)
 {
     const bool order = belge == Siparis;
     Dataset *h = order ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
-    Dataset *prepared = dm()->Tbl_Rapor;
+    Dataset *prepared = order ? dm()->Tbl_Rapor_Siparis : dm()->Tbl_Rapor;
     prepared->close();
     prepared->setSelectSql(linesSql);
     prepared->setParam(u"ID"_s, h->value(u"ID"_s));
