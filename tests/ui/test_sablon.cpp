@@ -6,6 +6,8 @@
 #include "QuotationSession.h"
 
 #include "app/Ana_Form.h"
+#include "documents/SiparisKomutlari.h"
+#include "documents/Siparis_Formu.h"
 #include "documents/TeklifKomutlari.h"
 #include "data/ProgramFolder.h"
 #include "followup/Sablon.h"
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -86,6 +89,83 @@ QString writeLinesLayout(const QString &folder)
 }
 
 using kvtest::pdfText;
+
+// Quotation 401 (EUR): a line of 12 × 0,4825 and one of 1 × 994,21, so 1.000,00 before and
+// 1.200,00 after 20 % VAT, paid in three installments; its contract has a number and a
+// date, the customer no billing title or address of its own, and "Peşin" still stands as
+// the payment terms. Order 501 (TL, customer 2): 3 × 12,5 and 2 × 3, so 52,20 with VAT.
+const QStringList kDocumentData = {
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, SIRA, STOK_ADI, MIKTAR, BIRIM, BIRIM_FIYAT, KDV_ORANI, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI) VALUES (611, 401, 1, 'Vida', 12, 'Adet', 0.4825, 20, 50, 'EUR')"_s,
+    u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, SIRA, STOK_ADI, MIKTAR, BIRIM, BIRIM_FIYAT, KDV_ORANI, TEKLIF_KUR, "
+    "TEKLIF_PARA_BIRIMI) VALUES (612, 401, 2, 'Montaj', 1, 'Adet', 994.21, 20, 50, 'EUR')"_s,
+    u"UPDATE TEKLIF SET SOZLESME_NO = 'SZ-2026/7', SOZLESME_TARIHI = '2026-03-10', ODEME = 'Peşin', "
+    "TEKLIFIN_KONUSU = 'Aydınlatma' WHERE ID = 401"_s,
+    u"UPDATE REHBER SET ADRES_1 = 'Atatürk Cad. No: 5', IL = 'İzmir', ILCE = 'Konak', VERGI_DAIRESI = 'Konak', "
+    "VERGI_NO = '1234567890' WHERE ID = 1"_s,
+    u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, ACIKLAMA, ISLEM_SEKLI, TUTAR, VADE_TARIHI) "
+    "VALUES (801, 401, 'SENET 1.TAKSİT', 'SENET', 400, '2026-04-01')"_s,
+    u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, ACIKLAMA, ISLEM_SEKLI, TUTAR, VADE_TARIHI) "
+    "VALUES (802, 401, 'SENET 2.TAKSİT', 'SENET', 400, '2026-05-01')"_s,
+    u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, ACIKLAMA, ISLEM_SEKLI, TUTAR, VADE_TARIHI) "
+    "VALUES (803, 401, 'SENET 3.TAKSİT', 'SENET', 400, '2026-06-01')"_s,
+    u"INSERT INTO SIPARIS (ID, ISLEM_TIPI, EVRAK_NO, TARIH, CARI_KART_ID, PARA_BIRIMI, UYGULANAN_KUR, KAPANDI, "
+    "SATIS_TEMSILCISI) VALUES (501, 1, 'S-501', '2026-03-04', 2, 'TL', 1, '1', 'Ayşe Demir')"_s,
+    u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, SIRA, STOK_ADI, MIKTAR, BIRIM, BIRIM_FIYAT, KDV_ORANI, SIPARIS_KUR, "
+    "SIPARIS_PARA_BIRIMI) VALUES (511, 501, 1, 'Priz', 3, 'Adet', 12.5, 20, 1, 'TL')"_s,
+    u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, SIRA, STOK_ADI, MIKTAR, BIRIM, BIRIM_FIYAT, KDV_ORANI, SIPARIS_KUR, "
+    "SIPARIS_PARA_BIRIMI) VALUES (512, 501, 2, 'Anahtar', 2, 'Adet', 3, 20, 1, 'TL')"_s,
+};
+
+// The standard layouts of the source tree as the document templates, and the contract
+// beside the program as the build lays it.
+void useShippedLayouts(kvtest::QuotationSession &s)
+{
+    const QString folder = kvtest::sourceDir() + u"/Rapor"_s;
+    s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) VALUES "
+          "(GEN_ID(GEN_SABLON_ID, 1), 'Standart', '%1/Standart_Teklif.fr3', 1, 0)"_s.arg(folder));
+    s.sql(u"INSERT INTO SABLON (ID, ACIKLAMA, DOSYA_YOLU, ISLEM_YERI, SORGU_GRUP) VALUES "
+          "(GEN_ID(GEN_SABLON_ID, 1), 'Standart', '%1/Standart_Siparis.fr3', 2, 0)"_s.arg(folder));
+    QDir().mkpath(s.fixture.programFolder() + u"/Rapor"_s);
+    QFile::copy(folder + u"/Sozlesme.fr3"_s, s.fixture.programFolder() + u"/Rapor/Sozlesme.fr3"_s);
+}
+
+// "Yazdır" of an open editor, then "Yazdır" of its template window: the previewed text.
+template <typename Editor> QString printFromEditor(Editor *e, const QString &folder)
+{
+    QString text;
+    kvtest::s_other = [&](QDialog *d) -> int {
+        if (auto *w = qobject_cast<kv::TFrm_Sablon *>(d)) {
+            w->yazdir();
+            return 0;
+        }
+        if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+            text = pdfText(*p->report(), folder);
+        return 1;
+    };
+    e->yazdir();
+    return text;
+}
+
+// "Sözleşme Yazdır" of an open editor: the previewed text.
+template <typename Editor> QString contractFromEditor(Editor *e, const QString &folder)
+{
+    QString text;
+    kvtest::s_other = [&](QDialog *d) -> int {
+        if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+            text = pdfText(*p->report(), folder);
+        return 1;
+    };
+    e->sozlesme(false);
+    return text;
+}
+
+// Every expected text is in text, each reported on its own.
+void expectTexts(const QString &text, const QStringList &expected)
+{
+    for (const QString &e : expected)
+        QVERIFY2(text.contains(e), qPrintable(u"«"_s + e + u"» yok:\n"_s + text));
+}
 
 // The order of "Satır Ürün X" texts in the printed text.
 QString lineOrder(const QString &text)
@@ -417,6 +497,101 @@ private Q_SLOTS:
         QVERIFY2(a >= 0 && b > a, qPrintable(text)); // the query's order, not the grid's sort
         QVERIFY2(text.contains(u"Teklif sayısı: 2"_s), qPrintable(text));
         main.close();
+    }
+
+    // One program run prints an order, then a quotation, then the quotation's contract,
+    // each from its editor: every print reads its own document's lines (the order's
+    // statement does not stay for the quotation), with its own amount in words.
+    void orderThenQuotationThenContract()
+    {
+        Session s;
+        for (const QString &sql : kDocumentData)
+            s.sql(sql);
+        useShippedLayouts(s);
+        const QString folder = s.folder.path();
+        QString order, quotation, contract;
+        kvtest::withEditor<kv::TFrm_Siparis>([] { kv::siparis::siparisAc(nullptr, 501, false); },
+                                             [&](kv::TFrm_Siparis *e) { order = printFromEditor(e, folder); });
+        QVERIFY2(s.dialogs.texts().isEmpty(), qPrintable(s.dialogs.records.value(0).details));
+        kvtest::withEditor([] { kv::teklif::teklifAc(nullptr, 401, {}, false); }, [&](kv::TFrm_Teklif *e) {
+            quotation = printFromEditor(e, folder);
+            contract = contractFromEditor(e, folder);
+        });
+        QVERIFY2(s.dialogs.texts().isEmpty(), qPrintable(s.dialogs.records.value(0).details));
+
+        expectTexts(order, {u"SİPARİŞ FORMU"_s, u"S-501"_s, u"Çınar Yapı"_s, u"Priz"_s, u"Anahtar"_s, u"12,50"_s,
+                            u"37,50"_s, u"52,20 TL"_s, u"Yalnız: Elliİki Türk Lirası Yirmi Kuruş"_s});
+        QVERIFY2(!order.contains(u"Vida"_s), qPrintable(order));
+        expectTexts(quotation, {u"FİYAT TEKLİFİ"_s, u"T-401"_s, u"Vida"_s, u"Montaj"_s, u"1.200,00 EUR"_s,
+                                u"Yalnız: BinİkiYüz Euro"_s});
+        QVERIFY2(!quotation.contains(u"Priz"_s), qPrintable(quotation));
+        expectTexts(contract, {u"SATIŞ SÖZLEŞMESİ"_s, u"Vida"_s, u"Montaj"_s, u"1.200,00 EUR"_s, u"SENET 3.TAKSİT"_s});
+        QVERIFY2(!contract.contains(u"Priz"_s), qPrintable(contract));
+    }
+
+    // The contract names the parties and itself: the buyer by the customer's own title and
+    // address when no billing ones are given, the contract's number and date, and the
+    // payment by the plan it prints rather than the terms typed before the plan was made.
+    void contractPartiesNumberAndPayment()
+    {
+        Session s;
+        for (const QString &sql : kDocumentData)
+            s.sql(sql);
+        useShippedLayouts(s);
+        QString contract;
+        kvtest::withEditor([] { kv::teklif::teklifAc(nullptr, 401, {}, false); },
+                           [&](kv::TFrm_Teklif *e) { contract = contractFromEditor(e, s.folder.path()); });
+        expectTexts(contract, {u"Sözleşme No: SZ-2026/7"_s, u"Tarih: 10.03.2026"_s, u"Işık Elektrik"_s,
+                               u"Atatürk Cad. No: 5"_s, u"Konak / İzmir"_s, u"V.D.: Konak"_s, u"1234567890"_s});
+        QVERIFY2(!contract.contains(u"Peşin"_s), qPrintable(contract));
+
+        // Billing title and address, when the customer has them, are the buyer's.
+        s.sql(u"UPDATE REHBER SET FATURA_UNVANI = 'Işık Elektrik Taahhüt A.Ş.', FATURA_ADRESI = 'Cumhuriyet "
+              "Bulvarı 12', FATURA_ADRES_DEVAMI = 'Alsancak / İzmir' WHERE ID = 1"_s);
+        // Without a plan the typed terms are the payment.
+        s.sql(u"DELETE FROM ODEME_PLANI"_s);
+        kvtest::withEditor([] { kv::teklif::teklifAc(nullptr, 401, {}, false); },
+                           [&](kv::TFrm_Teklif *e) { contract = contractFromEditor(e, s.folder.path()); });
+        expectTexts(contract, {u"Işık Elektrik Taahhüt A.Ş."_s, u"Cumhuriyet Bulvarı 12 Alsancak / İzmir"_s,
+                               u"Ödeme: Peşin"_s});
+        QVERIFY2(!contract.contains(u"Atatürk Cad."_s), qPrintable(contract));
+    }
+
+    // A printed line adds up as printed: the unit price with the decimals it has (at least
+    // two, at most four), beside its amount, on the quotation, the order and the contract.
+    void printedLinesAddUp()
+    {
+        Session s;
+        for (const QString &sql : kDocumentData)
+            s.sql(sql);
+        useShippedLayouts(s);
+        const QString folder = s.folder.path();
+        QString quotation, contract, order;
+        kvtest::withEditor([] { kv::teklif::teklifAc(nullptr, 401, {}, false); }, [&](kv::TFrm_Teklif *e) {
+            quotation = printFromEditor(e, folder);
+            contract = contractFromEditor(e, folder);
+        });
+        kvtest::withEditor<kv::TFrm_Siparis>([] { kv::siparis::siparisAc(nullptr, 501, false); },
+                                             [&](kv::TFrm_Siparis *e) { order = printFromEditor(e, folder); });
+        // One printed line: its quantity, unit price and amount, in this order.
+        const auto line = [](const QString &text, const QString &name) {
+            for (const QString &l : text.split(u'\n'))
+                if (l.contains(name))
+                    return l.simplified();
+            return QString();
+        };
+        for (const QString &text : {quotation, contract}) {
+            QVERIFY2(QRegularExpression(u"Vida .*12,00 Adet 0,4825 .*5,79$"_s).match(line(text, u"Vida"_s)).hasMatch(),
+                     qPrintable(text));
+            QVERIFY2(QRegularExpression(u"Montaj .*1,00 Adet 994,21 .*994,21$"_s)
+                         .match(line(text, u"Montaj"_s))
+                         .hasMatch(),
+                     qPrintable(text));
+        }
+        QVERIFY2(QRegularExpression(u"Priz .*3,00 Adet 12,50 .*37,50$"_s).match(line(order, u"Priz"_s)).hasMatch(),
+                 qPrintable(order));
+        QVERIFY2(QRegularExpression(u"Anahtar .*2,00 Adet 3,00 .*6,00$"_s).match(line(order, u"Anahtar"_s)).hasMatch(),
+                 qPrintable(order));
     }
 
     // A template whose file is gone prints an empty report, without a message.
