@@ -185,8 +185,36 @@ bool numberCheck(Belge belge)
 bool numberCheckQuotation() { return numberCheck(Teklif); }
 
 namespace {
+// A printed document's header as Fr_TU, with what one layout for both kinds (the contract)
+// needs besides the header's own columns: BELGE, "teklif" or "sipariş", and KONU, the
+// subject, whichever column the kind keeps it in.
+class HeaderSource : public report::DatasetSource
+{
+public:
+    HeaderSource(Dataset *header, bool order) : DatasetSource(header), m_order(order) {}
+    QStringList fieldNames() const override { return DatasetSource::fieldNames() << u"BELGE"_s << u"KONU"_s; }
+    bool hasField(const QString &field) const override
+    {
+        return isBelge(field) || isKonu(field) || DatasetSource::hasField(field);
+    }
+    QVariant value(const QString &field) const override
+    {
+        if (isBelge(field))
+            return m_order ? u"sipariş"_s : u"teklif"_s;
+        if (isKonu(field))
+            return DatasetSource::value(m_order ? u"SIPARIS_KONUSU"_s : u"TEKLIFIN_KONUSU"_s);
+        return DatasetSource::value(field);
+    }
+
+private:
+    static bool isBelge(const QString &f) { return f.compare(u"BELGE"_s, Qt::CaseInsensitive) == 0; }
+    static bool isKonu(const QString &f) { return f.compare(u"KONU"_s, Qt::CaseInsensitive) == 0; }
+    bool m_order;
+};
+
 // The open document's datasets as the layouts name them, its lines prepared by linesSql.
-// Orders have no options or pictures.
+// Orders have no options or pictures: empty, so a layout for both kinds (the contract)
+// prints none and has nothing to warn about.
 void bindDocument(Belge belge, const QString &linesSql)
 {
     const bool order = belge == Siparis;
@@ -197,11 +225,16 @@ void bindDocument(Belge belge, const QString &linesSql)
     prepared->setParam(u"ID"_s, h->value(u"ID"_s));
     prepared->open();
     report::Engine &e = engine();
-    e.bind(u"Fr_TU"_s, h);
+    e.bind(u"Fr_TU"_s, std::make_shared<HeaderSource>(h, order));
     e.bind(u"Fr_TA"_s, prepared);
-    e.bind(u"Fr_TR"_s, order ? nullptr : dm()->Tbl_TResim);
+    const auto quotationOnly = [order](Dataset *quotation) -> std::shared_ptr<report::DataSource> {
+        if (order)
+            return std::make_shared<report::TableSource>();
+        return std::make_shared<report::DatasetSource>(quotation);
+    };
+    e.bind(u"Fr_TR"_s, quotationOnly(dm()->Tbl_TResim));
     e.bind(u"Fr_TN"_s, dm()->Tbl_Tanimlar);
-    e.bind(u"Fr_TO"_s, order ? nullptr : dm()->Tbl_Teklif_Opsiyon);
+    e.bind(u"Fr_TO"_s, quotationOnly(dm()->Tbl_Teklif_Opsiyon));
     e.bind(u"FR_OP"_s, order ? dm()->Tbl_Siparis_OdemePlani : dm()->Tbl_Odeme_Plani);
 }
 } // namespace

@@ -130,19 +130,29 @@ void useShippedLayouts(kvtest::QuotationSession &s)
     QFile::copy(folder + u"/Sozlesme.fr3"_s, s.fixture.programFolder() + u"/Rapor/Sozlesme.fr3"_s);
 }
 
-// "Yazdır" of an open editor, then "Yazdır" of its template window: the previewed text.
-template <typename Editor> QString printFromEditor(Editor *e, const QString &folder)
+// The text of the preview a print showed, and what the preview noted about the layout
+// (unknown names, fields the data lacks): nothing, for the shipped layouts.
+QString s_notes;
+std::function<int(QDialog *)> capturePreview(QString &text, const QString &folder)
 {
-    QString text;
-    kvtest::s_other = [&](QDialog *d) -> int {
+    return [&text, folder](QDialog *d) -> int {
         if (auto *w = qobject_cast<kv::TFrm_Sablon *>(d)) {
             w->yazdir();
             return 0;
         }
-        if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
+        if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d)) {
             text = pdfText(*p->report(), folder);
+            s_notes += p->notesLabel()->text();
+        }
         return 1;
     };
+}
+
+// "Yazdır" of an open editor, then "Yazdır" of its template window: the previewed text.
+template <typename Editor> QString printFromEditor(Editor *e, const QString &folder)
+{
+    QString text;
+    kvtest::s_other = capturePreview(text, folder);
     e->yazdir();
     return text;
 }
@@ -151,11 +161,7 @@ template <typename Editor> QString printFromEditor(Editor *e, const QString &fol
 template <typename Editor> QString contractFromEditor(Editor *e, const QString &folder)
 {
     QString text;
-    kvtest::s_other = [&](QDialog *d) -> int {
-        if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d))
-            text = pdfText(*p->report(), folder);
-        return 1;
-    };
+    kvtest::s_other = capturePreview(text, folder);
     e->sozlesme(false);
     return text;
 }
@@ -509,6 +515,7 @@ private Q_SLOTS:
             s.sql(sql);
         useShippedLayouts(s);
         const QString folder = s.folder.path();
+        s_notes.clear();
         QString order, quotation, contract;
         kvtest::withEditor<kv::TFrm_Siparis>([] { kv::siparis::siparisAc(nullptr, 501, false); },
                                              [&](kv::TFrm_Siparis *e) { order = printFromEditor(e, folder); });
@@ -527,6 +534,7 @@ private Q_SLOTS:
         QVERIFY2(!quotation.contains(u"Priz"_s), qPrintable(quotation));
         expectTexts(contract, {u"SATIŞ SÖZLEŞMESİ"_s, u"Vida"_s, u"Montaj"_s, u"1.200,00 EUR"_s, u"SENET 3.TAKSİT"_s});
         QVERIFY2(!contract.contains(u"Priz"_s), qPrintable(contract));
+        QVERIFY2(s_notes.isEmpty(), qPrintable(s_notes));
     }
 
     // The contract names the parties and itself: the buyer by the customer's own title and
@@ -538,12 +546,31 @@ private Q_SLOTS:
         for (const QString &sql : kDocumentData)
             s.sql(sql);
         useShippedLayouts(s);
+        s_notes.clear();
         QString contract;
         kvtest::withEditor([] { kv::teklif::teklifAc(nullptr, 401, {}, false); },
                            [&](kv::TFrm_Teklif *e) { contract = contractFromEditor(e, s.folder.path()); });
         expectTexts(contract, {u"Sözleşme No: SZ-2026/7"_s, u"Tarih: 10.03.2026"_s, u"Işık Elektrik"_s,
-                               u"Atatürk Cad. No: 5"_s, u"Konak / İzmir"_s, u"V.D.: Konak"_s, u"1234567890"_s});
+                               u"Atatürk Cad. No: 5 Konak / İzmir"_s, u"V.D.: Konak"_s, u"1234567890"_s,
+                               u"T-401 numaralı teklif kapsamındaki Aydınlatma işinin"_s,
+                               u"Ödeme: Yukarıdaki ödeme planına göre, 3 ödemede, toplam 1.200,00 EUR"_s});
         QVERIFY2(!contract.contains(u"Peşin"_s), qPrintable(contract));
+
+        // An order's contract, its number and date typed in the editor and not yet saved:
+        // the order's own customer, subject and payment terms, its own kind named.
+        s.sql(u"UPDATE SIPARIS SET SIPARIS_KONUSU = 'Pano montajı', ODEME = '30 gün vadeli' WHERE ID = 501"_s);
+        kvtest::withEditor<kv::TFrm_Siparis>([] { kv::siparis::siparisAc(nullptr, 501, false); },
+                                             [&](kv::TFrm_Siparis *e) {
+                                                 kvtest::typeInto(e->findChild<QLineEdit *>(u"SOZLESME_NO"_s),
+                                                                  u"SZ-2026/8"_s);
+                                                 kvtest::typeInto(e->findChild<QWidget *>(u"SOZLESME_TARIHI"_s),
+                                                                  u"11.03.2026"_s);
+                                                 contract = contractFromEditor(e, s.folder.path());
+                                             });
+        expectTexts(contract, {u"Sözleşme No: SZ-2026/8"_s, u"Tarih: 11.03.2026"_s, u"Çınar Yapı"_s,
+                               u"S-501 numaralı sipariş kapsamındaki Pano montajı işinin"_s, u"52,20 TL"_s,
+                               u"Ödeme: 30 gün vadeli"_s});
+        QVERIFY2(s_notes.isEmpty(), qPrintable(s_notes));
 
         // Billing title and address, when the customer has them, are the buyer's.
         s.sql(u"UPDATE REHBER SET FATURA_UNVANI = 'Işık Elektrik Taahhüt A.Ş.', FATURA_ADRESI = 'Cumhuriyet "

@@ -290,11 +290,12 @@ def contract():
     # the customer's billing title and address when it has them, else its own
     L.memo(t, W / 2 + 4, 60, W / 2 - 4, 16, either(trimmed('FATURA_UNVANI'), trimmed('UNVANI')) + '\n' +
            either('Trim(' + trimmed('FATURA_ADRESI') + " + ' ' + " + trimmed('FATURA_ADRES_DEVAMI') + ')',
-                  trimmed('ADRES_1') + " + ' ' + " + trimmed('ADRES_2') + " + ' ' + " + trimmed('ILCE') + " + ' / ' + " +
-                  trimmed('IL')) +
+                  'Trim(' + trimmed('ADRES_1') + " + ' ' + " + trimmed('ADRES_2') + ") + ' ' + " + trimmed('ILCE') +
+                  " + ' / ' + " + trimmed('IL')) +
            '\nV.D.: ' + field('Fr_TU', 'VERGI_DAIRESI') + '  No: ' + field('Fr_TU', 'VERGI_NO'), size=9, valign='vaTop')
-    L.memo(t, 0, 80, W, 10, '2. KONU: ' + field('Fr_TU', 'EVRAK_NO') + ' numaralı teklif kapsamındaki ' +
-           field('Fr_TU', 'TEKLIFIN_KONUSU') + ' işinin aşağıdaki şartlarla yapılmasıdır.', size=9)
+    # one file for quotations and orders: the kind and the subject as the program names them
+    L.memo(t, 0, 80, W, 10, '2. KONU: ' + field('Fr_TU', 'EVRAK_NO') + ' numaralı ' + field('Fr_TU', 'BELGE') +
+           ' kapsamındaki ' + field('Fr_TU', 'KONU') + ' işinin aşağıdaki şartlarla yapılmasıdır.', size=9)
     cols = [('Ürün / Hizmet', 'STOK_ADI', 90, None, 'haLeft'), ('Miktar', 'MIKTAR', 20, 'qty', 'haRight'),
             ('Birim', 'BIRIM', 16, None, 'haCenter'), ('Birim Fiyat', 'BIRIM_FIYAT', 30, 'unitprice', 'haRight'),
             ('Tutar', 'KDV_MATRAH', 34, 'money', 'haRight')]
@@ -331,7 +332,7 @@ def contract():
     L.memo(s, 0, 12, W, 6, '3. ÖDEME VE TESLİM', size=10, bold=True, color=ACCENT)
     # a payment plan, when there is one, is the payment: not the terms typed before it was made
     plan = pd['name']
-    L.memo(s, 0, 19, W, 18, 'Ödeme: [IIF(COUNT(%s) > 0, \'yukarıdaki ödeme planına göre, \' + IntToStr(COUNT(%s)) + '
+    L.memo(s, 0, 19, W, 18, 'Ödeme: [IIF(COUNT(%s) > 0, \'Yukarıdaki ödeme planına göre, \' + IntToStr(COUNT(%s)) + '
            '\' ödemede, toplam \' + FormatFloat(\'%s\', SUM(<FR_OP."TUTAR">, %s)) + \' \' + <Fr_TU."PARA_BIRIMI">, '
            '<Fr_TU."ODEME">)]' % (plan, plan, MONEY, plan) + '\nTeslim süresi: ' + field('Fr_TU', 'TESLIM_SURESI') +
            '\nTeslim yeri: ' + field('Fr_TU', 'TESLIM_YERI') + '\nTeslim şekli: ' + field('Fr_TU', 'TESLIM_SEKLI'),
