@@ -5,7 +5,13 @@
 #include "PrintCapture.h"
 #include "QuotationSession.h"
 
+#include "TestSupport.h"
+
 #include "app/Ana_Form.h"
+#include "data/Clock.h"
+#include "data/DataFolderSetup.h"
+#include "data/datamodul_firma.h"
+#include "documents/DocumentCommands.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Formu.h"
 #include "documents/TeklifKomutlari.h"
@@ -26,6 +32,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -164,6 +171,37 @@ template <typename Editor> QString contractFromEditor(Editor *e, const QString &
     kvtest::s_other = capturePreview(text, folder);
     e->sozlesme(false);
     return text;
+}
+
+// The standard layouts' line: its number, code, name, quantity, unit, unit price, the
+// discounts if any, the VAT rate and the amount.
+const QRegularExpression kPrintedLine(
+    uR"(^\s*\d+\s+STK-\d+\s+.*?\s([\d.]+,\d+)\s+\S+\s+([\d.]+,\d+)\s+(?:([\d,+]+)\s+)?\d+\s+([\d.]+,\d\d)\s*$)"_s);
+
+double number(QString text)
+{
+    return text.remove(u'.').replace(u',', u'.').toDouble();
+}
+
+// Every line of a printed standard document adds up as printed: the quantity times the
+// unit price, less the discounts, is the printed amount to the cent. How many lines.
+int linesAddingUp(const QString &text)
+{
+    int lines = 0;
+    for (const QString &l : text.split(u'\n')) {
+        const QRegularExpressionMatch m = kPrintedLine.match(l);
+        if (!m.hasMatch())
+            continue;
+        double amount = number(m.captured(1)) * number(m.captured(2));
+        for (const QString &d : m.captured(3).split(u'+', Qt::SkipEmptyParts))
+            amount *= 1 - number(d) / 100;
+        if (kv::formatNumber(amount, u",0.00"_s) != m.captured(4)) {
+            qWarning().noquote() << "adds up to" << kv::formatNumber(amount, u",0.00"_s) << ":" << l;
+            return -1;
+        }
+        ++lines;
+    }
+    return lines;
 }
 
 // Every expected text is in text, each reported on its own.
@@ -619,6 +657,132 @@ private Q_SLOTS:
                  qPrintable(order));
         QVERIFY2(QRegularExpression(u"Anahtar .*2,00 Adet 3,00 .*6,00$"_s).match(line(order, u"Anahtar"_s)).hasMatch(),
                  qPrintable(order));
+    }
+
+    // On the setup tool's demo data, the standard quotation and order and the quotation's
+    // contract (a number, a date and a plan of three installments drawn up for it) print
+    // their totals and amounts in words as the documents hold them, and every printed line
+    // adds up as printed. With KV_README_SCREENSHOTS naming a folder, the first page of
+    // each (both of the contract) is written there as the README's pictures:
+    // KV_README_SCREENSHOTS=docs/img QT_QPA_PLATFORM=offscreen build/tests/test_sablon demoDocumentsAsPrinted
+    void demoDocumentsAsPrinted()
+    {
+        // A fixed day, so that the pictures are the same on every machine.
+        kv::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        kvtest::TempFolder tmp;
+        kv::ProgramFolder::setOverride(tmp.file(u"program"_s));
+        const auto restore = qScopeGuard([] {
+            kv::Clock::set({});
+            kv::ProgramFolder::setOverride(QString());
+        });
+        QDir().mkpath(kv::yazdir::layoutFolder());
+        for (const QString &f : {u"Standart_Teklif.fr3"_s, u"Standart_Siparis.fr3"_s, u"Sozlesme.fr3"_s})
+            QVERIFY(QFile::copy(kvtest::sourceDir() + u"/Rapor/"_s + f, kv::yazdir::layoutFolder() + u'/' + f));
+        kv::DataFolderSetup setup;
+        setup.dataFolder = tmp.file(u"veri"_s);
+        setup.adminPassword = u"Demo-1234"_s;
+        setup.demoData = true;
+        const kv::DataFolderSetup::Result r = setup.run();
+        kv::DbSettings db;
+        db.dataFolder = setup.dataFolder;
+        kv::Frm_DataModule_Firma->connectTo(db);
+        kv::Frm_DataModule_Firma->Tbl_Firmalar->open();
+        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s));
+        kv::Frm_DataModule->connectTo(db, r.dataYol);
+        const auto disconnect = qScopeGuard([] {
+            kv::Frm_DataModule->disconnect();
+            kv::Frm_DataModule_Firma->disconnect();
+        });
+        dm()->Tbl_Tanimlar->open();
+        const auto sql = [](const QString &statement) {
+            fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, statement);
+            st.execute();
+            dm()->IBTransaction.commitRetaining();
+        };
+        const auto scalar = [](const QString &statement) {
+            fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, statement);
+            st.open();
+            return st.fetch() ? st.value(0) : QVariant();
+        };
+        const QVariant quotation = scalar(u"SELECT ID FROM TEKLIF WHERE EVRAK_NO = '000002'"_s);
+        const QVariant order = scalar(u"SELECT ID FROM SIPARIS WHERE EVRAK_NO = '000001'"_s);
+        // The contract as its clerk draws it up: its number and date, the total in three
+        // installments (the last one takes the rounding).
+        const double total = scalar(u"SELECT GENEL_TOPLAM FROM TEKLIF WHERE ID = %1"_s.arg(quotation.toInt())).toDouble();
+        const double part = std::round(total / 3 * 100) / 100;
+        sql(u"UPDATE TEKLIF SET SOZLESME_NO = 'SZ-2026/014', SOZLESME_TARIHI = '2026-06-15' WHERE ID = %1"_s.arg(
+            quotation.toInt()));
+        for (int k = 1; k <= 3; ++k)
+            sql(u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, TARIH, VADE_TARIHI, ACIKLAMA, ISLEM_SEKLI, TUTAR) VALUES "
+                "(GEN_ID(GEN_ODEME_PLANI_ID, 1), %1, '2026-06-15', '%2', 'SENET %3.TAKSİT', 'SENET', %4)"_s
+                    .arg(quotation.toInt())
+                    .arg(QDate(2026, 6 + k, 15).toString(Qt::ISODate))
+                    .arg(k)
+                    .arg(k < 3 ? part : total - 2 * part, 0, 'f', 2));
+
+        const QString folder = qEnvironmentVariable("KV_README_SCREENSHOTS");
+        // The preview of a print as PDF, its text, and its first pages as pictures.
+        const auto printed = [&](const std::function<void()> &print, const QString &picture, int pages = 1) {
+            QString text;
+            const QString pdf = tmp.file(picture + u".pdf"_s);
+            kv::ui::ModalOpener::setHook([&](QDialog *d) {
+                if (auto *p = qobject_cast<kv::report::PreviewWindow *>(d)) {
+                    QString error;
+                    if (p->report()->exportPdf(pdf, &error)) {
+                        QProcess pt;
+                        pt.start(u"pdftotext"_s, {u"-layout"_s, pdf, u"-"_s});
+                        pt.waitForFinished(30000);
+                        text = QString::fromUtf8(pt.readAllStandardOutput());
+                        if (!p->notesLabel()->text().isEmpty())
+                            text += u"\nNOT: "_s + p->notesLabel()->text();
+                    }
+                }
+                return 1;
+            });
+            print();
+            kv::ui::ModalOpener::setHook({});
+            for (int page = 1; !folder.isEmpty() && page <= pages; ++page)
+                QProcess::execute(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"80"_s, u"-f"_s, QString::number(page), u"-l"_s,
+                                                 QString::number(page), u"-singlefile"_s, pdf,
+                                                 u"%1/%2_%3"_s.arg(folder, picture).arg(page)});
+            return text;
+        };
+        const auto totalOf = [](kv::Dataset *h) -> QString {
+            return kv::formatNumber(h->value(u"GENEL_TOPLAM"_s).toDouble(), u",0.00"_s) + u' ' +
+                   h->value(u"PARA_BIRIMI"_s).toString();
+        };
+
+        kv::teklif::openHeader(quotation, scalar(u"SELECT REVIZYON_ID FROM TEKLIF WHERE ID = %1"_s.arg(quotation.toInt())));
+        kv::teklif::openDetails();
+        const QString quotationText = printed(
+            [] {
+                kv::yazdir::prepareDocument(kv::yazdir::Teklif, 0, true);
+                kv::yazdir::preview(nullptr, kv::yazdir::layoutFolder() + u"/Standart_Teklif.fr3"_s);
+            },
+            u"teklif_sayfa"_s);
+        const QString contractText =
+            printed([] { kv::yazdir::sozlesme(nullptr, false, kv::yazdir::Teklif); }, u"sozlesme_sayfa"_s, 2);
+        const QString quotationTotal = totalOf(dm()->Tbl_Teklif);
+        kv::documents::openHeaderRow(dm()->Tbl_Siparis, u"SIPARIS"_s, order);
+        kv::siparis::openDetails();
+        const QString orderText = printed(
+            [] {
+                kv::yazdir::prepareDocument(kv::yazdir::Siparis, 0, true);
+                kv::yazdir::preview(nullptr, kv::yazdir::layoutFolder() + u"/Standart_Siparis.fr3"_s);
+            },
+            u"siparis_sayfa"_s);
+
+        expectTexts(quotationText, {u"FİYAT TEKLİFİ"_s, u"000002"_s, quotationTotal, u"Yalnız: "_s});
+        expectTexts(orderText, {u"SİPARİŞ FORMU"_s, u"000001"_s, totalOf(dm()->Tbl_Siparis), u"Yalnız: "_s});
+        expectTexts(contractText, {u"SATIŞ SÖZLEŞMESİ"_s, u"SZ-2026/014"_s, u"15.06.2026"_s, quotationTotal,
+                                   u"3 ödemede, toplam "_s + quotationTotal});
+        for (const QString &text : {quotationText, orderText}) {
+            QVERIFY2(!QRegularExpression(u"Yalnız: *\n"_s).match(text).hasMatch(), qPrintable(text));
+            QVERIFY2(linesAddingUp(text) > 2, qPrintable(text));
+            QVERIFY2(!text.contains(u"NOT: "_s), qPrintable(text));
+        }
+        QVERIFY2(!contractText.contains(u"NOT: "_s), qPrintable(contractText));
     }
 
     // A template whose file is gone prints an empty report, without a message.
