@@ -182,7 +182,8 @@ void TFrm_Teklif::buildLineGrids()
 
     m_labour = lineGrid(u"Iscilik"_s);
     m_labour->setColumns(productColumns()
-                         << column(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s, 90, true, ui::unitPriceFormat(doc))
+                         << column(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s, 90, true,
+                                   ui::unitPriceFormat(doc))
                          << sum(column(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s, 100, false, styled(doc))));
 }
 

@@ -230,8 +230,8 @@ QList<GridColumn> quotationLineColumns()
          << number(u"ISK_3"_s, u"İsk.3"_s, u",0"_s) << money(u"ISK_TUTAR"_s, u"İskonto Toplam"_s)
          << number(u"KDV_ORANI"_s, u"Kdv Oranı"_s, u",0"_s, 65) << money(u"KDV_MATRAH"_s, u"Kdv Matrah"_s)
          << money(u"MALIYET_FIYAT"_s, u"Maliyet Fiyat"_s) << money(u"MALIYET_NET_FIYAT"_s, u"Maliyet Net Fiyat"_s)
-         << money(u"MALIYET_TUTAR"_s, u"Maliyet Tutar"_s) << unitPrice(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s)
-         << money(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s);
+         << money(u"MALIYET_TUTAR"_s, u"Maliyet Tutar"_s)
+         << unitPrice(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s) << money(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s);
     for (int n = 1; n <= 6; ++n)
         cols << text(u"OZEL_ALAN_%1"_s.arg(n), u"Özel Alan %1"_s.arg(n), 100);
     // The line total is in the quotation's currency, which the line carries.

@@ -570,7 +570,8 @@ private Q_SLOTS:
         expectTexts(quotation, {u"FİYAT TEKLİFİ"_s, u"T-401"_s, u"Vida"_s, u"Montaj"_s, u"1.200,00 EUR"_s,
                                 u"Yalnız: BinİkiYüz Euro"_s});
         QVERIFY2(!quotation.contains(u"Priz"_s), qPrintable(quotation));
-        expectTexts(contract, {u"SATIŞ SÖZLEŞMESİ"_s, u"Vida"_s, u"Montaj"_s, u"1.200,00 EUR"_s, u"SENET 3.TAKSİT"_s});
+        expectTexts(contract,
+                    {u"SATIŞ SÖZLEŞMESİ"_s, u"Vida"_s, u"Montaj"_s, u"1.200,00 EUR"_s, u"SENET 3.TAKSİT"_s});
         QVERIFY2(!contract.contains(u"Priz"_s), qPrintable(contract));
         QVERIFY2(s_notes.isEmpty(), qPrintable(s_notes));
     }
@@ -709,14 +710,14 @@ private Q_SLOTS:
         const QVariant order = scalar(u"SELECT ID FROM SIPARIS WHERE EVRAK_NO = '000001'"_s);
         // The contract as its clerk draws it up: its number and date, the total in three
         // installments (the last one takes the rounding).
-        const double total = scalar(u"SELECT GENEL_TOPLAM FROM TEKLIF WHERE ID = %1"_s.arg(quotation.toInt())).toDouble();
+        const int id = quotation.toInt();
+        const double total = scalar(u"SELECT GENEL_TOPLAM FROM TEKLIF WHERE ID = %1"_s.arg(id)).toDouble();
         const double part = std::round(total / 3 * 100) / 100;
-        sql(u"UPDATE TEKLIF SET SOZLESME_NO = 'SZ-2026/014', SOZLESME_TARIHI = '2026-06-15' WHERE ID = %1"_s.arg(
-            quotation.toInt()));
+        sql(u"UPDATE TEKLIF SET SOZLESME_NO = 'SZ-2026/014', SOZLESME_TARIHI = '2026-06-15' WHERE ID = %1"_s.arg(id));
         for (int k = 1; k <= 3; ++k)
             sql(u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, TARIH, VADE_TARIHI, ACIKLAMA, ISLEM_SEKLI, TUTAR) VALUES "
                 "(GEN_ID(GEN_ODEME_PLANI_ID, 1), %1, '2026-06-15', '%2', 'SENET %3.TAKSİT', 'SENET', %4)"_s
-                    .arg(quotation.toInt())
+                    .arg(id)
                     .arg(QDate(2026, 6 + k, 15).toString(Qt::ISODate))
                     .arg(k)
                     .arg(k < 3 ? part : total - 2 * part, 0, 'f', 2));
@@ -753,7 +754,7 @@ private Q_SLOTS:
                    h->value(u"PARA_BIRIMI"_s).toString();
         };
 
-        kv::teklif::openHeader(quotation, scalar(u"SELECT REVIZYON_ID FROM TEKLIF WHERE ID = %1"_s.arg(quotation.toInt())));
+        kv::teklif::openHeader(quotation, scalar(u"SELECT REVIZYON_ID FROM TEKLIF WHERE ID = %1"_s.arg(id)));
         kv::teklif::openDetails();
         const QString quotationText = printed(
             [] {
