@@ -267,6 +267,14 @@ QString DisplayStyles::currencyPattern(int decimals, const QString &currency)
     return u","_s + d + u" "_s + currency + u" ;-,"_s + d + u" "_s + currency;
 }
 
+QString DisplayStyles::unitPricePattern(const QString &currency)
+{
+    if (currency.isEmpty())
+        return UnitPricePattern;
+    const QString d = UnitPricePattern + u" "_s + currency;
+    return d + u" ;-"_s + d;
+}
+
 QString DisplayStyles::currencyEditPattern(int decimals, const QString &currency)
 {
     const QString d = decimalsPart(decimals);

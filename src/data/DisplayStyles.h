@@ -23,6 +23,12 @@ QString formatNumber(double value, const QString &pattern);
 // An exchange rate as stored: every decimal it has (up to ten), Turkish separators.
 inline QString formatRate(double value) { return formatNumber(value, QStringLiteral(",0.##########")); }
 
+// A unit price shows the decimals it has, at least two and at most four, so that a
+// shown line adds up as shown: 12 × 0,4825 = 5,79, never 12 × 0,48 = 5,79. Every grid,
+// list and shipped layout that shows a unit price uses this one pattern.
+inline const QString UnitPricePattern = QStringLiteral(",0.00##");
+inline QString formatUnitPrice(double value) { return formatNumber(value, UnitPricePattern); }
+
 // One shared numeric editor style: decimals, display and edit formats.
 struct NumberStyle
 {
@@ -65,6 +71,8 @@ public:
     static QString editPattern(int decimals);
     // ",0.00 USD ;-,0.00 USD" for 2 decimals and USD.
     static QString currencyPattern(int decimals, const QString &currency);
+    // UnitPricePattern with the currency code after it: ",0.00## USD ;-,0.00## USD".
+    static QString unitPricePattern(const QString &currency);
     // ",0.00 USD ;-,0.00 ": negative amounts are edited without the code.
     static QString currencyEditPattern(int decimals, const QString &currency);
 

@@ -41,6 +41,17 @@ QString linesSql(const QString &table, const QString &docColumn)
 
 QString TFrm_DataModule::headerSelect(const QString &table) { return headerSql(table); }
 
+QString TFrm_DataModule::preparedLinesSelect(const QString &table)
+{
+    return u"SELECT TS.*, "_s + kLinePrices
+           + u", S.OZELLIKLERI, S.TEKNIK_OZELLIK, S.KULLANIM_KLAVUZU, S.KURULUM_KLAVUZU, "
+             "S.URETICI_RESIM, S.MARKA, S.MODEL, S.RESIM, G.PR_NAME AS URUN_GRUBU, D.DOVIZ_SIMGE FROM "_s
+           + table
+           + u" TS LEFT OUTER JOIN STOK_KARTI S ON TS.STOK_KART_ID = S.ID "
+             "LEFT OUTER JOIN STOK_GRUP G ON S.GRUP_ID = G.PR_ID "
+             "LEFT OUTER JOIN DOVIZ D ON TS.PARA_BIRIMI = D.KOD"_s;
+}
+
 Dataset *TFrm_DataModule::make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table,
                                const QString &generator, const QString &key)
 {
@@ -220,13 +231,9 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                               u"GORUSME_DUZEYI"_s, u"GEN_GORUSME_DUZEYI_ID"_s);
     Tbl_Sablon = make(u"Tbl_Sablon"_s, Tr_Sablon, u"SELECT * FROM SABLON ORDER BY ID"_s, u"SABLON"_s,
                       u"GEN_SABLON_ID"_s);
-    Tbl_Rapor = make(u"Tbl_Rapor"_s, IBTransaction,
-                     u"SELECT TS.*, "_s + kLinePrices
-                         + u", S.OZELLIKLERI, S.TEKNIK_OZELLIK, S.KULLANIM_KLAVUZU, S.KURULUM_KLAVUZU, "
-                           "S.URETICI_RESIM, S.MARKA, S.MODEL, S.RESIM, G.PR_NAME AS URUN_GRUBU, D.DOVIZ_SIMGE "
-                           "FROM TEKLIF_SATIR TS LEFT OUTER JOIN STOK_KARTI S ON TS.STOK_KART_ID = S.ID "
-                           "LEFT OUTER JOIN STOK_GRUP G ON S.GRUP_ID = G.PR_ID "
-                           "LEFT OUTER JOIN DOVIZ D ON TS.PARA_BIRIMI = D.KOD"_s);
+    // One statement per document kind: a print of one kind never runs on the other's table.
+    Tbl_Rapor = make(u"Tbl_Rapor"_s, IBTransaction, preparedLinesSelect(u"TEKLIF_SATIR"_s));
+    Tbl_Rapor_Siparis = make(u"Tbl_Rapor_Siparis"_s, IBTransaction, preparedLinesSelect(u"SIPARIS_SATIR"_s));
     Tbl_Raporlar = make(u"Tbl_Raporlar"_s, IBTransaction1, {});
     Tbl_Teklif_Sec = make(u"Tbl_Teklif_Sec"_s, IBTransaction1, {});
     Tbl_Analiz = make(u"Tbl_Analiz"_s, IBTransaction, {});

@@ -99,7 +99,8 @@ public:
     Dataset *Tbl_Gorusme_Sekli;
     Dataset *Tbl_Gorusme_Duzeyi;
     Dataset *Tbl_Sablon;
-    Dataset *Tbl_Rapor;
+    Dataset *Tbl_Rapor;         // a printed quotation's prepared lines
+    Dataset *Tbl_Rapor_Siparis; // a printed order's prepared lines
     Dataset *Tbl_Raporlar;
     // The quotation lines an order takes over ("Tekliften Ekle"): apart from the report lists.
     Dataset *Tbl_Teklif_Sec;
@@ -156,6 +157,9 @@ public:
     // A document header (TEKLIF, SIPARIS) with its customer's and currency's columns;
     // the table's alias is T.
     static QString headerSelect(const QString &table);
+    // A printed document's lines (TEKLIF_SATIR, SIPARIS_SATIR; alias TS) with their product's
+    // prices, texts and pictures, group name and currency symbol; no condition, no order.
+    static QString preparedLinesSelect(const QString &table);
 
     QList<Dataset *> datasets() const { return m_datasets; }
     QList<fb::Transaction *> transactions();

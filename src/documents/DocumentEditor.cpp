@@ -15,6 +15,7 @@
 #include "masterdata/cari_sec.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
+#include "ui/ColumnFormats.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -255,7 +256,7 @@ QList<ui::GridColumn> DocumentEditor::salesColumns(bool profit)
     QList<ui::GridColumn> cols = productColumns();
     cols[0].band = ui::GridBand::Left;
     cols[1].band = ui::GridBand::Left;
-    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, styled(doc))
+    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, ui::unitPriceFormat(doc))
          << sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc)))
          << column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s))
          << column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s))

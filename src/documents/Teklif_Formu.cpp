@@ -17,6 +17,7 @@
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
 #include "ui/Confirm.h"
+#include "ui/ColumnFormats.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -181,7 +182,8 @@ void TFrm_Teklif::buildLineGrids()
 
     m_labour = lineGrid(u"Iscilik"_s);
     m_labour->setColumns(productColumns()
-                         << column(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s, 90, true, styled(doc))
+                         << column(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s, 90, true,
+                                   ui::unitPriceFormat(doc))
                          << sum(column(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s, 100, false, styled(doc))));
 }
 
@@ -517,7 +519,7 @@ void TFrm_Teklif::lineChanged()
                 m_lastPrice[0] = p->value(u"TARIH"_s).toDate().toString(u"dd.MM.yyyy"_s);
                 m_lastPrice[1] = dm()->styles.quantity.display(p->value(u"MIKTAR"_s).toDouble()) + u' ' +
                                  text(p->value(u"BIRIM"_s));
-                m_lastPrice[2] = money.display(p->value(u"BIRIM_FIYAT"_s).toDouble()) + u' ' +
+                m_lastPrice[2] = formatUnitPrice(p->value(u"BIRIM_FIYAT"_s).toDouble()) + u' ' +
                                  text(p->value(u"TEKLIF_PARA_BIRIMI"_s));
             }
         });

@@ -119,7 +119,7 @@ TFrm_Teklif_Sec::TFrm_Teklif_Sec(QWidget *parent) : QDialog(parent)
         col(u"BIRIM"_s, u"Birim"_s, 50),
         col(u"STOK_FIYAT"_s, u"Stok Fiyat"_s, 90, money),
         col(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 70),
-        col(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 90, money),
+        col(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 90, number(UnitPricePattern)),
         col(u"ISK_1"_s, u"İsk.1"_s, 50, number(u",0.00"_s)),
         col(u"ISK_2"_s, u"İsk.2"_s, 50, number(u",0.00"_s)),
         col(u"ISK_3"_s, u"İsk.3"_s, 50, number(u",0.00"_s)),

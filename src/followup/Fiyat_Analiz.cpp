@@ -67,7 +67,7 @@ TFrm_Fiyat_Analiz::TFrm_Fiyat_Analiz(QWidget *editor) : ReportDialog(editor)
         {.field = u"UNVANI"_s, .caption = u"Müşteri Adı/Ünvanı"_s, .width = 230, .band = GridBand::Left},
         {.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 70, .format = ui::quantityFormat()},
         {.field = u"BIRIM"_s, .caption = u"Birim"_s, .width = 55},
-        {.field = u"BIRIM_FIYAT"_s, .caption = u"Birim Fiyat"_s, .width = 100, .format = ui::moneyFormat()},
+        {.field = u"BIRIM_FIYAT"_s, .caption = u"Birim Fiyat"_s, .width = 100, .format = ui::unitPriceFormat()},
         {.field = u"TEKLIF_PARA_BIRIMI"_s, .caption = QString(), .width = 45},
         {.field = u"SATIS_TEMSILCISI"_s, .caption = u"Teklifi Hazırlayan"_s, .width = 140},
     });

@@ -132,6 +132,11 @@ GridColumn money(const QString &field, const QString &caption, int width = 100, 
     return {.field = field, .caption = caption, .width = width, .band = band, .format = ui::moneyFormat()};
 }
 
+GridColumn unitPrice(const QString &field, const QString &caption)
+{
+    return {.field = field, .caption = caption, .width = 100, .format = ui::unitPriceFormat()};
+}
+
 GridColumn number(const QString &field, const QString &caption, const QString &pattern, int width = 55)
 {
     return {.field = field, .caption = caption, .width = width, .format = ui::numberPattern(pattern)};
@@ -221,14 +226,14 @@ QList<GridColumn> quotationLineColumns()
          << text(u"SATIS_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130)
          << GridColumn{.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 70, .format = ui::quantityFormat()}
          << text(u"BIRIM"_s, u"Birim"_s, 55) << money(u"STOK_FIYAT"_s, u"Stok Fiyat"_s)
-         << small(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 70) << money(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s)
+         << small(u"PARA_BIRIMI"_s, u"Para Birimi"_s, 70) << unitPrice(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s)
          << money(u"TUTAR"_s, u"Tutar"_s) << money(u"SATIR_ISK"_s, u"İskonto Tutarı"_s)
          << number(u"ISK_1"_s, u"İsk.1"_s, u",0"_s) << number(u"ISK_2"_s, u"İsk.2"_s, u",0"_s)
          << number(u"ISK_3"_s, u"İsk.3"_s, u",0"_s) << money(u"ISK_TUTAR"_s, u"İskonto Toplam"_s)
          << number(u"KDV_ORANI"_s, u"Kdv Oranı"_s, u",0"_s, 65) << money(u"KDV_MATRAH"_s, u"Kdv Matrah"_s)
          << money(u"MALIYET_FIYAT"_s, u"Maliyet Fiyat"_s) << money(u"MALIYET_NET_FIYAT"_s, u"Maliyet Net Fiyat"_s)
-         << money(u"MALIYET_TUTAR"_s, u"Maliyet Tutar"_s) << money(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s)
-         << money(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s);
+         << money(u"MALIYET_TUTAR"_s, u"Maliyet Tutar"_s)
+         << unitPrice(u"ISCILIK_BIRIM_FIYAT"_s, u"İşçilik Fiyat"_s) << money(u"ISCILIK_TUTAR"_s, u"İşçilik Tutar"_s);
     for (int n = 1; n <= 6; ++n)
         cols << text(u"OZEL_ALAN_%1"_s.arg(n), u"Özel Alan %1"_s.arg(n), 100);
     // The line total is in the quotation's currency, which the line carries.
@@ -272,7 +277,7 @@ QList<GridColumn> orderLineColumns(bool deliveries)
     if (!deliveries)
         cols << date(u"TESLIM_TARIHI"_s, u"Teslim Tarihi"_s);
     cols << text(u"SATIS_TEMSILCISI"_s, u"Satış Temsilcisi"_s, 130) << money(u"STOK_FIYAT"_s, u"Stok Fiyat"_s)
-         << money(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s) << money(u"TUTAR"_s, u"Tutar"_s);
+         << unitPrice(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s) << money(u"TUTAR"_s, u"Tutar"_s);
     for (int n = 1; n <= 4; ++n)
         cols << number(u"ISK_%1"_s.arg(n), u"İsk.%1"_s.arg(n), u",0"_s);
     // Line totals are in the order's currency, which the line carries. The delivery list sums

@@ -47,22 +47,26 @@ QString currencyName(const QString &code)
     return code;
 }
 
-// The templates' own variables, from the quotation header (also while an order is
-// printed): Yazi_Doviz, the total in words as older layouts print it, and Yazi_Tutar,
-// ours, in Turkish with the document's currency ("... Türk Lirası OtuzBir Kuruş").
+// The templates' own variables. Yazi_Doviz, the total in words as older layouts print
+// it, reads the quotation header (also while an order is printed, as they expect).
+// Yazi_Tutar, ours, reads the printed document's own header (Fr_TU: a quotation or an
+// order), in Turkish with its currency ("... Türk Lirası OtuzBir Kuruş").
 std::optional<QVariant> variable(const QString &name)
 {
-    const bool legacy = name.compare(u"Yazi_Doviz"_s, Qt::CaseInsensitive) == 0;
-    if (!legacy && name.compare(u"Yazi_Tutar"_s, Qt::CaseInsensitive) != 0)
+    if (name.compare(u"Yazi_Doviz"_s, Qt::CaseInsensitive) == 0) {
+        Dataset *h = Frm_DataModule ? Frm_DataModule->Tbl_Teklif : nullptr;
+        if (!h || !h->isActive() || h->currentRow() < 0)
+            return QVariant(QString());
+        return QVariant(amountInWords(h->value(u"GENEL_TOPLAM"_s).toDouble()));
+    }
+    if (name.compare(u"Yazi_Tutar"_s, Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    Dataset *h = Frm_DataModule ? Frm_DataModule->Tbl_Teklif : nullptr;
-    if (!h || !h->isActive() || h->currentRow() < 0)
+    const std::shared_ptr<report::DataSource> h = engine().source(u"Fr_TU"_s);
+    if (!h || h->currentRow() < 0 || !h->hasField(u"GENEL_TOPLAM"_s))
         return QVariant(QString());
-    const double total = h->value(u"GENEL_TOPLAM"_s).toDouble();
-    if (legacy)
-        return QVariant(amountInWords(total));
     const QString code = h->value(u"PARA_BIRIMI"_s).toString();
-    return QVariant(turkishAmountInWords(total, currencyName(code), currencySubunitName(code)));
+    return QVariant(turkishAmountInWords(h->value(u"GENEL_TOPLAM"_s).toDouble(), currencyName(code),
+                                         currencySubunitName(code)));
 }
 
 void requeryIfOpen(Dataset *ds)
@@ -132,13 +136,9 @@ QStringList sorguGrupTexts()
 
 QString preparedLinesSql(int sorguGrup, Belge belge)
 {
-    QString sql = dm()->Tbl_Rapor->selectSql();
-    const int order = sql.lastIndexOf(u" WHERE TS."_s);
-    if (order >= 0)
-        sql.truncate(order);
-    if (belge == Siparis)
-        sql.replace(u"FROM TEKLIF_SATIR TS"_s, u"FROM SIPARIS_SATIR TS"_s);
-    sql += belge == Siparis ? u" WHERE TS.SIPARIS_ID = :ID"_s : u" WHERE TS.TEKLIF_ID = :ID"_s;
+    const bool order = belge == Siparis;
+    const QString sql = TFrm_DataModule::preparedLinesSelect(order ? u"SIPARIS_SATIR"_s : u"TEKLIF_SATIR"_s)
+                        + (order ? u" WHERE TS.SIPARIS_ID = :ID"_s : u" WHERE TS.TEKLIF_ID = :ID"_s);
     switch (sorguGrup) {
     case 0:
         return sql + u" ORDER BY TS.SIRA"_s;
@@ -185,23 +185,56 @@ bool numberCheck(Belge belge)
 bool numberCheckQuotation() { return numberCheck(Teklif); }
 
 namespace {
+// A printed document's header as Fr_TU, with what one layout for both kinds (the contract)
+// needs besides the header's own columns: BELGE, "teklif" or "sipariş", and KONU, the
+// subject, whichever column the kind keeps it in.
+class HeaderSource : public report::DatasetSource
+{
+public:
+    HeaderSource(Dataset *header, bool order) : DatasetSource(header), m_order(order) {}
+    QStringList fieldNames() const override { return DatasetSource::fieldNames() << u"BELGE"_s << u"KONU"_s; }
+    bool hasField(const QString &field) const override
+    {
+        return isBelge(field) || isKonu(field) || DatasetSource::hasField(field);
+    }
+    QVariant value(const QString &field) const override
+    {
+        if (isBelge(field))
+            return m_order ? u"sipariş"_s : u"teklif"_s;
+        if (isKonu(field))
+            return DatasetSource::value(m_order ? u"SIPARIS_KONUSU"_s : u"TEKLIFIN_KONUSU"_s);
+        return DatasetSource::value(field);
+    }
+
+private:
+    static bool isBelge(const QString &f) { return f.compare(u"BELGE"_s, Qt::CaseInsensitive) == 0; }
+    static bool isKonu(const QString &f) { return f.compare(u"KONU"_s, Qt::CaseInsensitive) == 0; }
+    bool m_order;
+};
+
 // The open document's datasets as the layouts name them, its lines prepared by linesSql.
-// Orders have no options or pictures.
+// Orders have no options or pictures: empty, so a layout for both kinds (the contract)
+// prints none and has nothing to warn about.
 void bindDocument(Belge belge, const QString &linesSql)
 {
     const bool order = belge == Siparis;
     Dataset *h = order ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
-    Dataset *prepared = dm()->Tbl_Rapor;
+    Dataset *prepared = order ? dm()->Tbl_Rapor_Siparis : dm()->Tbl_Rapor;
     prepared->close();
     prepared->setSelectSql(linesSql);
     prepared->setParam(u"ID"_s, h->value(u"ID"_s));
     prepared->open();
     report::Engine &e = engine();
-    e.bind(u"Fr_TU"_s, h);
+    e.bind(u"Fr_TU"_s, std::make_shared<HeaderSource>(h, order));
     e.bind(u"Fr_TA"_s, prepared);
-    e.bind(u"Fr_TR"_s, order ? nullptr : dm()->Tbl_TResim);
+    const auto quotationOnly = [order](Dataset *quotation) -> std::shared_ptr<report::DataSource> {
+        if (order)
+            return std::make_shared<report::TableSource>();
+        return std::make_shared<report::DatasetSource>(quotation);
+    };
+    e.bind(u"Fr_TR"_s, quotationOnly(dm()->Tbl_TResim));
     e.bind(u"Fr_TN"_s, dm()->Tbl_Tanimlar);
-    e.bind(u"Fr_TO"_s, order ? nullptr : dm()->Tbl_Teklif_Opsiyon);
+    e.bind(u"Fr_TO"_s, quotationOnly(dm()->Tbl_Teklif_Opsiyon));
     e.bind(u"FR_OP"_s, order ? dm()->Tbl_Siparis_OdemePlani : dm()->Tbl_Odeme_Plani);
 }
 } // namespace

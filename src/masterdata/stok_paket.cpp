@@ -4,6 +4,7 @@
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
 #include "masterdata/LineTarget.h"
+#include "ui/ColumnFormats.h"
 #include "ui/DataGrid.h"
 #include "ui/GridEditing.h"
 #include "ui/Confirm.h"
@@ -80,7 +81,7 @@ TFrm_Stok_Paket::TFrm_Stok_Paket(QWidget *parent, int mode)
     ui::DataGrid::Column miktar = column(u"MIKTAR"_s, u"Miktar"_s, 90);
     miktar.format = [](const QVariant &v) { return formatNumber(v.toDouble(), u",0.0000;-,0.0000"_s); };
     ui::DataGrid::Column fiyat = column(u"BIRIM_FIYAT"_s, u"Fiyat"_s, 100);
-    fiyat.format = [](const QVariant &v) { return Frm_DataModule->styles.money.display(v.toDouble()); };
+    fiyat.format = ui::unitPriceFormat();
     ui::DataGrid::Column doviz = column(u"FIYAT_DOVIZ"_s, QString(), 60);
     doviz.pickList = {Frm_DataModule->Tbl_Doviz_Lkp, u"KOD"_s, {u"KOD"_s}};
     m_detayGrid->setColumns({urun, miktar, column(u"BIRIM"_s, u"Birim"_s, 70), fiyat, doviz});

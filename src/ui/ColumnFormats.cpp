@@ -25,4 +25,12 @@ CellFormat quantityFormat()
     };
 }
 
+CellFormat unitPriceFormat(const NumberStyle *currencyOf)
+{
+    return [currencyOf](const QVariant &v) {
+        return formatNumber(v.toDouble(),
+                            currencyOf ? DisplayStyles::unitPricePattern(currencyOf->currency) : UnitPricePattern);
+    };
+}
+
 } // namespace kv::ui

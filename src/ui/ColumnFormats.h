@@ -4,6 +4,10 @@
 #include <QVariant>
 #include <functional>
 
+namespace kv {
+struct NumberStyle;
+}
+
 namespace kv::ui {
 
 // Column formats the lists share (GridColumn::format). Money and quantities follow
@@ -14,5 +18,8 @@ using CellFormat = std::function<QString(const QVariant &)>;
 CellFormat numberPattern(const QString &pattern); // a kv::formatNumber pattern, e.g. ",0 Gün"
 CellFormat moneyFormat();
 CellFormat quantityFormat();
+// A unit price in kv::UnitPricePattern; with a style, followed by that style's currency
+// code as it stands when the cell is drawn (the document editors' open document).
+CellFormat unitPriceFormat(const NumberStyle *currencyOf = nullptr);
 
 } // namespace kv::ui

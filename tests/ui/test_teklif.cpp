@@ -8,7 +8,9 @@
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/Teklif_Formu.h"
+#include "documents/OptionsPage.h"
 #include "documents/TeklifKomutlari.h"
+#include "followup/Raporlar.h"
 #include "app/Ana_Form.h"
 #include "masterdata/cari_kart.h"
 #include "fb/Attachment.h"
@@ -338,6 +340,40 @@ private Q_SLOTS:
             QCOMPARE(e->salesGrid()->footerText(u"SATIR_TOPLAM"_s).trimmed(), u"300,00"_s);
             QCOMPARE(qobject_cast<kv::ui::NumberEdit *>(e->field(u"GENEL_TOPLAM"_s))->value().toDouble(), 300.0);
         });
+    }
+
+    // A unit price shows the decimals it has, two to four, wherever a line is shown, so
+    // that the line adds up as shown: 12 × 0,4825 = 5,79, not 12 × 0,48. The sales grid as
+    // typed, the labour and option grids, and the quotation-line report.
+    void unitPricesShowTheirDecimals()
+    {
+        Session s;
+        s.sql(u"INSERT INTO TEKLIF_OPSIYON (ID, TEKLIF_ID, SIRA, STOK_ADI, MIKTAR, BIRIM_FIYAT) "
+              "VALUES (701, 401, 1, 'Yedek vida', 12, 0.4825)"_s);
+        editExisting([&](kv::TFrm_Teklif *e) {
+            e->bosSatirEkle();
+            setCell(e, 0, u"MIKTAR"_s, 12);
+            const QList<QPair<double, QString>> prices = {
+                {0.4825, u"0,4825 EUR"_s}, {12.5, u"12,50 EUR"_s}, {3, u"3,00 EUR"_s},
+                {1234.56789, u"1.234,5679 EUR"_s}, {2.125, u"2,125 EUR"_s}, {0.0001, u"0,0001 EUR"_s}};
+            for (const auto &[price, shown] : prices) {
+                setCell(e, 0, u"BIRIM_FIYAT"_s, price);
+                QCOMPARE(e->salesGrid()->cellText(0, u"BIRIM_FIYAT"_s).trimmed(), shown);
+            }
+            setCell(e, 0, u"BIRIM_FIYAT"_s, 0.4825);
+            QCOMPARE(e->salesGrid()->cellText(0, u"TUTAR"_s).trimmed(), u"5,79 EUR"_s);
+            dm()->Tbl_Teklif_Satir->edit();
+            dm()->Tbl_Teklif_Satir->setValue(u"ISCILIK_BIRIM_FIYAT"_s, 2.125);
+            dm()->Tbl_Teklif_Satir->post();
+            QCOMPARE(e->labourGrid()->cellText(0, u"ISCILIK_BIRIM_FIYAT"_s).trimmed(), u"2,125 EUR"_s);
+            QCOMPARE(e->optionsPage()->grid()->cellText(0, u"BIRIM_FIYAT"_s).trimmed(), u"0,4825 EUR"_s);
+            e->kaydet();
+        });
+        kv::TFrm_Raporlar w(kv::ReportKind::QuotationLines);
+        QTRY_VERIFY_WITH_TIMEOUT(!dm()->Tbl_Raporlar->isFetching(), 20000);
+        QCOMPARE(dm()->Tbl_Raporlar->rowCount(), 1);
+        QCOMPARE(w.grid()->cellText(0, u"BIRIM_FIYAT"_s), u"0,4825"_s);
+        QCOMPARE(w.grid()->cellText(0, u"ISCILIK_BIRIM_FIYAT"_s), u"2,125"_s);
     }
 
     // Add, copy, move and delete lines; the last delete zeroes the thirteen totals.

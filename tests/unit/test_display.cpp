@@ -207,4 +207,32 @@ TEST(DisplayStyles, DocumentCurrencyShowsTheCodeExceptWhileEditingNegatives)
     EXPECT_EQ(s.money.decimals, 4);
 }
 
+// A unit price shows the decimals it has, at least two and at most four, whatever the
+// money decimals of the settings, with or without the document's currency after it.
+TEST(DisplayStyles, UnitPricesShowTheDecimalsTheyHave)
+{
+    const auto withCode = [](double v) { return kv::formatNumber(v, kv::DisplayStyles::unitPricePattern(u"EUR"_s)); };
+    const struct
+    {
+        double value;
+        QString plain;
+        QString withCurrency;
+    } cases[] = {
+        {0.4825, u"0,4825"_s, u"0,4825 EUR "_s},
+        {12.5, u"12,50"_s, u"12,50 EUR "_s},
+        {3, u"3,00"_s, u"3,00 EUR "_s},
+        {2.125, u"2,125"_s, u"2,125 EUR "_s},
+        {1234.56789, u"1.234,5679"_s, u"1.234,5679 EUR "_s}, // four at most, rounded
+        {0.00005, u"0,0001"_s, u"0,0001 EUR "_s},            // half away from zero
+        {0.00004, u"0,00"_s, u"0,00 EUR "_s},
+        {0, u"0,00"_s, u"0,00 EUR "_s},
+        {-0.4825, u"-0,4825"_s, u"-0,4825 EUR"_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(kv::formatUnitPrice(c.value), c.plain) << c.value;
+        EXPECT_EQ(withCode(c.value), c.withCurrency) << c.value;
+    }
+    EXPECT_EQ(kv::DisplayStyles::unitPricePattern(QString()), kv::UnitPricePattern);
+}
+
 } // namespace

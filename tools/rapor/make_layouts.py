@@ -6,6 +6,11 @@ import sys
 from xml.sax.saxutils import quoteattr
 
 MM = 96 / 25.4  # layout units are pixels at 96 dpi
+# Amounts as the screens round them (kv::formatNumber, half away from zero). A unit price
+# shows the decimals it has, two to four, so that a printed line adds up as printed: the
+# program's kv::UnitPricePattern, the one pattern every unit price is shown in.
+MONEY = '#,##0.00'
+UNIT_PRICE = ',0.00##'
 
 BLACK, GREY, DARK, ACCENT, LIGHT, WHITE = 0, 0x808080, 0x333333, 0x8C4E1F, 0xF7EFE6, 0xFFFFFF  # BGR
 
@@ -29,7 +34,7 @@ class Layout:
 
     def band(self, kind, height, top, dataset=None, extra=None):
         b = {'kind': kind, 'height': height * MM, 'top': top * MM, 'objects': [], 'dataset': dataset,
-             'extra': extra or {}}
+             'extra': extra or {}, 'name': '%s%d' % (kind[4:], len(self.bands) + 1)}
         self.bands.append(b)
         return b
 
@@ -48,7 +53,10 @@ class Layout:
         if stretch:
             a['StretchMode'] = 'smActualHeight'
         if fmt == 'money':
-            a['DisplayFormat.FormatStr'] = '%2.2n'
+            a['DisplayFormat.FormatStr'] = MONEY
+            a['DisplayFormat.Kind'] = 'fkNumeric'
+        elif fmt == 'unitprice':
+            a['DisplayFormat.FormatStr'] = UNIT_PRICE
             a['DisplayFormat.Kind'] = 'fkNumeric'
         elif fmt == 'qty':
             a['DisplayFormat.FormatStr'] = '%2.2n'
@@ -98,7 +106,7 @@ class Layout:
                'LeftMargin="10" RightMargin="10" TopMargin="10" BottomMargin="10">'
                % (pw, ph, 'poLandscape' if self.landscape else 'poPortrait')]
         for i, b in enumerate(self.bands):
-            attrs = {'Name': '%s%d' % (b['kind'][4:], i + 1), 'Left': '0', 'Top': num(b['top']),
+            attrs = {'Name': b['name'], 'Left': '0', 'Top': num(b['top']),
                      'Width': num(self.width * MM), 'Height': num(b['height'])}
             if b['dataset']:
                 attrs['DataSetName'] = b['dataset']
@@ -115,6 +123,15 @@ class Layout:
 
 def field(ds, f):
     return '[%s."%s"]' % (ds, f)
+
+
+def trimmed(f):
+    # a header text as text: an empty field is '', never the number a sum of two nulls makes
+    return 'Trim(<Fr_TU."%s">)' % f
+
+
+def either(first, otherwise):
+    return "[IIF(%s <> '', %s, %s)]" % (first, first, otherwise)
 
 
 def page_footer(L, top, note=''):
@@ -182,7 +199,7 @@ def standard_quotation(order=False):
               'FormatFloat(\'0.##\', <Fr_TA."ISK_1">) + IIF(<Fr_TA."ISK_2"> > 0, \'+\' + FormatFloat(\'0.##\', <Fr_TA."ISK_2">), \'\') + '
               'IIF(<Fr_TA."ISK_3"> > 0, \'+\' + FormatFloat(\'0.##\', <Fr_TA."ISK_3">), \'\'))]',
               field('Fr_TA', 'KDV_ORANI'), field('Fr_TA', 'KDV_MATRAH')]
-    fmts = [None, None, None, 'qty', None, 'money', None, 'int', 'money']
+    fmts = [None, None, None, 'qty', None, 'unitprice', None, 'int', 'money']
     x = 0
     for (cap, w, al), v, fm in zip(cols, values, fmts):
         L.memo(d, x, 0, w, 7, v, size=8, align=al, fmt=fm, frame=8)
@@ -196,7 +213,7 @@ def standard_quotation(order=False):
         L.memo(f, W - 38, y, 38, 6.5, field('Fr_TU', fld) , size=9, align='haRight', fmt='money')
     L.shape(f, W - 80, 23, 80, 8, ACCENT)
     L.memo(f, W - 80, 23, 42, 8, 'GENEL TOPLAM', size=10, bold=True, align='haRight', color=WHITE)
-    L.memo(f, W - 38, 23, 38, 8, '[FormatFloat(\'#,##0.00\', <Fr_TU."GENEL_TOPLAM">)] [Fr_TU."PARA_BIRIMI"]', size=10,
+    L.memo(f, W - 38, 23, 38, 8, '[FormatFloat(\'%s\', <Fr_TU."GENEL_TOPLAM">)] [Fr_TU."PARA_BIRIMI"]' % MONEY, size=10,
            bold=True, align='haRight', color=WHITE)
     L.memo(f, 0, 3, W - 86, 18, 'Yalnız: [Yazi_Tutar]', size=8, italic=True, color=DARK, valign='vaTop')
 
@@ -270,13 +287,17 @@ def contract():
            field('Fr_Firma', 'ADRES_2') + '\nV.D.: ' + field('Fr_Firma', 'VERGI_DAIRESI') + '  No: ' +
            field('Fr_Firma', 'VERGI_NO'), size=9, valign='vaTop')
     L.memo(t, W / 2 + 4, 54, W / 2 - 4, 6, 'ALICI', size=8, bold=True, color=GREY)
-    L.memo(t, W / 2 + 4, 60, W / 2 - 4, 16, field('Fr_TU', 'FATURA_UNVANI') + '\n' + field('Fr_TU', 'FATURA_ADRESI') +
-           ' ' + field('Fr_TU', 'FATURA_ADRES_DEVAMI') + '\nV.D.: ' + field('Fr_TU', 'VERGI_DAIRESI') + '  No: ' +
-           field('Fr_TU', 'VERGI_NO'), size=9, valign='vaTop')
-    L.memo(t, 0, 80, W, 10, '2. KONU: ' + field('Fr_TU', 'EVRAK_NO') + ' numaralı teklif kapsamındaki ' +
-           field('Fr_TU', 'TEKLIFIN_KONUSU') + ' işinin aşağıdaki şartlarla yapılmasıdır.', size=9)
+    # the customer's billing title and address when it has them, else its own
+    L.memo(t, W / 2 + 4, 60, W / 2 - 4, 16, either(trimmed('FATURA_UNVANI'), trimmed('UNVANI')) + '\n' +
+           either('Trim(' + trimmed('FATURA_ADRESI') + " + ' ' + " + trimmed('FATURA_ADRES_DEVAMI') + ')',
+                  'Trim(' + trimmed('ADRES_1') + " + ' ' + " + trimmed('ADRES_2') + ") + ' ' + " + trimmed('ILCE') +
+                  " + ' / ' + " + trimmed('IL')) +
+           '\nV.D.: ' + field('Fr_TU', 'VERGI_DAIRESI') + '  No: ' + field('Fr_TU', 'VERGI_NO'), size=9, valign='vaTop')
+    # one file for quotations and orders: the kind and the subject as the program names them
+    L.memo(t, 0, 80, W, 10, '2. KONU: ' + field('Fr_TU', 'EVRAK_NO') + ' numaralı ' + field('Fr_TU', 'BELGE') +
+           ' kapsamındaki ' + field('Fr_TU', 'KONU') + ' işinin aşağıdaki şartlarla yapılmasıdır.', size=9)
     cols = [('Ürün / Hizmet', 'STOK_ADI', 90, None, 'haLeft'), ('Miktar', 'MIKTAR', 20, 'qty', 'haRight'),
-            ('Birim', 'BIRIM', 16, None, 'haCenter'), ('Birim Fiyat', 'BIRIM_FIYAT', 30, 'money', 'haRight'),
+            ('Birim', 'BIRIM', 16, None, 'haCenter'), ('Birim Fiyat', 'BIRIM_FIYAT', 30, 'unitprice', 'haRight'),
             ('Tutar', 'KDV_MATRAH', 34, 'money', 'haRight')]
     h = L.band('TfrxHeader', 8, 96)
     x = 0
@@ -294,7 +315,7 @@ def contract():
     od = L.band('TfrxMasterData', 6.5, 126, 'Fr_TO')
     x = 0
     for fld, w, fm, al in [('STOK_ADI', 90, None, 'haLeft'), ('MIKTAR', 20, 'qty', 'haRight'),
-                           ('BIRIM', 16, None, 'haCenter'), ('BIRIM_FIYAT', 30, 'money', 'haRight'),
+                           ('BIRIM', 16, None, 'haCenter'), ('BIRIM_FIYAT', 30, 'unitprice', 'haRight'),
                            ('TUTAR', 34, 'money', 'haRight')]:
         L.memo(od, x, 0, w, 6.5, field('Fr_TO', fld), size=8, fmt=fm, align=al, frame=8, stretch=(fld == 'STOK_ADI'))
         x += w
@@ -306,10 +327,14 @@ def contract():
     L.memo(pd, 150, 0, 40, 6, field('FR_OP', 'TUTAR'), size=8, fmt='money', align='haRight', frame=8)
     s = L.band('TfrxReportSummary', 86, 154)
     L.memo(s, W - 90, 2, 50, 7, 'Genel Toplam (KDV dahil)', size=9, bold=True, align='haRight')
-    L.memo(s, W - 40, 2, 40, 7, '[FormatFloat(\'#,##0.00\', <Fr_TU."GENEL_TOPLAM">)] [Fr_TU."PARA_BIRIMI"]', size=9,
+    L.memo(s, W - 40, 2, 40, 7, '[FormatFloat(\'%s\', <Fr_TU."GENEL_TOPLAM">)] [Fr_TU."PARA_BIRIMI"]' % MONEY, size=9,
            bold=True, align='haRight')
     L.memo(s, 0, 12, W, 6, '3. ÖDEME VE TESLİM', size=10, bold=True, color=ACCENT)
-    L.memo(s, 0, 19, W, 18, 'Ödeme: ' + field('Fr_TU', 'ODEME') + '\nTeslim süresi: ' + field('Fr_TU', 'TESLIM_SURESI') +
+    # a payment plan, when there is one, is the payment: not the terms typed before it was made
+    plan = pd['name']
+    L.memo(s, 0, 19, W, 18, 'Ödeme: [IIF(COUNT(%s) > 0, \'Yukarıdaki ödeme planına göre, \' + IntToStr(COUNT(%s)) + '
+           '\' ödemede, toplam \' + FormatFloat(\'%s\', SUM(<FR_OP."TUTAR">, %s)) + \' \' + <Fr_TU."PARA_BIRIMI">, '
+           '<Fr_TU."ODEME">)]' % (plan, plan, MONEY, plan) + '\nTeslim süresi: ' + field('Fr_TU', 'TESLIM_SURESI') +
            '\nTeslim yeri: ' + field('Fr_TU', 'TESLIM_YERI') + '\nTeslim şekli: ' + field('Fr_TU', 'TESLIM_SEKLI'),
            size=9, valign='vaTop')
     L.memo(s, 0, 40, W, 6, '4. GENEL ŞARTLAR', size=10, bold=True, color=ACCENT)
