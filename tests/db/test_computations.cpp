@@ -655,7 +655,7 @@ TEST_F(DocumentMoney, NothingIsConvertedWithoutARate)
         changeHeader(k, u"UYGULANAN_KUR"_s, 52.0);
         l(k)->first();
         setLineOf(k, u"STOK_KART_ID"_s, 2);
-        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 1247.40 / 52, 1e-9);
+        EXPECT_NEAR(raw(l(k), u"BIRIM_FIYAT"_s), 23.9885, 1e-9); // 23,98846… to four decimals
     }
     // A line in a currency without a rate, in a lira document: its list price is refused.
     for (const DocKind &k : docKinds()) {

@@ -1009,6 +1009,10 @@ BEGIN
     BIRIM_FIYAT = BIRIM_FIYAT * F / FO;
   ELSE IF (BIRIM_FIYAT IS NULL AND BELGE_STOK_FIYAT IS NOT NULL) THEN
     BIRIM_FIYAT = BELGE_STOK_FIYAT * (1 + COALESCE(KAR_ORANI, 0) / 100);
+  /* A unit price the database works out has the four decimals a document
+     shows and prints, so that a printed line adds up as printed. */
+  IF (FIYAT_YAZILDI = 0 AND BIRIM_FIYAT IS NOT NULL) THEN
+    BIRIM_FIYAT = ROUND(BIRIM_FIYAT, 4);
   /* The cost follows the same conversion as the price (a product just
      assigned brought its own). */
   IF (URUN_YENI = 0 AND CEVRIM_DEGISTI = 1 AND F IS NOT NULL AND FO IS NOT NULL AND FO <> 0) THEN
