@@ -21,8 +21,10 @@ struct Symbology
     const char16_t *barType; // as the layout names it
     int id;                  // zint's symbology
     const char16_t *label;   // as notes name it
-    int digits = 0;          // EAN and UPC: the digits before the check digit; 0 = any text
+    int digits = 0;          // EAN, UPC, ITF-14: the digits before the check digit; 0 = any text
     int withCheck = 0;       // the symbology that takes the check digit as well; 0 = none
+    bool checkDigit = false; // the symbol ends in a check digit over the digits before it
+    char numberSystem = 0;   // UPC-E: the number system the bar type fixes, put before the digits
     bool gs1 = false;        // the value holds GS1 application identifiers
 };
 
@@ -45,19 +47,35 @@ constexpr Symbology Symbologies[] = {
      .id = BARCODE_EANX,
      .label = u"EAN-8",
      .digits = 7,
-     .withCheck = BARCODE_EANX_CHK},
+     .withCheck = BARCODE_EANX_CHK,
+     .checkDigit = true},
     {.barType = u"bcCodeEAN13",
      .id = BARCODE_EANX,
      .label = u"EAN-13",
      .digits = 12,
-     .withCheck = BARCODE_EANX_CHK},
+     .withCheck = BARCODE_EANX_CHK,
+     .checkDigit = true},
     {.barType = u"bcCodeUPC_A",
      .id = BARCODE_UPCA,
      .label = u"UPC-A",
      .digits = 11,
-     .withCheck = BARCODE_UPCA_CHK},
-    {.barType = u"bcCodeUPC_E0", .id = BARCODE_UPCE, .label = u"UPC-E"},
-    {.barType = u"bcCodeUPC_E1", .id = BARCODE_UPCE, .label = u"UPC-E"},
+     .withCheck = BARCODE_UPCA_CHK,
+     .checkDigit = true},
+    {.barType = u"bcCodeUPC_E0",
+     .id = BARCODE_UPCE,
+     .label = u"UPC-E",
+     .digits = 6,
+     .withCheck = BARCODE_UPCE_CHK,
+     .checkDigit = true,
+     .numberSystem = '0'},
+    {.barType = u"bcCodeUPC_E1",
+     .id = BARCODE_UPCE,
+     .label = u"UPC-E",
+     .digits = 6,
+     .withCheck = BARCODE_UPCE_CHK,
+     .checkDigit = true,
+     .numberSystem = '1'},
+    {.barType = u"bcCodeITF14", .id = BARCODE_ITF14, .label = u"ITF-14", .digits = 13, .checkDigit = true},
     {.barType = u"bcCodeUPC_Supp2", .id = BARCODE_EANX, .label = u"EAN-2", .digits = 2},
     {.barType = u"bcCodeUPC_Supp5", .id = BARCODE_EANX, .label = u"EAN-5", .digits = 5},
     {.barType = u"bcCodeEAN128", .id = BARCODE_GS1_128, .label = u"GS1-128", .gs1 = true},
@@ -182,22 +200,46 @@ void appendText(const TextBlock &block, const QRectF &local, const QTransform &t
     items.push_back(std::move(im));
 }
 
+// The GS1 check digit (EAN, UPC-A, ITF-14) of digits: weights 3 and 1 from the right.
+QChar gs1CheckDigit(const QString &digits)
+{
+    int sum = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i)
+        sum += (digits.at(digits.size() - 1 - i).unicode() - u'0') * (i % 2 ? 1 : 3);
+    return QChar(u'0' + (10 - sum % 10) % 10);
+}
+
 // Draws the encoded symbol; empty when done, else why not (without the value).
-QString drawSymbol(const ReportObject &o, const Symbology &sym, const QString &value, const QRectF &rect,
+QString drawSymbol(const ReportObject &o, const Symbology &sym, QString value, const QRectF &rect,
                    std::vector<PreparedItem> &items)
 {
     int id = sym.id;
     if (sym.digits > 0) {
         const bool digitsOnly =
             std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-        const bool withCheck = sym.withCheck && value.size() == sym.digits + 1;
-        if (!digitsOnly || (value.size() != sym.digits && !withCheck)) {
-            const QString count = sym.withCheck ? u"%1 ya da %2"_s.arg(sym.digits).arg(sym.digits + 1)
-                                                : QString::number(sym.digits);
+        const bool fullLength = sym.checkDigit && value.size() == sym.digits + 1;
+        if (!digitsOnly || (value.size() != sym.digits && !fullLength)) {
+            const QString count = sym.checkDigit ? u"%1 ya da %2"_s.arg(sym.digits).arg(sym.digits + 1)
+                                                 : QString::number(sym.digits);
             return count + u" rakam olmalı"_s;
         }
-        if (withCheck)
-            id = sym.withCheck;
+        // As the layout format does: unless CalcCheckSum is off, the check digit is worked
+        // out here, and a given one (right or wrong) gives way to it.
+        const bool calcCheckSum =
+            o.property(u"CalcCheckSum"_s, u"True"_s).compare(u"False"_s, Qt::CaseInsensitive) != 0;
+        if (fullLength && calcCheckSum)
+            value.chop(1);
+        if (fullLength && !calcCheckSum) {
+            if (sym.withCheck) {
+                id = sym.withCheck; // zint checks it
+            } else {
+                if (gs1CheckDigit(value.left(sym.digits)) != value.back())
+                    return u"kontrol basamağı yanlış"_s;
+                value.chop(1);
+            }
+        }
+        if (sym.numberSystem)
+            value.prepend(QChar::fromLatin1(sym.numberSystem));
     }
     const bool showText = o.property(u"ShowText"_s, u"True"_s).compare(u"False"_s, Qt::CaseInsensitive) != 0;
     Symbol s(ZBarcode_Create(), &ZBarcode_Delete);

@@ -19,6 +19,9 @@ namespace kv::report {
 // in layout units, never wider than fits), AutoSize="False" (the symbol fills the
 // width), ShowText (where the symbology has a human-readable text) and ColorBar;
 // two-dimensional and stacked symbols fill the rectangle with square modules.
+// Symbologies that end in a check digit (EAN, UPC, ITF-14) work it out themselves
+// unless CalcCheckSum="False": the value is then the digits before it, and a value of
+// full length has its last digit replaced; with it off, the value is taken as it is.
 // An empty value draws nothing and gives "". A value the symbology cannot encode, or a
 // BarType zint has no symbology for, draws a short Turkish note with the value in the
 // rectangle (and a thin frame where o has none) and returns the reason in Turkish,

@@ -350,7 +350,7 @@ TEST(ReportBarcode, ValuesItCannotEncodeLeaveTheFrameAndANote)
     } cases[] = {
         {u"bcCodeEAN13"_s, u"12345"_s, u"12 ya da 13 rakam olmalı"_s},
         {u"bcCodeEAN13"_s, u"59012341234AB"_s, u"12 ya da 13 rakam olmalı"_s},
-        {u"bcCodeEAN13"_s, u"5901234123458"_s, u"kontrol basamağı yanlış"_s},
+        {u"bcCodeEAN13\" CalcCheckSum=\"False"_s, u"5901234123458"_s, u"kontrol basamağı yanlış"_s},
         {u"bcCode39"_s, u"küçük"_s, u"kodlanamayan karakter"_s},
         {u"bcCodeNoSuchThing"_s, u"123"_s, u"barkod türü tanınmıyor"_s},
     };
@@ -396,6 +396,66 @@ TEST(ReportBarcode, ValuesItCannotEncodeLeaveTheFrameAndANote)
         {QVariant()}, &notes);
     EXPECT_TRUE(darkBounds(empty->renderPage(0, Dpi), pixels(rect)).isEmpty());
     EXPECT_TRUE(notes.isEmpty()) << notes.join(u" | "_s).toStdString();
+}
+
+TEST(ReportBarcode, CheckDigitsAsCalcCheckSumSays)
+{
+    // What the symbol carries, read from its printed digits; for EAN-13 also from the bars.
+    const struct
+    {
+        QString barType;
+        QString calc; // CalcCheckSum as written; empty = absent
+        QString value;
+        QString shown;  // the digits printed, spaces left out; empty = refused
+        QString reason; // why refused
+    } cases[] = {
+        {u"bcCodeEAN13"_s, {}, u"590123412345"_s, u"5901234123457"_s, {}},
+        {u"bcCodeEAN13"_s, {}, u"5901234123450"_s, u"5901234123457"_s, {}},
+        {u"bcCodeEAN13"_s, u"True"_s, u"4006381333939"_s, u"4006381333931"_s, {}},
+        {u"bcCodeEAN13"_s, u"False"_s, u"4006381333931"_s, u"4006381333931"_s, {}},
+        {u"bcCodeEAN13"_s, u"False"_s, u"4006381333939"_s, {}, u"kontrol basamağı yanlış"_s},
+        {u"bcCodeEAN8"_s, {}, u"96385074"_s, u"96385074"_s, {}},
+        {u"bcCodeEAN8"_s, {}, u"96385071"_s, u"96385074"_s, {}},
+        {u"bcCodeEAN8"_s, {}, u"9638507"_s, u"96385074"_s, {}},
+        {u"bcCodeEAN8"_s, u"False"_s, u"96385071"_s, {}, u"kontrol basamağı yanlış"_s},
+        {u"bcCodeUPC_A"_s, {}, u"036000291455"_s, u"036000291452"_s, {}},
+        {u"bcCodeUPC_A"_s, u"False"_s, u"036000291452"_s, u"036000291452"_s, {}},
+        {u"bcCodeUPC_A"_s, u"False"_s, u"036000291455"_s, {}, u"kontrol basamağı yanlış"_s},
+        {u"bcCodeUPC_E0"_s, {}, u"123456"_s, u"01234565"_s, {}},
+        {u"bcCodeUPC_E0"_s, {}, u"1234560"_s, u"01234565"_s, {}},
+        {u"bcCodeUPC_E0"_s, u"False"_s, u"1234565"_s, u"01234565"_s, {}},
+        {u"bcCodeUPC_E0"_s, u"False"_s, u"1234560"_s, {}, u"kontrol basamağı yanlış"_s},
+        {u"bcCodeUPC_E1"_s, {}, u"123456"_s, u"11234562"_s, {}},
+        {u"bcCodeITF14"_s, {}, u"1540014128876"_s, u"15400141288763"_s, {}},
+        {u"bcCodeITF14"_s, {}, u"15400141288760"_s, u"15400141288763"_s, {}},
+        {u"bcCodeITF14"_s, u"False"_s, u"15400141288763"_s, u"15400141288763"_s, {}},
+        {u"bcCodeITF14"_s, u"False"_s, u"15400141288760"_s, {}, u"kontrol basamağı yanlış"_s},
+    };
+    const QRectF rect(20, 30, 420, 110);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString(c.barType + u' ' + c.calc + u' ' + c.value).toStdString());
+        const QString calc = c.calc.isEmpty() ? QString() : u"CalcCheckSum=\"%1\" "_s.arg(c.calc);
+        QStringList notes;
+        const auto report = prepare(
+            pageWith(barcodeXml(u"TfrxBarCodeView"_s,
+                                u"BarType=\"%1\" Zoom=\"2\" %2%3"_s.arg(c.barType, calc, FieldExpression), rect)),
+            {c.value}, &notes);
+        const QString text = report->pageText(0);
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(text.contains(u"Barkod çizilemedi"_s)) << text.toStdString();
+            EXPECT_EQ(notes.filter(c.reason).size(), 1) << notes.join(u" | "_s).toStdString();
+            continue;
+        }
+        EXPECT_TRUE(notes.isEmpty()) << notes.join(u" | "_s).toStdString();
+        EXPECT_EQ(QString(text).remove(QRegularExpression(u"\\s+"_s)), c.shown);
+        if (c.barType == u"bcCodeEAN13"_s) {
+            const QImage img = report->renderPage(0, Dpi);
+            const QRect r = pixels(rect);
+            const QRect bars = darkBounds(img, r);
+            EXPECT_EQ(decodeEan13(modulesAlong(img, {r.left(), bars.top() + 3}, {r.right(), bars.top() + 3}, 95)),
+                      c.shown);
+        }
+    }
 }
 
 TEST(ReportBarcode, PdfExportShowsTheSymbolAndItsDigits)
