@@ -3,6 +3,7 @@
 #include <QStringDecoder>
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -242,15 +243,32 @@ bool startsWith(const QByteArray &data, qsizetype at, const char *sig, qsizetype
     return data.size() >= at + len && std::memcmp(data.constData() + at, sig, size_t(len)) == 0;
 }
 
-// Where an image file starts in a graphic's own data (some graphic classes put a
-// size in front of it); -1 when no known image is found.
+// Whether an image file (PNG, JPEG, GIF, BMP, enhanced or placeable metafile)
+// starts at this point of data.
+bool imageAt(const QByteArray &data, qsizetype at)
+{
+    if (startsWith(data, at, "\x89PNG\r\n\x1A\n", 8) || startsWith(data, at, "\xFF\xD8\xFF", 3) ||
+        startsWith(data, at, "GIF87a", 6) || startsWith(data, at, "GIF89a", 6) ||
+        startsWith(data, at, "\xD7\xCD\xC6\x9A", 4))
+        return true;
+    if (startsWith(data, at, "BM", 2) && data.size() >= at + 18) {
+        // "BM" alone is too common: the info header's size must be one the format knows.
+        const quint32 header = qFromLittleEndian<quint32>(data.constData() + at + 14);
+        return header == 12 || header == 40 || header == 52 || header == 56 || header == 64 ||
+               header == 108 || header == 124;
+    }
+    // EMF: the header record (type 1) with its signature 40 bytes in.
+    return startsWith(data, at, "\x01\0\0\0", 4) && startsWith(data, at + 40, " EMF", 4);
+}
+
+// Where an image file starts in a graphic's own data: component libraries put sizes,
+// flags or names of their own in front of it; -1 when no known image is found.
 qsizetype imageStart(const QByteArray &data)
 {
-    for (qsizetype at : {qsizetype(0), qsizetype(4)}) {
-        if (startsWith(data, at, "\x89PNG", 4) || startsWith(data, at, "\xFF\xD8\xFF", 3) ||
-            startsWith(data, at, "BM", 2) || startsWith(data, at, "GIF8", 4))
+    constexpr qsizetype Window = 256;
+    for (qsizetype at = 0; at < qMin(data.size(), Window); ++at)
+        if (imageAt(data, at))
             return at;
-    }
     return -1;
 }
 
@@ -291,18 +309,31 @@ QByteArray pictureFromPropData(const QByteArray &propData)
                     return p.second.bytes;
         return {};
     }
-    // A short string with the graphic's class name comes first.
+    // A short string with the graphic's class name comes first; whatever the class, the
+    // picture is known by its content.
     const int n = static_cast<quint8>(data.at(0));
-    QByteArray graphic = data.mid(1 + n);
+    const QByteArray graphic = data.mid(1 + n);
     const qsizetype start = imageStart(graphic);
-    if (start > 0)
-        graphic = graphic.mid(start);
-    if (start < 0) {
-        const qsizetype whole = imageStart(data);
-        if (whole >= 0)
-            return data.mid(whole);
-    }
+    if (start >= 0)
+        return graphic.mid(start);
+    const qsizetype whole = imageStart(data);
+    if (whole >= 0)
+        return data.mid(whole);
     return graphic;
+}
+
+QString pictureClassName(const QByteArray &propData)
+{
+    const QByteArray data = binaryProperty(propData, u"Data"_s);
+    if (data.isEmpty())
+        return {};
+    const int n = static_cast<quint8>(data.at(0));
+    const QByteArray name = data.mid(1, n);
+    const bool plain = name.size() == n && std::all_of(name.begin(), name.end(), [](char c) {
+                           return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                  c == '_' || c == '.';
+                       });
+    return plain ? QString::fromLatin1(name) : QString();
 }
 
 QByteArray pictureToPropData(const QByteArray &image)

@@ -44,6 +44,9 @@ QByteArray writeBinaryProperty(const QString &name, const QByteArray &bytes);
 // name of its format ("PNG"); empty when there is none.
 QByteArray pictureFromPropData(const QByteArray &propData);
 QByteArray pictureToPropData(const QByteArray &image);
+// The graphic class named before the picture in "Data" (TPNGObject, TJPEGImage...);
+// empty when there is none.
+QString pictureClassName(const QByteArray &propData);
 // The cross-platform flavour's form: the image under the name of its format ("PNG";
 // that edition itself writes and reads only PNG, see Engine::save).
 QByteArray bitmapToPropData(const QByteArray &image);

@@ -1,6 +1,7 @@
 #include "report/Renderer.h"
 
 #include "report/Barcode.h"
+#include "report/DelphiStream.h"
 #include "report/Formatting.h"
 #include "report/LayoutXml.h"
 #include "rtf/RtfReader.h"
@@ -836,8 +837,12 @@ Renderer::ObjOut Renderer::prepareObject(const ReportObject &o)
             const QVariant v = field(o.dataSetName, o.dataField);
             bytes = v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toLatin1();
         }
-        if (!bytes.isEmpty() && !x.image.loadFromData(bytes))
-            note(u"'%1' resmi okunamadı."_s.arg(o.name));
+        if ((!bytes.isEmpty() && !x.image.loadFromData(bytes)) || (bytes.isEmpty() && !o.pictureBlob.isEmpty())) {
+            // Which library wrote it tells the user where the picture came from.
+            const QString cls = delphi::pictureClassName(o.pictureBlob);
+            note(cls.isEmpty() ? u"'%1' resmi okunamadı; basılmadı."_s.arg(o.name)
+                               : u"'%1' resmi okunamadı (%2 biçimi); basılmadı."_s.arg(o.name, cls));
+        }
         break;
     }
     case ObjectKind::Barcode: {

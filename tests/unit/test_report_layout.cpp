@@ -10,6 +10,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QImage>
+#include <QtEndian>
 
 using namespace Qt::StringLiterals;
 using kv::report::Engine;
@@ -337,6 +338,80 @@ TEST(ReportLayout, CrossPlatformColoursAndPicturesReadAndPrint)
         EXPECT_EQ(page.pixelColor(14, 56).name(), u"#ffff00"_s);
         EXPECT_EQ(page.pixelColor(10, 35).name(), u"#ff0000"_s);
         EXPECT_EQ(page.pixelColor(310, 50).name(), u"#00a000"_s);
+    }
+}
+
+// A picture's PropData as a component library writes it: its graphic class's name,
+// then whatever that class puts before the picture, then the picture.
+QByteArray graphicPropData(const QByteArray &className, const QByteArray &prefix, const QByteArray &picture)
+{
+    return kv::report::delphi::writeBinaryProperty(u"Data"_s,
+                                                   char(className.size()) + className + prefix + picture);
+}
+
+QByteArray littleEndian32(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToLittleEndian<quint32>(v, out.data());
+    return out;
+}
+
+TEST(ReportLayout, PicturesAreReadByTheirContentWhateverTheClass)
+{
+    const QColor green(0, 160, 0);
+    // Qt writes no GIF: one green pixel, by hand.
+    const QByteArray gif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\xA0\x00\xFF\xFF\xFF"
+                         "\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00\x3B",
+                         35);
+    // An enhanced metafile's header record: Qt has no reader for it.
+    QByteArray emf = littleEndian32(1) + littleEndian32(88) + QByteArray(32, '\0') + " EMF" + QByteArray(44, '\0');
+    const struct
+    {
+        const char *name;
+        QByteArray className;
+        QByteArray prefix;
+        QByteArray picture;
+        bool readable;
+    } cases[] = {
+        {"PNG under another library's class", "TdxPNGImage", {}, imageBytes(green, {12, 8}, "PNG"), true},
+        {"JPEG after a size and flags", "TdxSmartImage", littleEndian32(7) + QByteArray("\x02\x00\x01", 3),
+         imageBytes(green, {12, 8}, "JPEG"), true},
+        {"BMP after its size", "TJvBitmapImage", littleEndian32(500), imageBytes(green, {12, 8}, "BMP"), true},
+        {"GIF after a version word", "TGIFGraphic", QByteArray("\x03\x00", 2), gif, true},
+        {"metafile", "TMetafile", littleEndian32(quint32(emf.size())), emf, false},
+        {"no picture at all", "TAcmeVectorImage", {}, QByteArray("vector shapes, not a picture"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        Engine engine;
+        loadXml(engine, dir, flavourLayout(false, graphicPropData(c.className, c.prefix, c.picture)));
+        const auto *logo = findObject(engine.layout(), u"Logo"_s);
+        ASSERT_TRUE(logo);
+        QStringList notes;
+        const QImage page = engine.prepare(&notes)->renderPage(0, 96);
+        const QColor middle = page.pixelColor(310, 50);
+        const QStringList said = notes.filter(u"'Logo' resmi okunamadı"_s);
+        if (c.readable) {
+            EXPECT_EQ(logo->picture, c.picture);
+            EXPECT_TRUE(said.isEmpty()) << notes.join(u" | "_s).toStdString();
+            EXPECT_NEAR(middle.red(), 0, 12);
+            EXPECT_NEAR(middle.green(), 160, 12);
+            EXPECT_NEAR(middle.blue(), 0, 12);
+        } else {
+            ASSERT_EQ(said.size(), 1) << notes.join(u" | "_s).toStdString();
+            EXPECT_TRUE(said.first().contains(QString::fromLatin1(c.className))) << said.first().toStdString();
+            EXPECT_EQ(middle, QColor(Qt::white));
+        }
+        // Kept through saving as it came, read or not.
+        const QString saved = dir.filePath(u"kayit.fr3"_s);
+        QString error;
+        ASSERT_TRUE(engine.save(saved, &error)) << error.toStdString();
+        Engine again;
+        ASSERT_TRUE(again.load(saved, &error)) << error.toStdString();
+        const auto *kept = findObject(again.layout(), u"Logo"_s);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->pictureBlob, logo->pictureBlob);
     }
 }
 
