@@ -34,18 +34,21 @@ bool scriptDoesSomething(const QString &script)
 // Pictures in other formats as PNG; what no decoder reads stays as it is.
 void picturesAsPng(Layout &layout)
 {
-    const auto convert = [](std::vector<ReportObject> &objects) {
-        for (ReportObject &o : objects) {
-            if (o.picture.isEmpty() || o.picture.startsWith("\x89PNG"))
-                continue;
-            QByteArray png;
-            QBuffer buffer(&png);
-            buffer.open(QIODevice::WriteOnly);
-            if (QImage::fromData(o.picture).save(&buffer, "PNG"))
-                o.picture = png;
-        }
+    const auto asPng = [](QByteArray &picture) {
+        if (picture.isEmpty() || picture.startsWith("\x89PNG"))
+            return;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (QImage::fromData(picture).save(&buffer, "PNG"))
+            picture = png;
+    };
+    const auto convert = [&](std::vector<ReportObject> &objects) {
+        for (ReportObject &o : objects)
+            asPng(o.picture);
     };
     for (Page &p : layout.pages) {
+        asPng(p.backPicture);
         for (Band &b : p.bands)
             convert(b.objects);
         convert(p.objects);

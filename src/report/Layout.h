@@ -217,6 +217,8 @@ struct Page
     double bottomMargin = 10;
     std::vector<Band> bands;
     std::vector<ReportObject> objects; // placed on the page itself, outside any band
+    QByteArray backPicture;     // image file bytes of the picture behind the bands (BackPicture)
+    QByteArray backPictureBlob; // its stored PropData as read, written back while it is unchanged
     PropertyList properties;
     std::vector<XmlElement> children;
 

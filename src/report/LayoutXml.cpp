@@ -387,6 +387,10 @@ Page readPage(const XmlElement &el)
         p.paperWidth = 210;
     if (!(p.paperHeight > 1 && p.paperHeight < 10000))
         p.paperHeight = 297;
+    if (auto v = a.take(u"BackPicture.PropData"_s)) {
+        p.backPictureBlob = QByteArray::fromHex(v->toLatin1());
+        p.backPicture = delphi::pictureFromPropData(p.backPictureBlob);
+    }
     p.properties = a;
     for (const XmlElement &child : el.children) {
         if (auto k = bandKindForClass(child.name))
@@ -495,6 +499,18 @@ void appendAll(PropertyList &to, const PropertyList &from)
         to.set(x.name, x.value);
 }
 
+// A picture we could not read, or did not change, stays in the file as it came.
+void setPicture(PropertyList &a, const QString &name, const QByteArray &picture, const QByteArray &blob,
+                bool crossPlatform)
+{
+    if (picture.isEmpty() && blob.isEmpty())
+        return;
+    const QByteArray data = delphi::pictureFromPropData(blob) == picture ? blob
+                            : crossPlatform                              ? delphi::bitmapToPropData(picture)
+                                                                         : delphi::pictureToPropData(picture);
+    a.set(name, QString::fromLatin1(data.toHex().toUpper()));
+}
+
 XmlElement objectElement(const ReportObject &o, bool crossPlatform)
 {
     XmlElement el;
@@ -544,13 +560,7 @@ XmlElement objectElement(const ReportObject &o, bool crossPlatform)
     setIf(a, u"Align"_s, enumText(BandAligns, o.align), o.align != BandAlign::None);
     setIf(a, u"GapX"_s, numberText(o.gapX), o.gapX != 2);
     setIf(a, u"GapY"_s, numberText(o.gapY), o.gapY != 1);
-    // A picture or rich text we could not read stays in the file as it came.
-    if (!o.picture.isEmpty() || !o.pictureBlob.isEmpty()) {
-        const QByteArray blob = delphi::pictureFromPropData(o.pictureBlob) == o.picture ? o.pictureBlob
-                                : crossPlatform ? delphi::bitmapToPropData(o.picture)
-                                                : delphi::pictureToPropData(o.picture);
-        a.set(u"Picture.PropData"_s, QString::fromLatin1(blob.toHex().toUpper()));
-    }
+    setPicture(a, u"Picture.PropData"_s, o.picture, o.pictureBlob, crossPlatform);
     if (o.kind == ObjectKind::Rich && (!o.rtf.isEmpty() || !o.rtfBlob.isEmpty())) {
         const QByteArray blob =
             delphi::richTextFromPropData(o.rtfBlob) == o.rtf ? o.rtfBlob : delphi::richTextToPropData(o.rtf);
@@ -601,6 +611,7 @@ XmlElement pageElement(const Page &p, bool crossPlatform)
     a.set(u"RightMargin"_s, numberText(p.rightMargin));
     a.set(u"TopMargin"_s, numberText(p.topMargin));
     a.set(u"BottomMargin"_s, numberText(p.bottomMargin));
+    setPicture(a, u"BackPicture.PropData"_s, p.backPicture, p.backPictureBlob, crossPlatform);
     appendAll(a, p.properties);
     for (const XmlElement &c : p.children)
         el.children.push_back(c);

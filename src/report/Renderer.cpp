@@ -74,6 +74,7 @@ struct Renderer::PagePlan
     const Band *columnHeader = nullptr;
     const Band *columnFooter = nullptr;
     const Band *overlay = nullptr;
+    QImage backPicture; // read once, drawn on every page of the plan
     std::vector<std::unique_ptr<DataBandInfo>> all;
     std::vector<DataBandInfo *> masters;
     QHash<const Band *, const DataBandInfo *> related; // header, footer, group bands -> their data band
@@ -145,6 +146,13 @@ void Renderer::buildPlans()
     for (const Page &page : m_layout.pages) {
         auto plan = std::make_unique<PagePlan>();
         plan->page = &page;
+        if (!page.backPictureBlob.isEmpty() || !page.backPicture.isEmpty())
+            if (!plan->backPicture.loadFromData(page.backPicture)) {
+                const QString cls = delphi::pictureClassName(page.backPictureBlob);
+                note(cls.isEmpty() ? u"'%1' sayfasının arka plan resmi okunamadı; basılmadı."_s.arg(page.name)
+                                   : u"'%1' sayfasının arka plan resmi okunamadı (%2 biçimi); basılmadı."_s.arg(
+                                         page.name, cls));
+            }
         std::vector<const Band *> sorted;
         for (const Band &b : page.bands)
             sorted.push_back(&b);
@@ -567,6 +575,16 @@ void Renderer::startPage(bool first)
     const Page &page = *m_plan->page;
     PreparedPageData p;
     p.sizeMm = QSizeF(page.paperWidth, page.paperHeight);
+    if (!m_plan->backPicture.isNull()) {
+        // Behind everything: first on the page, stretched over the area within the margins.
+        PreparedItem back;
+        back.kind = PreparedItem::Image;
+        back.rect = back.imageRect =
+            QRectF(QPointF(page.leftMargin, page.topMargin) * UnitsPerMm,
+                   QPointF(page.paperWidth - page.rightMargin, page.paperHeight - page.bottomMargin) * UnitsPerMm);
+        back.image = m_plan->backPicture;
+        p.items.push_back(std::move(back));
+    }
     m_pages.push_back(std::move(p));
     m_y = page.topMargin * UnitsPerMm;
     double reserved = 0;

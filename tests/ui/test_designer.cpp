@@ -7,6 +7,7 @@
 #include "followup/Yazdir.h"
 #include "report/DataSource.h"
 #include "report/Engine.h"
+#include "report/DelphiStream.h"
 #include "report/LayoutXml.h"
 #include "report/PreparedReport.h"
 #include "report/designer/DataTree.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -855,6 +857,44 @@ private Q_SLOTS:
         const int steps = d.undoStack()->count();
         d.pageSettings();
         QCOMPARE(d.undoStack()->count(), steps);
+    }
+
+    // A page's background picture (a letterhead) shows on the sheet as it prints:
+    // within the margins, behind the bands, and not in the margins.
+    void backPictureOnTheSheet()
+    {
+        QTemporaryDir dir;
+        QImage red(20, 10, QImage::Format_RGB32);
+        red.fill(QColor(255, 0, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        const QString path = dir.filePath(u"antet.fr3"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"6.0\">\n"
+                "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\" LeftMargin=\"10\" "
+                "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\" BackPicture.PropData=\"%1\">\n"
+                "<TfrxReportTitle Name=\"ReportTitle1\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"40\"/>\n"
+                "</TfrxReportPage>\n</TfrxReport>\n"_s
+                    .arg(QString::fromLatin1(kv::report::delphi::pictureToPropData(png).toHex().toUpper()))
+                    .toUtf8());
+        f.close();
+        Engine engine;
+        QString error;
+        QVERIFY(engine.load(path, &error));
+        Designer d(engine);
+        showAtFullSize(d);
+        PageCanvas *canvas = d.canvas();
+        const QImage shot = canvas->grab().toImage();
+        const QPointF body = d.document()->bodyOrigin();
+        const auto at = [&](const QPointF &sheet) {
+            return shot.pixelColor(canvas->toWidget(sheet).toPoint());
+        };
+        QCOMPARE(at(body + QPointF(300, 800)), QColor(255, 0, 0));
+        QCOMPARE(at(QPointF(body.x() / 2, 800)), QColor(Qt::white));
+        QCOMPARE(at(QPointF(300, 297 * Mm - body.y() / 2)), QColor(Qt::white));
     }
 
     // The shipped quotation template opens with every band in order, to scale, and saves

@@ -415,6 +415,98 @@ TEST(ReportLayout, PicturesAreReadByTheirContentWhateverTheClass)
     }
 }
 
+// A page with a background picture (red) and margins of 10 mm, and a blue memo on its title band.
+QByteArray backPictureLayout(const QByteArray &propData)
+{
+    return (u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"6.4.1\">\n"
+            "<TfrxReportPage Name=\"Antet\" PaperWidth=\"100\" PaperHeight=\"60\" LeftMargin=\"10\" "
+            "RightMargin=\"10\" TopMargin=\"10\" BottomMargin=\"10\" BackPicture.PropData=\"%1\">\n"
+            "<TfrxReportTitle Name=\"T\" Left=\"0\" Top=\"0\" Width=\"302\" Height=\"80\">\n"
+            "<TfrxMemoView Name=\"M\" Left=\"20\" Top=\"20\" Width=\"100\" Height=\"40\" "
+            "Fill.BackColor=\"16711680\" Text=\"\"/>\n"
+            "</TfrxReportTitle>\n</TfrxReportPage>\n</TfrxReport>\n"_s)
+        .arg(QString::fromLatin1(propData.toHex().toUpper()))
+        .toUtf8();
+}
+
+TEST(ReportLayout, PageBackPictureIsDrawnBehindTheBandsAndKept)
+{
+    const QByteArray png = imageBytes(QColor(255, 0, 0), {20, 10}, "PNG");
+    QTemporaryDir dir;
+    Engine engine;
+    loadXml(engine, dir, backPictureLayout(kv::report::delphi::pictureToPropData(png)));
+    ASSERT_EQ(engine.layout().pages.size(), 1u);
+    EXPECT_EQ(engine.layout().pages[0].backPicture, png);
+
+    const auto points = [](const QImage &page) {
+        // 10 mm is 37.8 units: the picture fills 38..340 across, 38..189 down.
+        const struct
+        {
+            QPoint at;
+            QColor colour;
+        } points[] = {
+            {{98, 78}, QColor(0, 0, 255)},    // the memo, in front of the picture
+            {{300, 170}, QColor(255, 0, 0)},  // the picture beside the band
+            {{41, 41}, QColor(255, 0, 0)},    // just within the margins
+            {{34, 100}, QColor(Qt::white)},   // the left margin
+            {{344, 100}, QColor(Qt::white)},  // the right margin
+            {{200, 34}, QColor(Qt::white)},   // the top margin
+            {{200, 193}, QColor(Qt::white)},  // the bottom margin
+        };
+        for (const auto &p : points) {
+            // Within a few steps: the PDF's colour management may move a channel a little.
+            const QColor c = page.pixelColor(p.at);
+            EXPECT_TRUE(qAbs(c.red() - p.colour.red()) <= 4 && qAbs(c.green() - p.colour.green()) <= 4 &&
+                        qAbs(c.blue() - p.colour.blue()) <= 4)
+                << p.at.x() << "," << p.at.y() << ": " << c.name().toStdString();
+        }
+    };
+    const auto check = [&](Engine &e) {
+        QStringList notes;
+        points(e.prepare(&notes)->renderPage(0, 96));
+        EXPECT_TRUE(notes.isEmpty()) << notes.join(u" | "_s).toStdString();
+    };
+    check(engine);
+
+    // The PDF shows it as the preview does.
+    const QString pdftoppm = QStandardPaths::findExecutable(u"pdftoppm"_s);
+    ASSERT_FALSE(pdftoppm.isEmpty()) << "pdftoppm (poppler-utils) is not installed";
+    QString error;
+    const QString pdf = dir.filePath(u"antet.pdf"_s);
+    ASSERT_TRUE(engine.prepare()->exportPdf(pdf, &error)) << error.toStdString();
+    QProcess p;
+    p.start(pdftoppm, {u"-r"_s, u"96"_s, u"-png"_s, u"-singlefile"_s, pdf, dir.filePath(u"antet"_s)});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QImage fromPdf(dir.filePath(u"antet.png"_s));
+    ASSERT_FALSE(fromPdf.isNull());
+    points(fromPdf);
+
+    // Saved and read again.
+    const QString saved = dir.filePath(u"antet.fr3"_s);
+    ASSERT_TRUE(engine.save(saved, &error)) << error.toStdString();
+    Engine again;
+    ASSERT_TRUE(again.load(saved, &error)) << error.toStdString();
+    EXPECT_EQ(again.layout().pages[0].backPicture, png);
+    check(again);
+    // A picture changed in the layout is written anew.
+    const QByteArray bmp = imageBytes(QColor(255, 0, 0), {20, 10}, "BMP");
+    again.layout().pages[0].backPicture = bmp;
+    ASSERT_TRUE(again.save(saved, &error)) << error.toStdString();
+    Engine third;
+    ASSERT_TRUE(third.load(saved, &error)) << error.toStdString();
+    EXPECT_EQ(third.layout().pages[0].backPicture, bmp);
+    check(third);
+
+    // One that cannot be read is said once, and the page prints without it.
+    Engine unreadable;
+    loadXml(unreadable, dir, backPictureLayout(graphicPropData("TAcmeImage", {}, "no picture here")));
+    QStringList notes;
+    const QImage page = unreadable.prepare(&notes)->renderPage(0, 96);
+    EXPECT_EQ(notes.filter(u"'Antet' sayfasının arka plan resmi okunamadı (TAcmeImage biçimi)"_s).size(), 1)
+        << notes.join(u" | "_s).toStdString();
+    EXPECT_EQ(page.pixelColor(300, 170), QColor(Qt::white));
+}
+
 TEST(ReportLayout, CrossPlatformFilesAreSavedInTheirOwnForm)
 {
     const QByteArray pictureData =

@@ -239,12 +239,24 @@ void PageCanvas::paintEvent(QPaintEvent *)
     p.fillRect(QRectF(QPointF(3 / m_zoom, 3 / m_zoom), sheet), QColor(0x60, 0x60, 0x60));
     p.fillRect(QRectF(QPointF(0, 0), sheet), Qt::white);
 
-    // Margins, and the end of the paper when the bands reach beyond it.
-    QPen guide(QColor(0xb0, 0xb0, 0xd0), 0, Qt::DashLine);
-    p.setPen(guide);
     const QRectF body(m_doc->bodyOrigin(),
                       QPointF(sheet.width() - page.rightMargin * UnitsPerMm,
                               page.paperHeight * UnitsPerMm - page.bottomMargin * UnitsPerMm));
+    // The background picture, as it prints: within the margins, behind the bands.
+    if (page.backPicture != m_backBytes) {
+        m_backBytes = page.backPicture;
+        m_backImage = QImage::fromData(m_backBytes);
+    }
+    if (!m_backImage.isNull()) {
+        p.save();
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(body, m_backImage);
+        p.restore();
+    }
+
+    // Margins, and the end of the paper when the bands reach beyond it.
+    QPen guide(QColor(0xb0, 0xb0, 0xd0), 0, Qt::DashLine);
+    p.setPen(guide);
     p.drawRect(body);
     if (sheet.height() > page.paperHeight * UnitsPerMm + 0.5) {
         p.setPen(QPen(QColor(0xd0, 0x60, 0x60), 0, Qt::DashDotLine));

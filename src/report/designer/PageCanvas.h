@@ -2,6 +2,7 @@
 
 #include "report/designer/DesignDocument.h"
 
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QWidget>
@@ -70,6 +71,8 @@ private:
 
     DesignDocument *m_doc;
     double m_zoom = 1.0;
+    QByteArray m_backBytes; // the page's background picture as last decoded
+    QImage m_backImage;
     double m_grid = UnitsPerMm;
     bool m_snap = true;
 
