@@ -215,6 +215,9 @@ QString drawSymbol(const ReportObject &o, const Symbology &sym, QString value, c
 {
     int id = sym.id;
     if (sym.digits > 0) {
+        // UPC-E is often written whole, with its number system in front.
+        if (sym.numberSystem && value.size() == sym.digits + 2 && value.front() == QLatin1Char(sym.numberSystem))
+            value.remove(0, 1);
         const bool digitsOnly =
             std::all_of(value.begin(), value.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         const bool fullLength = sym.checkDigit && value.size() == sym.digits + 1;

@@ -22,6 +22,7 @@ namespace kv::report {
 // Symbologies that end in a check digit (EAN, UPC, ITF-14) work it out themselves
 // unless CalcCheckSum="False": the value is then the digits before it, and a value of
 // full length has its last digit replaced; with it off, the value is taken as it is.
+// UPC-E may carry the number system its bar type names in front.
 // An empty value draws nothing and gives "". A value the symbology cannot encode, or a
 // BarType zint has no symbology for, draws a short Turkish note with the value in the
 // rectangle (and a thin frame where o has none) and returns the reason in Turkish,
