@@ -1,7 +1,8 @@
-// The report preview: page navigation, find, and every export format written from a
+// The report preview: page navigation, find, the notes it shows, and every export format written from a
 // two-page report.
 
 #include "report/DataSource.h"
+#include "report/DelphiStream.h"
 #include "report/Engine.h"
 #include "report/PreparedReport.h"
 #include "report/preview/PreviewWindow.h"
@@ -80,6 +81,37 @@ private Q_SLOTS:
         const double before = w.zoom();
         w.zoomIn();
         QVERIFY(w.zoom() > before);
+    }
+
+    // A picture the layout holds in a form no reader knows is said in the preview's
+    // notes, with the graphic class that wrote it.
+    void unreadablePictureIsNoted()
+    {
+        QTemporaryDir dir;
+        const QByteArray cls = "TAcmeVectorImage";
+        const QByteArray data = kv::report::delphi::writeBinaryProperty(
+            u"Data"_s, char(cls.size()) + cls + QByteArray("shapes, not a picture"));
+        const QString path = dir.filePath(u"resim.fr3"_s);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<TfrxReport Version=\"6.0\">\n"
+                "<TfrxReportPage Name=\"Page1\" PaperWidth=\"210\" PaperHeight=\"297\">\n"
+                "<TfrxReportTitle Name=\"T\" Left=\"0\" Top=\"0\" Width=\"718\" Height=\"100\">\n"
+                "<TfrxPictureView Name=\"Logo\" Left=\"0\" Top=\"0\" Width=\"100\" Height=\"80\" "
+                "Picture.PropData=\"%1\"/>\n</TfrxReportTitle>\n</TfrxReportPage>\n</TfrxReport>\n"_s
+                    .arg(QString::fromLatin1(data.toHex().toUpper()))
+                    .toUtf8());
+        f.close();
+        kv::report::Engine engine;
+        QString error;
+        QVERIFY2(engine.load(path, &error), qPrintable(error));
+        QStringList notes;
+        auto prepared = engine.prepare(&notes);
+        kv::ui::ScopedScriptedDialogs dialogs;
+        kv::report::PreviewWindow w(std::move(prepared), notes);
+        QVERIFY(!w.notesLabel()->isHidden());
+        QVERIFY2(w.notesLabel()->text().contains(u"'Logo' resmi okunamadı (TAcmeVectorImage biçimi)"_s),
+                 qPrintable(w.notesLabel()->text()));
     }
 
     void exports()
