@@ -13,6 +13,17 @@ using namespace Qt::StringLiterals;
 
 namespace kv::ConnectionRecovery {
 
+namespace {
+// Held, or held until it broke, and not answering now.
+bool broken(const fb::Attachment &a) { return (a.isAttached() || a.wasLost()) && !a.isAlive(); }
+} // namespace
+
+bool connectionLost()
+{
+    return (Frm_DataModule_Firma && broken(Frm_DataModule_Firma->IBDatabase)) ||
+           (Frm_DataModule && broken(Frm_DataModule->IBDatabase));
+}
+
 QString recover()
 {
     // Every open window worked on the old connection; its datasets close with it.
@@ -25,7 +36,6 @@ QString recover()
     QString failure;
     try {
         // Only what broke: the registry may be a local file while the company is on a server.
-        auto broken = [](const fb::Attachment &a) { return (a.isAttached() || a.wasLost()) && !a.isAlive(); };
         if (Frm_DataModule_Firma && broken(Frm_DataModule_Firma->IBDatabase))
             Frm_DataModule_Firma->reconnect();
         if (Frm_DataModule && broken(Frm_DataModule->IBDatabase))
@@ -44,6 +54,6 @@ QString recover()
     return lost + u" Program aynı firmaya yeniden bağlandı; o işleri yeniden yapabilirsiniz."_s;
 }
 
-void install() { ui::setConnectionRecovery(&recover); }
+void install() { ui::setConnectionRecovery(&recover, &connectionLost); }
 
 } // namespace kv::ConnectionRecovery

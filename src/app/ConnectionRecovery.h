@@ -10,6 +10,8 @@ namespace kv::ConnectionRecovery {
 // returns what to tell the user. When the server is still away, the next action
 // that needs the database tries again.
 QString recover();
+// Whether the registry's or the company's connection is held but no longer answers.
+bool connectionLost();
 void install();
 
 } // namespace kv::ConnectionRecovery

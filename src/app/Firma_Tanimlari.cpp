@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
+#include <QTableView>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -39,12 +42,13 @@ TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(QWidget *parent)
 
     auto *listPage = new QWidget(m_tabs);
     auto *commands = new QHBoxLayout;
-    ui::addCommand(this, commands, u"Firma Ekle"_s, &TFrm_Firma_Tanimlari::firmaEkle);
-    ui::addCommand(this, commands, u"Firma Değiştir"_s, &TFrm_Firma_Tanimlari::firmaDegistir);
-    ui::addCommand(this, commands, u"Firma Sil"_s, &TFrm_Firma_Tanimlari::firmaSil);
+    m_listCommands << ui::addCommand(this, commands, u"Firma Ekle"_s, &TFrm_Firma_Tanimlari::firmaEkle)
+                   << ui::addCommand(this, commands, u"Firma Değiştir"_s, &TFrm_Firma_Tanimlari::firmaDegistir)
+                   << ui::addCommand(this, commands, u"Firma Sil"_s, &TFrm_Firma_Tanimlari::firmaSil);
     commands->addStretch(1);
-    ui::addCommand(this, commands, u"Yedekle"_s, &TFrm_Firma_Tanimlari::yedekle);
-    ui::addCommand(this, commands, u"Yedekten Geri Yükle"_s, &TFrm_Firma_Tanimlari::yedektenGeriYukle);
+    m_listCommands << ui::addCommand(this, commands, u"Yedekle"_s, &TFrm_Firma_Tanimlari::yedekle)
+                   << ui::addCommand(this, commands, u"Yedekten Geri Yükle"_s,
+                                     &TFrm_Firma_Tanimlari::yedektenGeriYukle);
     m_grid = new ui::DataGrid(listPage);
     m_grid->setDataset(m_ds);
     m_grid->setColumns({{.field = u"FIRMA_KODU"_s, .caption = u"Firma Kodu"_s, .width = 120},
@@ -107,6 +111,15 @@ TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(QWidget *parent)
         if (!m_ds->isActive())
             m_ds->open();
     });
+    fitCodeColumn();
+}
+
+QPushButton *TFrm_Firma_Tanimlari::command(const QString &caption) const
+{
+    for (QPushButton *b : m_listCommands)
+        if (b->text().remove(u'&') == caption)
+            return b;
+    return nullptr;
 }
 
 TFrm_Firma_Tanimlari::~TFrm_Firma_Tanimlari()
@@ -129,6 +142,11 @@ void TFrm_Firma_Tanimlari::setEditing(bool on)
     m_save->setEnabled(on);
     m_cancel->setEnabled(on);
     m_close->setEnabled(!on);
+    // Every list command commits the registry transaction, which holds the row being
+    // edited; the list stays put so that no row change posts it either.
+    for (QPushButton *b : m_listCommands)
+        b->setEnabled(!on);
+    m_grid->setEnabled(!on);
     if (!on)
         m_mode = Mode::None;
 }
@@ -137,6 +155,49 @@ void TFrm_Firma_Tanimlari::reread()
 {
     m_ds->close();
     m_ds->open();
+    fitCodeColumn();
+}
+
+// Codes such as a restored company's "YEDEK_2026_23_59_59_2" are shown whole.
+void TFrm_Firma_Tanimlari::fitCodeColumn()
+{
+    if (!m_ds->isActive())
+        return;
+    const int code = m_ds->fieldIndex(u"FIRMA_KODU"_s);
+    if (code < 0)
+        return;
+    const QFontMetrics fm = m_grid->view()->fontMetrics();
+    int widest = fm.horizontalAdvance(u"Firma Kodu"_s);
+    for (int r = 0; r < m_ds->rowCount(); ++r)
+        widest = qMax(widest, fm.horizontalAdvance(m_ds->valueAt(r, code).toString()));
+    // The cell's text margins and the sort arrow of the header.
+    widest += 2 * (m_grid->view()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid->view()) + 1) +
+              fm.horizontalAdvance(u"WW"_s);
+    if (m_grid->columnWidth(u"FIRMA_KODU"_s) < widest)
+        m_grid->setColumnWidth(u"FIRMA_KODU"_s, widest);
+}
+
+QStringList TFrm_Firma_Tanimlari::othersNaming(const QString &dataYol) const
+{
+    QStringList codes;
+    const int id = m_ds->fieldIndex(u"ID"_s);
+    const int yol = m_ds->fieldIndex(u"DATA_YOL"_s);
+    const int code = m_ds->fieldIndex(u"FIRMA_KODU"_s);
+    for (int r = 0; r < m_ds->rowCount(); ++r)
+        if (r != m_ds->currentRow() && m_ds->valueAt(r, id) != m_ds->value(u"ID"_s) &&
+            m_ds->valueAt(r, yol).toString().trimmed() == dataYol.trimmed())
+            codes << m_ds->valueAt(r, code).toString();
+    return codes;
+}
+
+bool TFrm_Firma_Tanimlari::refuseWhileEditing()
+{
+    if (m_mode == Mode::None)
+        return false;
+    ui::Dialogs::instance().message(this, u"Bilgi"_s,
+                                    u"Önce açık firma kaydını \"Kaydet\" ya da \"Vazgeç\" ile bitiriniz."_s,
+                                    ui::Icon::Information);
+    return true;
 }
 
 bool TFrm_Firma_Tanimlari::signedInTo(const QVariant &id) const
@@ -147,6 +208,8 @@ bool TFrm_Firma_Tanimlari::signedInTo(const QVariant &id) const
 
 void TFrm_Firma_Tanimlari::firmaEkle()
 {
+    if (refuseWhileEditing())
+        return;
     Application::guarded([&] {
         m_mode = Mode::New;
         m_tabs->setCurrentIndex(1);
@@ -160,6 +223,8 @@ void TFrm_Firma_Tanimlari::firmaEkle()
 
 void TFrm_Firma_Tanimlari::firmaDegistir()
 {
+    if (refuseWhileEditing())
+        return;
     if (!ui::DataGrid::selectShownRow(m_ds)) {
         ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Değiştirilecek firma kaydı bulunamadı !"_s,
                                         ui::Icon::Information);
@@ -210,6 +275,8 @@ void TFrm_Firma_Tanimlari::vazgec()
 
 void TFrm_Firma_Tanimlari::firmaSil()
 {
+    if (refuseWhileEditing())
+        return;
     auto &d = ui::Dialogs::instance();
     if (m_ds->rowCount() < 2) {
         d.message(this, u"Bilgi"_s, u"Tek Firma Silme İşlemi Yapılamaz !"_s, ui::Icon::Information);
@@ -219,20 +286,28 @@ void TFrm_Firma_Tanimlari::firmaSil()
         d.message(this, u"Uyarı"_s, u"Silinecek kayıt bulunamadı !"_s, ui::Icon::Warning);
         return;
     }
-    if (!d.question(this, u"Bilgi"_s, u"Firma kaydını silmek istiyor musunuz ?"_s, ui::Icon::Warning))
-        return;
+    // Refused before asking: the answer would change nothing.
     if (signedInTo(m_ds->value(u"ID"_s))) {
         d.message(this, u"Bilgi"_s,
                   u"Şu anda çalıştığınız firma silinemez. Silmek için başka bir firmayla giriş yapınız."_s,
                   ui::Icon::Information);
         return;
     }
+    const QString dataYol = m_ds->value(u"DATA_YOL"_s).toString();
+    // Another company still working in the same database keeps it: only this row goes.
+    const QStringList sharing = dataYol.isEmpty() ? QStringList() : othersNaming(dataYol);
+    const QString question =
+        sharing.isEmpty()
+            ? u"Firma kaydını silmek istiyor musunuz ?"_s
+            : u"Firma kaydını silmek istiyor musunuz ?\n\nBu firmanın veri tabanını (%1) %2 kodlu firma da "
+              "kullandığı için veri tabanı silinmeyecek; yalnız bu firma kaydı silinecek."_s.arg(dataYol, sharing.join(u", "_s));
+    if (!d.question(this, u"Bilgi"_s, question, ui::Icon::Warning))
+        return;
     // The row goes first, uncommitted; the database is dropped only when nobody works in
     // it, and only then is the row's deletion kept. A refusal brings the row back.
-    const QString dataYol = m_ds->value(u"DATA_YOL"_s).toString();
     const bool ok = Application::guarded([&] {
         m_ds->remove();
-        if (!dataYol.isEmpty() && CompanyDatabases::exists(m_settings, dataYol))
+        if (sharing.isEmpty() && !dataYol.isEmpty() && CompanyDatabases::exists(m_settings, dataYol))
             CompanyDatabases::drop(m_settings, dataYol);
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
     });
@@ -245,6 +320,8 @@ void TFrm_Firma_Tanimlari::firmaSil()
 
 void TFrm_Firma_Tanimlari::yedekle()
 {
+    if (refuseWhileEditing())
+        return;
     auto &d = ui::Dialogs::instance();
     if (!ui::DataGrid::selectShownRow(m_ds) || m_ds->value(u"DATA_YOL"_s).toString().isEmpty()) {
         d.message(this, u"Bilgi"_s, u"Yedeklenecek firma bulunamadı."_s, ui::Icon::Information);
@@ -259,6 +336,13 @@ void TFrm_Firma_Tanimlari::yedekle()
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         d.message(this, u"Hata"_s, u"Yedek dosyası yazılamadı: %1"_s.arg(out.errorString()), ui::Icon::Error);
+        return;
+    }
+    // A backup holds the whole company: readable by its owner only, whatever the umask.
+    if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        out.cancelWriting();
+        d.message(this, u"Hata"_s, u"Yedek dosyasının izinleri ayarlanamadı: %1"_s.arg(out.errorString()),
+                  ui::Icon::Error);
         return;
     }
     bool finished = false;
@@ -284,6 +368,8 @@ void TFrm_Firma_Tanimlari::yedekle()
 
 void TFrm_Firma_Tanimlari::yedektenGeriYukle()
 {
+    if (refuseWhileEditing())
+        return;
     auto &d = ui::Dialogs::instance();
     const QString path = d.openFileName(this, u"Yedekten Geri Yükle"_s, QString(), kBackupFilter);
     if (path.isEmpty())

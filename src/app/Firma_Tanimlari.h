@@ -42,6 +42,8 @@ public:
     QLineEdit *codeEdit() const { return m_code; }
     QLineEdit *titleEdit() const { return m_title; }
     QPushButton *closeButton() const { return m_close; }
+    // The list page's commands, by caption: "Firma Ekle", "Firma Sil", "Yedekle", ...
+    QPushButton *command(const QString &caption) const;
     // The moment new database names are made of (tests fix it).
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
 
@@ -63,6 +65,10 @@ private:
     void setEditing(bool on);
     void reread();
     bool signedInTo(const QVariant &id) const;
+    // Codes of the other companies whose rows name the current row's database.
+    QStringList othersNaming(const QString &dataYol) const;
+    void fitCodeColumn();
+    bool refuseWhileEditing();
 
     Dataset *m_ds;
     DbSettings m_settings;
@@ -72,6 +78,7 @@ private:
     ui::FieldBinder *m_binder;
     QLineEdit *m_code;
     QLineEdit *m_title;
+    QList<QPushButton *> m_listCommands; // off while a company is added or changed
     QPushButton *m_save;
     QPushButton *m_cancel;
     QPushButton *m_close;

@@ -142,6 +142,31 @@ int companySchemaVersionOf(fb::Attachment &att)
     return v;
 }
 
+bool isCompanyDatabase(fb::Attachment &att)
+{
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr,
+                     u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANIMLAR' "
+                     "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s);
+    st.executeSingleton();
+    const bool found = st.value(0).toInt() > 0;
+    st.close();
+    tr.commit();
+    return found;
+}
+
+void requireCompanyDatabase(fb::Attachment &att)
+{
+    if (!isCompanyDatabase(att))
+        throw fb::Error(u"Bu veri tabanı bir firma veri tabanı değil (firma ayarları tablosu TANIMLAR yok). Firma "
+                        "tanımındaki veri tabanı adını denetleyiniz."_s);
+    const int version = companySchemaVersionOf(att);
+    if (version > companySchemaVersion())
+        throw fb::Error(u"Bu firma veri tabanı programın daha yeni bir sürümüyle hazırlanmış (şema sürümü %1, "
+                        "programınki %2). Programı güncelledikten sonra yeniden deneyiniz."_s.arg(version)
+                            .arg(companySchemaVersion()));
+}
+
 bool upgradeCompanySchema(fb::Attachment &att)
 {
     if (companySchemaVersionOf(att) >= companySchemaVersion())

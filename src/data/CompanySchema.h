@@ -15,6 +15,15 @@ int companySchemaVersion();
 // older than the version mark.
 int companySchemaVersionOf(fb::Attachment &att);
 
+// Whether the database is a company database at all: it has the settings table
+// TANIMLAR. The registry or any other Firebird database has not, and must never be
+// opened (let alone upgraded) as a company.
+bool isCompanyDatabase(fb::Attachment &att);
+
+// Refuses, with a Turkish sentence, a database that is no company database or was made
+// by a newer version of the program.
+void requireCompanyDatabase(fb::Attachment &att);
+
 // Brings a company database made by an earlier version up to the program's schema,
 // once and in one transaction: missing generators, exceptions, tables, columns and
 // indexes are added, every procedure and trigger of the script is made anew. Refuses

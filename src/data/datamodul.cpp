@@ -369,6 +369,8 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     disconnect();
     IBDatabase.attach(params);
     try {
+        // Checked first: upgrading would write company tables into whatever it is.
+        requireCompanyDatabase(IBDatabase);
         upgradeCompanySchema(IBDatabase);
     } catch (...) {
         disconnect();

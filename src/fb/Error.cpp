@@ -111,7 +111,8 @@ Error::Kind classify(const std::set<intptr_t> &codes)
         || has(isc_connect_reject))
         return K::ConnectFailed;
     if (has(isc_network_error) || has(isc_net_read_err) || has(isc_net_write_err) || has(isc_conn_lost)
-        || has(isc_lost_db_connection) || has(isc_att_shutdown) || has(isc_shutdown) || has(isc_shutinprog))
+        || has(isc_lost_db_connection) || has(isc_att_shutdown) || has(isc_shutdown) || has(isc_shutinprog)
+        || has(isc_bad_db_handle)) // "no active connection": the client's word for a stale attachment
         return K::ConnectionLost;
     if (has(isc_login))
         return K::LoginFailed;

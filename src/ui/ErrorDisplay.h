@@ -19,7 +19,10 @@ void showError(QWidget *parent, const fb::Error &e);
 void showError(QWidget *parent, const std::exception &e);
 
 // The program's way back from a lost connection: reconnects and returns what to tell
-// the user (unsaved work lost, connected again or not).
-void setConnectionRecovery(std::function<QString()> recover);
+// the user (unsaved work lost, connected again or not). connectionLost, when given,
+// tells whether a connection the program holds is dead: an error of another kind (the
+// client library's report of a stale handle after a server restart, say) is then
+// treated as the lost connection it is, so the first action reconnects.
+void setConnectionRecovery(std::function<QString()> recover, std::function<bool()> connectionLost = {});
 
 } // namespace kv::ui

@@ -11,6 +11,7 @@
 #include "app/Rights.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
+#include "fb/Error.h"
 #include "ui/Dialogs.h"
 
 #include <QDialog>
@@ -86,6 +87,77 @@ private Q_SLOTS:
         QVERIFY(kv::Application::guarded([&] { list->open(); }));
         QVERIFY(dialogs.records.isEmpty());
         QVERIFY(list->isActive());
+    }
+
+    void firstActionAfterARestartReconnects_data()
+    {
+        QTest::addColumn<bool>("reportedAsLost");
+        QTest::newRow("the connection is reported lost") << true;
+        // How the client library words a stale connection is not always known.
+        QTest::newRow("another error from the dead connection") << false;
+    }
+    // The server restarted while nobody worked, with the registry on it as well as the
+    // company: the first action finds both connections gone, connects both again and
+    // says to repeat it; the next one works.
+    void firstActionAfterARestartReconnects()
+    {
+        QFETCH(bool, reportedAsLost);
+        if (!kvtest::serverAvailable())
+            QSKIP("no test server configured (./test.sh starts one)");
+        kvtest::AppFixture fixture;
+        kv::ui::ScopedScriptedDialogs dialogs;
+        fixture.signIn(u"yonetici"_s);
+        const quint32 tag = QRandomGenerator::global()->generate();
+        const QString company = kvtest::serverFolder() + u"/yeniden_%1.fdb"_s.arg(tag);
+        const QString registry = kvtest::serverFolder() + u"/yeniden_firma_%1.fdb"_s.arg(tag);
+        QVERIFY(QFile::copy(fixture.companyPath(), company));
+        QVERIFY(QFile::copy(fixture.dataFolder() + u"/FIRMA.FDB"_s, registry));
+        kvtest::shareWithServer(company);
+        kvtest::shareWithServer(registry);
+        bench::TcpRelay relay(kvtest::serverHost(), kvtest::serverPort());
+        const quint16 relayPort = relay.start();
+        const auto viaRelay = [&](const QString &file) {
+            fb::ConnectionParams p = kvtest::server(file);
+            p.database = u"127.0.0.1/%1:%2"_s.arg(relayPort).arg(file);
+            return p;
+        };
+        kv::TFrm_DataModule_Firma *reg = kv::Frm_DataModule_Firma;
+        reg->disconnect();
+        reg->IBDatabase.attach(viaRelay(registry));
+        reg->Tbl_Kullanicilar->open();
+        QVERIFY(reg->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s));
+        reg->Tbl_Firmalar->open();
+        QVERIFY(reg->Tbl_Firmalar->locate(u"FIRMA_KODU"_s, u"MERKEZ"_s));
+        kv::Frm_DataModule->connectToPath(viaRelay(company));
+        const auto cleanup = qScopeGuard([&] {
+            fixture.signOut();
+            QFile::remove(company);
+            QFile::remove(registry);
+        });
+        kv::Dataset *list = kv::Frm_DataModule->Tbl_Teklif_Liste;
+        list->open();
+
+        relay.stop();
+        relay.start(relayPort);
+        QVERIFY(!kv::Application::guarded([&] {
+            if (!reportedAsLost)
+                throw fb::Error(fb::Error::sentence(fb::Error::Kind::General));
+            list->requery();
+        }));
+        QCOMPARE(dialogs.records.size(), 1);
+        const QString said = dialogs.records[0].text;
+        QVERIFY2(said.startsWith(u"Veri tabanı sunucusuyla bağlantı koptu."_s), qPrintable(said));
+        QVERIFY2(said.contains(u"Program aynı firmaya yeniden bağlandı"_s), qPrintable(said));
+        QVERIFY(reg->isConnected());
+        QVERIFY(kv::Frm_DataModule->isConnected());
+        QVERIFY(kv::Rights::isAdministrator());
+
+        dialogs.records.clear();
+        QVERIFY(kv::Application::guarded([&] { list->open(); }));
+        QVERIFY2(dialogs.records.isEmpty(), qPrintable(dialogs.texts().join(u" / "_s)));
+        QVERIFY(list->isActive());
+        QVERIFY(kv::Application::guarded([&] { reg->Tbl_Firmalar->requery(); }));
+        QVERIFY(dialogs.records.isEmpty());
     }
 };
 

@@ -15,9 +15,18 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 
+#include <QAbstractItemView>
 #include <QDir>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +131,137 @@ private Q_SLOTS:
         QCOMPARE(s.databases().size(), before.size() + 2);
     }
 
+    void listCommandsWaitForTheEdit_data()
+    {
+        QTest::addColumn<bool>("adding");
+        QTest::newRow("Firma Ekle") << true;
+        QTest::newRow("Firma Değiştir") << false;
+    }
+    // While a company is added or changed nothing that commits the registry runs, so
+    // "Vazgeç" leaves the registry as it was; afterwards every command is back.
+    void listCommandsWaitForTheEdit()
+    {
+        QFETCH(bool, adding);
+        Session s;
+        kv::TFrm_Firma_Tanimlari w;
+        w.show();
+        const QStringList before = s.companies();
+        const QStringList commands{u"Firma Ekle"_s, u"Firma Değiştir"_s, u"Firma Sil"_s, u"Yedekle"_s,
+                                   u"Yedekten Geri Yükle"_s};
+        for (const QString &c : commands)
+            QVERIFY2(w.command(c) && w.command(c)->isEnabled(), qPrintable(c));
+
+        if (adding) {
+            w.firmaEkle();
+        } else {
+            QVERIFY(kv::Frm_DataModule_Firma->Tbl_Firma_Tanim->locate(u"FIRMA_KODU"_s, u"MERKEZ"_s));
+            w.firmaDegistir();
+            typeInto(w.codeEdit(), u"DEGISTI"_s);
+        }
+        for (const QString &c : commands)
+            QVERIFY2(!w.command(c)->isEnabled(), qPrintable(c));
+        QVERIFY(!w.list()->isEnabled());
+        QVERIFY(!w.closeButton()->isEnabled());
+
+        // Reached some other way (a shortcut), they refuse and commit nothing.
+        w.firmaSil();
+        w.yedektenGeriYukle();
+        w.yedekle();
+        QCOMPARE(s.dialogs.texts(),
+                 QStringList(3, u"Önce açık firma kaydını \"Kaydet\" ya da \"Vazgeç\" ile bitiriniz."_s));
+        QCOMPARE(s.companies(), before);
+
+        w.vazgec();
+        QCOMPARE(s.companies(), before);
+        QCOMPARE(kv::Frm_DataModule_Firma->Tbl_Firma_Tanim->rowCount(), before.size());
+        for (const QString &c : commands)
+            QVERIFY2(w.command(c)->isEnabled(), qPrintable(c));
+        QVERIFY(w.list()->isEnabled());
+    }
+
+    // A database two rows name is kept while one still names it: only the row goes;
+    // the last row to name it takes it along.
+    void sharedDatabaseStaysWithTheOtherCompany()
+    {
+        Session s;
+        {
+            kv::TFrm_Firma_Tanimlari w;
+            w.setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0, 0)); });
+            w.show();
+            QVERIFY(addCompany(w, u"SUBE"_s));
+        }
+        s.fixture.registrySql(u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES "
+                              "(GEN_ID(GEN_FIRMA_TANIM_ID, 1), 'SUBE_ESKI', 'Eski', '2026_10_00_00')"_s);
+        kv::TFrm_Firma_Tanimlari w;
+        w.show();
+
+        deleteCompany(s, w, u"SUBE"_s);
+        QVERIFY2(s.dialogs.records.size() == 1 && s.dialogs.records[0].kind == u"question"_s &&
+                     s.lastText().contains(u"SUBE_ESKI kodlu firma da kullandığı için veri tabanı silinmeyecek"_s),
+                 qPrintable(s.dialogs.texts().join(u" / "_s)));
+        QCOMPARE(s.companies(), (QStringList{u"MERKEZ|2024_10_00_00"_s, u"SUBE_ESKI|2026_10_00_00"_s}));
+        QVERIFY(s.databases().contains(u"2026_10_00_00.FDB"_s));
+        QCOMPARE(s.inCompany(u"2026_10_00_00"_s, u"SELECT COUNT(*) FROM TANIMLAR"_s).toInt(), 1);
+
+        s.dialogs.records.clear();
+        deleteCompany(s, w, u"SUBE_ESKI"_s);
+        QCOMPARE(s.dialogs.texts(), QStringList{u"Firma kaydını silmek istiyor musunuz ?"_s});
+        QCOMPARE(s.companies(), QStringList{u"MERKEZ|2024_10_00_00"_s});
+        QVERIFY(!s.databases().contains(u"2026_10_00_00.FDB"_s));
+    }
+
+    void backupIsOwnerOnly_data()
+    {
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("over a file all may read") << true;
+    }
+    // Whatever the umask or the file it replaces, a backup is the owner's alone; it
+    // restores as a company whose code the list shows whole.
+    void backupIsOwnerOnly()
+    {
+        QFETCH(bool, replacing);
+        Session s;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(u"MERKEZ.fbk"_s);
+        if (replacing) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("eski");
+            f.close();
+            QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                    QFile::ReadOther));
+        }
+        const mode_t oldMask = ::umask(022);
+        const auto restoreMask = qScopeGuard([&] { ::umask(oldMask); });
+
+        kv::TFrm_Firma_Tanimlari w;
+        w.setClock([] { return QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59)); });
+        w.show();
+        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Firma_Tanim->locate(u"FIRMA_KODU"_s, u"MERKEZ"_s));
+        s.dialogs.answers = {file};
+        w.yedekle();
+        QCOMPARE(s.lastText(), u"Firma yedeklendi: %1"_s.arg(file));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(file).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+
+        s.dialogs.answers = {file};
+        w.yedektenGeriYukle();
+        const QString code = u"YEDEK_2026_23_59_59"_s;
+        QVERIFY2(s.companies().contains(code + u"|2026_23_59_59"_s), qPrintable(s.companies().join(u", "_s)));
+        QAbstractItemView *view = w.list()->view();
+        int logical = -1;
+        for (int c = 0; c < view->model()->columnCount(); ++c)
+            if (view->model()->headerData(c, Qt::Horizontal).toString() == u"Firma Kodu"_s)
+                logical = c;
+        QVERIFY(logical >= 0);
+        const int needed = view->fontMetrics().horizontalAdvance(code) +
+                           2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+        QVERIFY2(w.list()->view()->horizontalHeader()->sectionSize(logical) >= needed,
+                 qPrintable(u"%1 < %2"_s.arg(w.list()->view()->horizontalHeader()->sectionSize(logical)).arg(needed)));
+    }
+
     // The signed-in company and one in use elsewhere are refused and stay; a company
     // nobody uses goes with its database, and stays gone after a restart.
     void deletingRefusesCompaniesInUse()
@@ -135,8 +275,13 @@ private Q_SLOTS:
             QVERIFY(addCompany(w, u"SUBE"_s));
             const QStringList withBranch = s.companies();
 
+            // Refused before asking anything.
+            s.dialogs.records.clear();
             deleteCompany(s, w, u"MERKEZ"_s);
+            QCOMPARE(s.dialogs.records.size(), 1);
+            QCOMPARE(s.dialogs.records[0].kind, u"message"_s);
             QVERIFY2(s.lastText().startsWith(u"Şu anda çalıştığınız firma silinemez."_s), qPrintable(s.lastText()));
+            s.dialogs.answers.clear();
             QCOMPARE(s.companies(), withBranch);
 
             {

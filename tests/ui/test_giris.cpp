@@ -1,6 +1,7 @@
 // The sign-in window on a real registry and company database.
 
 #include "AppFixture.h"
+#include "TestSupport.h"
 
 #include "app/RememberedSignIn.h"
 #include "app/SecretStore.h"
@@ -8,6 +9,9 @@
 #include "data/PasswordHash.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
+#include "fb/Attachment.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
 #include "ini/IniFile.h"
 #include "ui/Dialogs.h"
 
@@ -428,6 +432,46 @@ private Q_SLOTS:
         w.giris->passwordEdit()->setFocus();
         QTest::keyClick(w.giris->passwordEdit(), Qt::Key_Return);
         QCOMPARE(w.opened, 1);
+    }
+
+    void notACompanyDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("dataYol");
+        QTest::newRow("the registry itself") << u"FIRMA"_s;
+        QTest::newRow("an empty database") << u"BOS"_s;
+    }
+    // A registry row naming a database that is no company's is refused before anything
+    // is written into it, and nothing opens.
+    void notACompanyDatabaseIsRefused()
+    {
+        QFETCH(QString, dataYol);
+        Window w;
+        const QString file = w.fixture.dataFolder() + u'/' + dataYol + u".FDB"_s;
+        if (!QFile::exists(file)) {
+            fb::Attachment created;
+            created.create(kvtest::embedded(file));
+        }
+        w.fixture.registrySql(u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES "
+                              "(GEN_ID(GEN_FIRMA_TANIM_ID, 1), 'YANLIS', 'Yanlış', '%1')"_s.arg(dataYol));
+        w.giris->prepare();
+        w.fill(u"YANLIS"_s, u"yonetici"_s, u"Yon-1234"_s);
+        w.giris->ok();
+        QCOMPARE(w.dialogs.records.size(), 1);
+        QVERIFY2(w.dialogs.records[0].text.contains(
+                     u"Bu veri tabanı bir firma veri tabanı değil (firma ayarları tablosu TANIMLAR yok)."_s),
+                 qPrintable(w.dialogs.records[0].text));
+        QCOMPARE(w.opened, 0);
+        QCOMPARE(w.giris->result(), 0);
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+
+        fb::Attachment att;
+        att.attach(kvtest::embedded(file));
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr,
+                         u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND "
+                         "RDB$RELATION_NAME IN ('TANIMLAR', 'STOK_KARTI')"_s);
+        st.executeSingleton();
+        QCOMPARE(st.value(0).toInt(), 0);
     }
 };
 
