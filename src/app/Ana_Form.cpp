@@ -1,6 +1,7 @@
 #include "app/Ana_Form.h"
 
 #include "app/Application.h"
+#include "data/FieldLabels.h"
 #include "data/OrderStatus.h"
 #include "app/Firma_Tanimlari.h"
 #include "data/datamodul_firma.h"
@@ -84,13 +85,13 @@ QList<Column> productColumns()
     weight.visible = false;
     QList<Column> cols = {name, col(u"STOK_KODU"_s, u"Stok Kodu"_s, 100), weight};
     for (int n = 1; n <= 3; ++n)
-        cols << col(u"OZEL_ALAN_%1"_s.arg(n), u"OZEL_ALAN_%1"_s.arg(n), 100);
+        cols << col(u"OZEL_ALAN_%1"_s.arg(n), FieldLabels::of(u"STOK_KARTI"_s, u"OZEL_ALAN_%1"_s.arg(n)), 100);
     cols << col(u"BIRIM"_s, u"Birim"_s, 60) << col(u"KDV_ORANI"_s, u"Kdv Oranı"_s, 65, numberText(u",0"_s), kRight)
          << col(u"BIRIM_AGIRLIK"_s, u"Birim Ağırlık"_s, 90, numberText(u",0.0000;-,0.0000"_s), kRight)
          << col(u"ISK_ORANI"_s, u"İsk.%"_s, 60, numberText(u",0.00 ;-,0.00 "_s), kRight)
          << col(u"MARKA"_s, u"Marka"_s, 100) << col(u"MODEL"_s, u"Model"_s, 100);
     const auto price = [&cols](const QString &field, const QString &caption, const QColor &fg, const QColor &bg) {
-        for (Column c : {col(field, caption, 100, moneyText(), kRight), col(field + u"_DOVIZ"_s, QString(), 45)}) {
+        for (Column c : {col(field, caption, 100, moneyText(), kRight), col(field + u"_DOVIZ"_s, u"Döviz"_s, 45)}) {
             c.band = ui::GridBand::Right;
             c.foreground = fg;
             c.background = bg;
@@ -122,7 +123,7 @@ TFrm_Ana_Form::TFrm_Ana_Form(QWidget *parent) : QMainWindow(parent)
     setObjectName(u"TFrm_Ana_Form"_s);
     if (Frm_DataModule)
         connect(Frm_DataModule, &TFrm_DataModule::reconnected, this, &TFrm_Ana_Form::reopenAfterReconnect);
-    setWindowTitle(u"Kavrin Velvora 1.0.9.1"_s);
+    setWindowTitle(u"Kavrin Velvora"_s); // the company and the user follow once signed in
     // Caps Lock is left as the user has it: X11 offers no portable way to press it for him.
     m_startupWarnings = TFrm_Uyari::startupSetting();
     if (QScreen *s = screen()) {
@@ -263,6 +264,7 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
 {
     auto *grid = new ui::DataGrid(this);
     m_grids[PageTeklif] = grid;
+    grid->setExportName(u"Teklif Listesi"_s);
     grid->setObjectName(u"Teklif_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Teklif_Liste);
     Column durum = col(u"TEKLIF_SON_DURUM"_s, u"Son Durum"_s, 125);
@@ -366,6 +368,7 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
 {
     auto *grid = new ui::DataGrid(this);
     m_grids[PageCari] = grid;
+    grid->setExportName(u"Müşteri Listesi"_s);
     grid->setObjectName(u"Cari_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Cari_Liste);
     Column unvani = col(u"UNVANI"_s, u"Ünvanı"_s, 260);
@@ -453,6 +456,7 @@ QWidget *TFrm_Ana_Form::buildProductPage()
 {
     auto *grid = new ui::DataGrid(this);
     m_grids[PageStok] = grid;
+    grid->setExportName(u"Ürün-Hizmet Listesi"_s);
     grid->setObjectName(u"Stok_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Stok_Liste);
     grid->setColumns(productColumns());
@@ -508,6 +512,7 @@ QWidget *TFrm_Ana_Form::buildOrderPage()
 {
     auto *grid = new ui::DataGrid(this);
     m_grids[PageSiparis] = grid;
+    grid->setExportName(u"Sipariş Listesi"_s);
     grid->setObjectName(u"Siparis_Liste"_s);
     grid->setDataset(Frm_DataModule->Tbl_Siparis_Liste);
     Column durum = col(u"KAPANDI"_s, u"Son Durum"_s, 120,
@@ -638,6 +643,9 @@ void TFrm_Ana_Form::toggleGrouping(Page page, QAction *button)
             tree->hide();
             button->setText(u"Gruplandır"_s);
             groups->close();
+            // Every row, whatever the groups' dataset does meanwhile (a window that
+            // re-reads or closes it must not empty this list).
+            list->setMaster(nullptr, {}, {});
             list->setSelectSql(customers ? u"select rehber.* from rehber ORDER BY rehber.ID"_s
                                          : u"select * from stok_karti ORDER BY ID"_s);
             list->open();
@@ -645,6 +653,7 @@ void TFrm_Ana_Form::toggleGrouping(Page page, QAction *button)
             tree->show();
             button->setText(u"Tümünü Göster"_s);
             groups->open();
+            list->setMaster(groups, u"PR_ID"_s, u"PR_ID"_s);
             list->setSelectSql(customers
                                    ? u"select rehber.* from rehber WHERE rehber.CARI_GRUP_ID=:PR_ID ORDER BY rehber.ID"_s
                                    : u"select * from stok_karti WHERE GRUP_ID=:PR_ID ORDER BY ID"_s);
@@ -682,10 +691,30 @@ void TFrm_Ana_Form::openSession(bool first)
         dm->Para_Ondalik();
         dm->Miktar_Ondalik();
         dm->IBTransaction1.start();
+        showSessionInTitle();
         if (first && !ui::Keyboard::shiftHeld())
             restoreLayouts();
         // The lists are opened by their pages when shown.
     });
+}
+
+void TFrm_Ana_Form::showSessionInTitle()
+{
+    // Several companies may be open side by side: the title says whose data this is.
+    QStringList parts{u"Kavrin Velvora"_s};
+    const auto current = [](Dataset *ds, const QString &field) {
+        return ds && ds->isActive() && ds->currentRow() >= 0 ? ds->value(field).toString().trimmed() : QString();
+    };
+    QString company = current(Frm_DataModule_Firma->Tbl_Firmalar, u"UNVANI"_s);
+    if (company.isEmpty())
+        company = current(Frm_DataModule_Firma->Tbl_Firmalar, u"FIRMA_KODU"_s);
+    QString user = current(Frm_DataModule_Firma->Tbl_Kullanicilar, u"ADI_SOYADI"_s);
+    if (user.isEmpty())
+        user = current(Frm_DataModule_Firma->Tbl_Kullanicilar, u"KULLANICI_ADI"_s);
+    for (const QString &part : {company, user})
+        if (!part.isEmpty())
+            parts << part;
+    setWindowTitle(parts.join(u" — "_s));
 }
 
 void TFrm_Ana_Form::reopenAfterReconnect()
@@ -809,7 +838,7 @@ void TFrm_Ana_Form::leavePage(int page)
 void TFrm_Ana_Form::applyCustomFieldCaptions()
 {
     // A field switched on in the settings shows under its label; the others keep
-    // their state (the column name, or what the saved layout made of them).
+    // their state (the field's own caption, or what the saved layout made of them).
     Dataset *t = Frm_DataModule->Tbl_Tanimlar;
     if (!t->isActive() || t->isEmpty())
         return;

@@ -70,6 +70,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void showSessionInTitle();
     void openSession(bool first);
     void reopenAfterReconnect();
     void buildToolbar();

@@ -9,6 +9,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/PictureBox.h"
+#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -27,7 +28,7 @@ TFrm_Kullanici::TFrm_Kullanici(QWidget *parent) : QDialog(parent), m_ds(Frm_Data
 {
     setObjectName(u"TFrm_Kullanici"_s);
     setWindowTitle(u"Kullanıcı Bilgisi"_s);
-    resize(760, 560);
+    ui::keepWindowSize(this, u"TFrm_Kullanici"_s, {760, 560});
 
     m_tabs = new QTabWidget(this);
 
@@ -208,7 +209,7 @@ bool TFrm_Kullanici::kaydet()
         const bool hasStored = !m_ds->value(u"SIFRE"_s).toString().isEmpty();
         const QString name = m_ds->value(u"KULLANICI_ADI"_s).toString();
         if (name.trimmed().isEmpty() || (typed.isEmpty() && !hasStored)) {
-            ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kullanıcı Adı ve Şifre  Boş Bırakılamaz !"_s,
+            ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kullanıcı Adı ve Şifre Boş Bırakılamaz !"_s,
                                             ui::Icon::Information);
             m_name->setFocus();
             return;

@@ -9,6 +9,7 @@
 #include "ui/FieldBinder.h"
 #include "ui/PictureBox.h"
 #include "ui/RichTextEditor.h"
+#include "ui/WindowSize.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -48,7 +49,7 @@ TFrm_Tanimlar::TFrm_Tanimlar(QWidget *parent) : QDialog(parent), m_ds(Frm_DataMo
 {
     setObjectName(u"TFrm_Tanimlar"_s);
     setWindowTitle(u"Ayarlar"_s);
-    resize(900, 720);
+    ui::keepWindowSize(this, u"TFrm_Tanimlar"_s, {900, 690});
     Application::guarded([&] {
         if (!m_ds->isActive())
             m_ds->open();
@@ -171,10 +172,11 @@ QWidget *TFrm_Tanimlar::buildLogos()
     m_solLogo = new ui::PictureBox(page);
     m_sagLogo->bindField(m_ds, u"SAG_LOGO"_s);
     m_solLogo->bindField(m_ds, u"SOL_LOGO"_s);
-    grid->addWidget(new QLabel(u"TEKLİF SAĞ LOGO"_s, page), 0, 0);
-    grid->addWidget(new QLabel(u"TEKLİF SOL LOGO"_s, page), 0, 1);
-    grid->addWidget(m_sagLogo, 1, 0);
-    grid->addWidget(m_solLogo, 1, 1);
+    // As they print: the left logo on the left.
+    grid->addWidget(new QLabel(u"TEKLİF SOL LOGO"_s, page), 0, 0);
+    grid->addWidget(new QLabel(u"TEKLİF SAĞ LOGO"_s, page), 0, 1);
+    grid->addWidget(m_solLogo, 1, 0);
+    grid->addWidget(m_sagLogo, 1, 1);
     grid->addWidget(new QLabel(u"Resim yükleme, değiştirme ve silmek için fare ile sağ veya çift tıklayınız."_s, page),
                     2, 0, 1, 2);
     return page;

@@ -27,7 +27,12 @@ const QStringList kClosing = {u"Görev Listesi"_s, u"Randevu Listesi"_s, u"Hatı
                               u"Geçerlilik Süresi Gelen Teklifler"_s, u"Görüşme Listesi"_s};
 } // namespace
 
-QString TFrm_Uyari::startupSetting() { return uyariIni().readString(u"UYARI"_s, u"DURUM"_s); }
+QString TFrm_Uyari::startupSetting()
+{
+    // A new installation has no value yet: the window shows until the user says otherwise.
+    const QString v = uyariIni().readString(u"UYARI"_s, u"DURUM"_s);
+    return v.isEmpty() ? u"True"_s : v;
+}
 
 bool TFrm_Uyari::writeStartupSetting(bool on)
 {
@@ -47,7 +52,7 @@ TFrm_Uyari::TFrm_Uyari(QWidget *parent) : QDialog(parent)
         m_tabs->addTab(page, title);
         m_hosted << nullptr;
     }
-    m_check = new QCheckBox(u"Açılışta uyarıları  göster "_s, this);
+    m_check = new QCheckBox(u"Açılışta uyarıları göster"_s, this);
     auto *close = new QPushButton(u"&Kapat"_s, this);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto *bottom = new QHBoxLayout;

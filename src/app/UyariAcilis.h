@@ -15,7 +15,8 @@ class TFrm_Uyari : public QDialog
 public:
     explicit TFrm_Uyari(QWidget *parent = nullptr);
 
-    // DURUM of section UYARI in Ayarlar/uyari.ini; "True" opens the window at start-up.
+    // DURUM of section UYARI in Ayarlar/uyari.ini; "True" (also when not set yet) opens
+    // the window at start-up.
     static QString startupSetting();
     static bool writeStartupSetting(bool on);
 

@@ -24,6 +24,13 @@ void WindowOpeners::set(const QString &name, Opener opener) { put(name, std::mov
 
 WindowOpeners::Opener WindowOpeners::get(const QString &name) { return registry<Opener>().value(name); }
 
+QStringList WindowOpeners::names()
+{
+    QStringList out = registry<Opener>().keys();
+    out.sort();
+    return out;
+}
+
 void WindowOpeners::setPage(const QString &name, PageMaker maker) { put(name, std::move(maker)); }
 
 WindowOpeners::PageMaker WindowOpeners::page(const QString &name) { return registry<PageMaker>().value(name); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -14,6 +15,7 @@ struct WindowOpeners
     using Opener = std::function<void(QWidget *parent)>;
     static void set(const QString &name, Opener opener); // an empty opener removes it
     static Opener get(const QString &name);              // empty when none is set
+    static QStringList names();                          // every window set, sorted
 
     // Windows that other windows host as pages (the warnings window's lists): the
     // maker creates one inside parent and returns it.

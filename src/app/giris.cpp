@@ -55,7 +55,7 @@ TFrm_Giris::TFrm_Giris(QWidget *parent) : QDialog(parent)
     m_user = new QLineEdit(group);
     m_password = new QLineEdit(group);
     m_password->setEchoMode(QLineEdit::Password);
-    m_remember = new QCheckBox(u"Kullanıcı Bilgilerini Anımsa "_s, group);
+    m_remember = new QCheckBox(u"Kullanıcı Bilgilerini Anımsa"_s, group);
     form->addRow(u"Firma Kodu :"_s, m_company);
     form->addRow(u"Kullanıcı Adı:"_s, m_user);
     form->addRow(u"Şifre"_s, m_password);

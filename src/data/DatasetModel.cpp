@@ -1,5 +1,6 @@
 #include "data/DatasetModel.h"
 
+#include "data/FieldLabels.h"
 #include "fb/Blob.h"
 
 namespace kv {
@@ -112,8 +113,12 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
         return QAbstractTableModel::headerData(section, orientation, role);
     const int fields = m_ds->fieldCount();
     const QString name = section < fields ? m_ds->field(section).name : m_aliases.at(section - fields).first;
-    if (role == Qt::DisplayRole)
-        return m_captions.value(name, name);
+    if (role == Qt::DisplayRole) {
+        // Users never see a stored column's name.
+        if (const auto it = m_captions.constFind(name); it != m_captions.constEnd())
+            return *it;
+        return FieldLabels::of(m_ds->updateTable(), name);
+    }
     if (role == FieldNameRole)
         return name;
     return {};

@@ -91,6 +91,8 @@ constexpr Label kColumns[] = {
     {"KONU", "Görüşme Konu"},
     {"KULLANICI_ADI", "Kullanıcı Adı"},
     {"KUR", "Döviz Kuru"},
+    {"LISTE_FIYAT", "Liste Fiyatı"},
+    {"LISTE_FIYAT_DOVIZ", "Liste Fiyatı Döviz"},
     {"MALIYET_FIYAT", "Alış Fiyatı"},
     {"MALIYET_ISK_ORAN", "İsk.%"},
     {"MARKA", "Marka"},
@@ -113,6 +115,12 @@ constexpr Label kColumns[] = {
     {"ON_YAZI", "Ön Yazı"},
     {"OPSIYON", "Opsiyon Süresi"},
     {"OZELLIKLERI", "Genel Özellikler"},
+    {"OZEL_ALAN_1", "Özel Alan 1"},
+    {"OZEL_ALAN_2", "Özel Alan 2"},
+    {"OZEL_ALAN_3", "Özel Alan 3"},
+    {"OZEL_ALAN_4", "Özel Alan 4"},
+    {"OZEL_ALAN_5", "Özel Alan 5"},
+    {"OZEL_ALAN_6", "Özel Alan 6"},
     {"PARA_BIRIMI", "Para Birimi"},
     {"PROJE_ADI", "Proje Adı"},
     {"PR_NAME", "Grup Adı"},
@@ -194,7 +202,8 @@ constexpr TableLabel kOverrides[] = {
 
 QString key(const QString &table, const QString &column) { return table.toUpper() + u'.' + column.toUpper(); }
 
-// "OZEL_ALAN_1" -> "Ozel Alan 1": readable, if without the Turkish letters.
+// "SEVK_NOTU" -> "Sevk Notu": readable, if without the Turkish letters; known
+// columns belong in the tables above.
 QString words(const QString &column)
 {
     QStringList out;

@@ -20,6 +20,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/GridProxyModel.h"
+#include "ui/WindowSize.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -91,8 +92,9 @@ DocumentEditor::DocumentEditor(DocumentKind kind, Mode mode, QWidget *parent)
     setObjectName(m_kind.objectName);
     setWindowTitle(m_kind.caption);
     // No title-bar buttons: "&Kaydet" and "&Vazgeç" are the only ways out.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(829, 636);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint);
+    // Wide enough for every total and command on a 1366×768 screen; the user's size is kept.
+    ui::keepWindowSize(this, m_kind.objectName, {1280, 690});
     m_binder = new ui::FieldBinder(m_ds, this);
     m_blink = new QTimer(this);
     m_blink->setInterval(500);
@@ -287,7 +289,7 @@ QList<ui::GridColumn> DocumentEditor::salesColumns(bool profit)
 QPushButton *DocumentEditor::lineCommand(QWidget *page, QHBoxLayout *row, const QString &caption,
                                          void (DocumentEditor::*slot)())
 {
-    // The commands share one row of the fixed-size window: compact buttons.
+    // The commands share one row: compact buttons.
     auto *b = new QPushButton(caption, page);
     b->setObjectName(caption);
     b->setAutoDefault(false);
@@ -317,6 +319,16 @@ QHBoxLayout *DocumentEditor::buildLineCommands(QWidget *page)
     return commands;
 }
 
+namespace {
+// Room for a total up to hundreds of millions with its currency, bold.
+int totalWidth(const QWidget *e)
+{
+    QFont f = e->font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(u"999.999.999,00 USD"_s) + 16;
+}
+} // namespace
+
 QGridLayout *DocumentEditor::buildTotals(QWidget *page)
 {
     // Totals: the four sums are the database's; discount and rounding are typed.
@@ -333,6 +345,7 @@ QGridLayout *DocumentEditor::buildTotals(QWidget *page)
         } else {
             m_enterMoves << e;
         }
+        e->setMinimumWidth(totalWidth(e));
         totals->addWidget(new QLabel(caption, page), row, col);
         totals->addWidget(e, row, col + 1);
         return e;
@@ -351,6 +364,7 @@ QGridLayout *DocumentEditor::buildTotals(QWidget *page)
     amount->setObjectName(u"DIP_ISKONTO"_s);
     m_binder->bindNumber(amount, u"DIP_ISKONTO"_s, doc);
     m_enterMoves << rate << amount;
+    amount->setMinimumWidth(totalWidth(amount));
     discount->addWidget(rate);
     discount->addWidget(amount);
     totals->addLayout(discount, 0, 1);

@@ -4,6 +4,7 @@
 #include "data/Currency.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -145,7 +146,7 @@ TFrm_Fiyat_Doviz::TFrm_Fiyat_Doviz(Kind kind, QWidget *parent) : QDialog(parent)
     layout->addWidget(m_rateNote);
     layout->addWidget(m_table, 1);
     layout->addLayout(bottom);
-    resize(640, 380);
+    ui::keepWindowSize(this, u"TFrm_Fiyat_Doviz"_s, {640, 380});
 }
 
 } // namespace kv

@@ -1,6 +1,7 @@
 #include "documents/Kolon_Ayarla.h"
 
 #include "ui/DataGrid.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -32,7 +33,7 @@ TFrm_Kolon_Ayarla::TFrm_Kolon_Ayarla(ui::DataGrid *grid, QWidget *parent) : QDia
     layout->addWidget(band);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
-    resize(320, 480);
+    ui::keepWindowSize(this, u"TFrm_Kolon_Ayarla"_s, {320, 480});
     fill();
 }
 

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "data/datamodul.h"
 #include "ui/FieldBinder.h"
+#include "ui/TimeTyping.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ TFrm_Sevkiyat_Detay::TFrm_Sevkiyat_Detay(Page page, QWidget *parent) : QDialog(p
     auto *form = new QFormLayout;
     m_time = new QTimeEdit(this);
     m_time->setDisplayFormat(u"HH:mm"_s);
+    ui::acceptTypedTime(m_time);
     m_date = new ui::DateEdit(this);
     m_time->setObjectName(u"Sevk Saati :"_s);
     m_date->setObjectName(u"Sevk Tarihi :"_s);

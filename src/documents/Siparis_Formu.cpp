@@ -165,7 +165,7 @@ QWidget *TFrm_Siparis::buildDetailTab()
     d.add(u"Nakliye Tutarı :"_s, moneyField(page, u"NAKLIYE_TUTARI"_s), 4);
     ++d.row;
     d.add(u"Bayi Adı :"_s, text(u"BAYI_ADI"_s), 0, 3);
-    d.add(u"İndirme  Şekli :"_s, text(u"INDIRME_SEKLI"_s), 4);
+    d.add(u"İndirme Şekli :"_s, text(u"INDIRME_SEKLI"_s), 4);
     ++d.row;
     auto *resmi = new QComboBox(page);
     resmi->setObjectName(u"RESMI_OZEL"_s);

@@ -344,7 +344,7 @@ QWidget *TFrm_Teklif::buildInfoBox(bool sales)
     info->name->setWordWrap(true);
     info->name->setStyleSheet(u"font-weight: bold;"_s);
     v->addWidget(info->name);
-    const QStringList captions = {u"Alış Fiyatı   :"_s, u"Liste Fiyatı :"_s, u"Satış Fiyatı :"_s};
+    const QStringList captions = {u"Alış Fiyatı :"_s, u"Liste Fiyatı :"_s, u"Satış Fiyatı :"_s};
     for (int i = 0; i < 3; ++i) {
         auto *row = new QHBoxLayout;
         row->addWidget(new QLabel(captions[i], box));
@@ -353,12 +353,12 @@ QWidget *TFrm_Teklif::buildInfoBox(bool sales)
         row->addWidget(info->prices[i], 1);
         v->addLayout(row);
     }
-    auto *last = new QLabel(u"Ürüne ait firmaya  verilen son teklif bilgisi"_s, box);
+    auto *last = new QLabel(u"Ürüne ait firmaya verilen son teklif bilgisi"_s, box);
     last->setWordWrap(true);
     last->setStyleSheet(u"color: #1f4e8c;"_s);
     v->addWidget(last);
-    for (auto [caption, target] : {std::pair{u"Tarih   :"_s, &info->lastDate}, std::pair{u"Miktar :"_s, &info->lastQuantity},
-                                   std::pair{u"Fiyat   :"_s, &info->lastPrice}}) {
+    for (auto [caption, target] : {std::pair{u"Tarih :"_s, &info->lastDate}, std::pair{u"Miktar :"_s, &info->lastQuantity},
+                                   std::pair{u"Fiyat :"_s, &info->lastPrice}}) {
         auto *row = new QHBoxLayout;
         row->addWidget(new QLabel(caption, box));
         *target = new QLabel(box);

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Icons.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -93,7 +94,7 @@ TFrm_Teklif_Sec::TFrm_Teklif_Sec(QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"TFrm_Teklif_Sec"_s);
     setWindowTitle(u"Teklif Ürün/Hizmet Seçim"_s);
-    resize(980, 520);
+    ui::keepWindowSize(this, u"TFrm_Teklif_Sec"_s, {980, 520});
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(kLayout);
     m_grid->setDataset(dm()->Tbl_Teklif_Sec);

@@ -5,6 +5,7 @@
 #include "ui/Commands.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -41,7 +42,7 @@ TypeListWindow::TypeListWindow(Dataset *types, const Kind &kind, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
-    resize(360, 420);
+    ui::keepWindowSize(this, windowTitle(), {360, 420});
 }
 
 void TypeListWindow::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "data/datamodul.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowSize.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -17,7 +18,7 @@ TFrm_Teklif_Revize::TFrm_Teklif_Revize(const QVariant &chain, QWidget *parent) :
 {
     setObjectName(u"TFrm_Teklif_Revize"_s);
     setWindowTitle(u"Teklif Revizyon Listesi"_s);
-    resize(420, 320);
+    ui::keepWindowSize(this, u"TFrm_Teklif_Revize"_s, {420, 320});
     Dataset *ds = Frm_DataModule->Tbl_Teklif_Revize;
     Application::guarded([&] {
         ds->close();

@@ -17,6 +17,7 @@
 #include <QLegend>
 #include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedBarSeries>
 #include <QStandardPaths>
 #include <QValueAxis>
@@ -277,7 +278,13 @@ void AnalysisChart::grafigiKaydet()
     static QString lastFolder;
     if (lastFolder.isEmpty())
         lastFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString path = ui::Dialogs::instance().saveFileName(this, u"Grafiği Kaydet"_s, lastFolder,
+    // The chart's name in the folder: a bare folder would be offered as the file's name.
+    static const QRegularExpression refused(uR"([/\\:*?"<>|]+)"_s);
+    QString name = title().replace(refused, u"-"_s).simplified();
+    if (name.isEmpty() || name == u"Seçilen tarihler arasında teklif yok"_s)
+        name = u"Teklif Analizi"_s;
+    const QString path = ui::Dialogs::instance().saveFileName(this, u"Grafiği Kaydet"_s,
+                                                              lastFolder + u'/' + name + u".png"_s,
                                                               u"PNG Resmi (*.png)|*.png"_s, u"png"_s);
     if (path.isEmpty())
         return;

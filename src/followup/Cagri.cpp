@@ -13,6 +13,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/GridEditing.h"
+#include "ui/WindowSize.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -60,7 +61,7 @@ TFrm_Cagri::TFrm_Cagri(QWidget *parent)
     tabs()->insertTab(1, productsPage(), u"Görüşülen Ürünler"_s);
 
     connect(addCommand(u"Randevu Ekle"_s), &QPushButton::clicked, this, &TFrm_Cagri::randevuEkle);
-    resize(900, 560);
+    ui::keepWindowSize(this, u"TFrm_Cagri"_s, {900, 560});
 }
 
 void TFrm_Cagri::addDefinition(const QString &column, const QString &caption, Dataset *rows)

@@ -8,6 +8,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Regional.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +41,7 @@ TFrm_Fiyat_Analiz::TFrm_Fiyat_Analiz(QWidget *editor) : ReportDialog(editor)
     setObjectName(u"TFrm_Fiyat_Analiz"_s);
     setWindowTitle(u"Ürün Fiyat Analizi"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowContextHelpButtonHint);
-    resize(820, 420);
+    ui::keepWindowSize(this, u"TFrm_Fiyat_Analiz"_s, {820, 420});
     if (editor)
         move(editor->geometry().topLeft());
 
@@ -68,7 +69,7 @@ TFrm_Fiyat_Analiz::TFrm_Fiyat_Analiz(QWidget *editor) : ReportDialog(editor)
         {.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 70, .format = ui::quantityFormat()},
         {.field = u"BIRIM"_s, .caption = u"Birim"_s, .width = 55},
         {.field = u"BIRIM_FIYAT"_s, .caption = u"Birim Fiyat"_s, .width = 100, .format = ui::unitPriceFormat()},
-        {.field = u"TEKLIF_PARA_BIRIMI"_s, .caption = QString(), .width = 45},
+        {.field = u"TEKLIF_PARA_BIRIMI"_s, .caption = u"Döviz"_s, .width = 45},
         {.field = u"SATIS_TEMSILCISI"_s, .caption = u"Teklifi Hazırlayan"_s, .width = 140},
     });
     m_grid->sortBy(u"TARIH"_s, Qt::DescendingOrder);

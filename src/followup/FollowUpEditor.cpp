@@ -329,9 +329,31 @@ void FollowUpEditor::storePending()
             d->post();
 }
 
+QString FollowUpEditor::listed(const QStringList &items)
+{
+    if (items.size() < 2)
+        return items.join(QString());
+    return items.mid(0, items.size() - 1).join(u", "_s) + u" ve "_s + items.last();
+}
+
+bool FollowUpEditor::acceptable()
+{
+    QString column;
+    const QString why = refusal(&column);
+    if (why.isEmpty())
+        return true;
+    ui::Dialogs::instance().message(this, u"Uyarı"_s, why, ui::Icon::Warning);
+    m_tabs->setCurrentIndex(0);
+    if (QWidget *w = field(column))
+        w->setFocus();
+    return false;
+}
+
 void FollowUpEditor::kaydet()
 {
     m_binder->commit();
+    if (!acceptable())
+        return; // the window stays open for the missing part
     const bool ok = Application::guarded([&] {
         storePending();
         m_record->transaction()->commitRetaining();
@@ -359,6 +381,8 @@ void FollowUpEditor::vazgec()
 void FollowUpEditor::yeniKayit()
 {
     m_binder->commit();
+    if (!acceptable())
+        return;
     const bool ok = Application::guarded([&] {
         storePending();
         startRecord({}, false);

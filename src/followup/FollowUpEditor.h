@@ -123,12 +123,22 @@ protected:
     virtual void edited(const QString &column) { Q_UNUSED(column) }
     // Stores what is pending in the record and its details, stamping the record as stored now.
     void storePending();
+    // Why the record may not be stored as it stands, in words for the clerk, and the
+    // column to put the cursor on; empty when it may.
+    virtual QString refusal(QString *column) const
+    {
+        Q_UNUSED(column)
+        return {};
+    }
+    // "a", "a ve b", "a, b ve c".
+    static QString listed(const QStringList &items);
 
     void done(int r) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     static int openModal(QDialog *dialog);
+    bool acceptable(); // false after saying what refusal() found
     void startRecord(const QVariantHash &values, bool copy);
     void showStamps();
     void focusFirstField();

@@ -12,6 +12,7 @@
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
+#include "ui/WindowSize.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -66,7 +67,7 @@ FollowUpList::FollowUpList(Spec spec, int mode, QWidget *parent)
     setWindowTitle(m_spec.noun + u" Listesi"_s);
     if (m_mode == ListInWarnings)
         setWindowFlags(Qt::Widget); // a page of the warnings window
-    resize(1100, 640);
+    ui::keepWindowSize(this, windowTitle(), {1100, 640});
 
     auto *title = new QLabel(QLocale(QLocale::Turkish).toUpper(windowTitle()), this);
     QFont f = title->font();

@@ -10,6 +10,10 @@ class TFrm_Randevu : public FollowUpEditor
     Q_OBJECT
 public:
     explicit TFrm_Randevu(QWidget *parent = nullptr);
+
+protected:
+    // An appointment needs its customer, who goes and what about.
+    QString refusal(QString *column) const override;
 };
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/FieldBinder.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -190,7 +191,7 @@ TFrm_Analiz::TFrm_Analiz(QWidget *parent) : ReportDialog(parent)
     setObjectName(u"TFrm_Analiz"_s);
     setWindowTitle(u"Teklif Analiz"_s);
     setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint & ~Qt::WindowContextHelpButtonHint);
-    resize(1280, 760);
+    ui::keepWindowSize(this, u"TFrm_Rapor_Filtre"_s, {1280, 690});
 
     auto *top = new QHBoxLayout;
     m_start = new ui::DateEdit(this);

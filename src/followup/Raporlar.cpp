@@ -402,7 +402,7 @@ TFrm_Raporlar::TFrm_Raporlar(ReportKind kind, ReportRestriction restriction, con
     const QString document = isOrderKind() ? u"Sipariş"_s : u"Teklif"_s;
     ui::addCommand(this, bar, u"Kapat"_s, &QDialog::reject);
     ui::addCommand(this, bar, u"Excel'e Aktar"_s, &TFrm_Raporlar::excelAktar);
-    ui::addCommand(this, bar, u"Arama ve  Filtereleme"_s, &TFrm_Raporlar::aramaFiltre);
+    ui::addCommand(this, bar, u"Arama ve Filtreleme"_s, &TFrm_Raporlar::aramaFiltre);
     ui::addCommand(this, bar, document + u" Düzenle"_s, &TFrm_Raporlar::duzenle);
     ui::addCommand(this, bar, isOrderKind() ? u"Sipariş İncele"_s : u"Teklifi İncele"_s, &TFrm_Raporlar::incele);
 

@@ -52,7 +52,7 @@ public:
 public Q_SLOTS:
     void duzenle();     // "Teklif Düzenle" / "Sipariş Düzenle"
     void incele();      // "Teklifi İncele" / "Sipariş İncele"
-    void aramaFiltre(); // "Arama ve  Filtereleme"
+    void aramaFiltre(); // "Arama ve Filtreleme"
     void excelAktar();  // "Excel'e Aktar"
 
 protected:

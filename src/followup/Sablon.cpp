@@ -7,6 +7,7 @@
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +37,7 @@ TFrm_Sablon::TFrm_Sablon(int kind, EditorMode mode, QWidget *parent) : QDialog(p
     s_kind = kind;
     setObjectName(u"TFrm_Sablon"_s);
     setWindowTitle(u"Yazdır"_s);
-    resize(520, 380);
+    ui::keepWindowSize(this, u"TFrm_Sablon"_s, {520, 380});
 
     Application::guarded([&] {
         Dataset *ds = sablon();

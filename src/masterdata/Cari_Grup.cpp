@@ -4,6 +4,7 @@
 #include "data/datamodul.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupTree.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -22,7 +23,7 @@ TFrm_Cari_Grup::TFrm_Cari_Grup(QWidget *parent)
     setObjectName(u"TFrm_Cari_Grup"_s);
     setWindowTitle(u"Cari Grup - İşlemler"_s);
     setModal(true);
-    resize(420, 520);
+    ui::keepWindowSize(this, u"TFrm_Cari_Grup"_s, {420, 520});
 
     m_tree->setHeaderHidden(true);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -7,6 +7,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,7 +25,7 @@ TFrm_Doviz::TFrm_Doviz(QWidget *parent)
     setObjectName(u"TFrm_Doviz"_s);
     setWindowTitle(u"Döviz Tanımları"_s);
     setModal(true);
-    resize(520, 420);
+    ui::keepWindowSize(this, u"TFrm_Doviz"_s, {520, 420});
 
     auto *add = new QPushButton(u"Kayıt &Ekle"_s, this);
     auto *remove = new QPushButton(u"Kayıt &Sil"_s, this);

@@ -39,8 +39,8 @@ TFrm_Kdv_Guncelle::TFrm_Kdv_Guncelle(QWidget *parent) : QDialog(parent)
     m_old->setAccessibleName(u"Eski KDV Oranı"_s);
     m_new->setAccessibleName(u"Yeni KDV Oranı"_s);
     auto *form = new QFormLayout;
-    form->addRow(u"Eski KDV Oranı  :"_s, m_old);
-    form->addRow(u"Yeni KDV Oranı  :"_s, m_new);
+    form->addRow(u"Eski KDV Oranı :"_s, m_old);
+    form->addRow(u"Yeni KDV Oranı :"_s, m_new);
     auto *buttons = new QHBoxLayout;
     ui::addCommand(this, buttons, u"Toplu KDV Güncelle"_s, &TFrm_Kdv_Guncelle::topluKdvGuncelle);
     buttons->addStretch(1);
@@ -59,7 +59,13 @@ void TFrm_Kdv_Guncelle::topluKdvGuncelle()
     const int from = qRound(m_old->value().toDouble());
     const int to = qRound(m_new->value().toDouble());
     int changed = 0;
-    if (!Application::guarded([&] { changed = Frm_DataModule->replaceVatRate(from, to); }))
+    if (!Application::guarded([&] {
+            changed = Frm_DataModule->replaceVatRate(from, to);
+            // The product lists show the new rates at once.
+            for (Dataset *list : {Frm_DataModule->Tbl_Stok_Liste, Frm_DataModule->Tbl_Stok_Kart})
+                if (list->isActive())
+                    list->requery();
+        }))
         return;
     ui::Dialogs::instance().message(this, u"Bilgi"_s,
                                     u"KDV güncelleme tamamlandı. %1 ürünün KDV oranı %%2 yerine %%3 oldu."_s

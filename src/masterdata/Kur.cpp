@@ -12,6 +12,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Regional.h"
 #include "ui/FieldBinder.h"
+#include "ui/WindowSize.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -79,7 +80,7 @@ TFrm_Kur::TFrm_Kur(QWidget *parent)
     setObjectName(u"TFrm_Kur"_s);
     setWindowTitle(u"Döviz Kuru Girişi"_s);
     setModal(true);
-    resize(820, 520);
+    ui::keepWindowSize(this, u"TFrm_Kur"_s, {820, 520});
 
     m_date = new ui::DateEdit(this);
     auto *update = new QPushButton(u"İnternetten Güncelle"_s, this);

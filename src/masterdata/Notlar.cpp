@@ -4,6 +4,7 @@
 #include "data/datamodul.h"
 #include "fb/Transaction.h"
 #include "ui/FieldBinder.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,7 +25,7 @@ TFrm_Notlar::TFrm_Notlar(QWidget *parent)
 {
     setObjectName(u"TFrm_Notlar"_s);
     setModal(true);
-    resize(520, 420);
+    ui::keepWindowSize(this, u"TFrm_Notlar"_s, {520, 420});
     setWindowTitle(u"Notlar: "_s + m_ds->value(u"UNVANI"_s).toString() + u" ait notlar."_s);
 
     auto *title = new QLabel(u"Notlar Bölümü :"_s, this);

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/GroupTree.h"
+#include "ui/WindowSize.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -20,7 +21,7 @@ TFrm_Stok_Grup::TFrm_Stok_Grup(QWidget *parent) : QDialog(parent), m_ds(Frm_Data
 {
     setObjectName(u"TFrm_Stok_Grup"_s);
     setWindowTitle(u"Ürün/Hizmet Grupları - İşlemler"_s);
-    resize(460, 520);
+    ui::keepWindowSize(this, u"TFrm_Stok_Grup"_s, {460, 520});
 
     auto *add = new QPushButton(u"Grup Ekle"_s, this);
     auto *addChild = new QPushButton(u"Alt Grup Ekle"_s, this);

@@ -9,6 +9,7 @@
 #include "ui/PictureBox.h"
 #include "ui/RichTextEditor.h"
 #include "ui/DataGrid.h"
+#include "ui/WindowSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -81,7 +82,7 @@ TFrm_Stok_Kart::TFrm_Stok_Kart(QWidget *parent) : QDialog(parent), m_ds(Frm_Data
     setWindowTitle(u"Ürün/Hizmet Kayıt Bilgileri"_s);
     // No title-bar buttons: the card closes through "Kaydet" or "Vazgeç" only.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(760, 640);
+    ui::keepWindowSize(this, u"TFrm_Stok_Kart"_s, {760, 640});
     Application::guarded([&] {
         dm()->Tbl_Stok_Grup->close();
         dm()->Tbl_Stok_Grup->open();

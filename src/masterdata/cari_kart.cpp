@@ -12,6 +12,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
+#include "ui/WindowSize.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -67,7 +68,7 @@ TFrm_Cari_Kart::TFrm_Cari_Kart(QWidget *parent)
     setModal(true);
     // No title-bar buttons: "Kaydet" and "Vazgeç" are the only ways out.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    resize(560, 720);
+    ui::keepWindowSize(this, u"TFrm_Cari_Kart"_s, {560, 690});
 
     auto *form = new QFormLayout;
     const auto text = [&](const QString &caption, const QString &field) {

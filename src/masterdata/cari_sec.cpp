@@ -6,6 +6,7 @@
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupTree.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -43,7 +44,7 @@ TFrm_Cari_Sec::TFrm_Cari_Sec(QWidget *parent)
     setObjectName(u"TFrm_Cari_Sec"_s);
     setWindowTitle(u"Müşteri Seçim"_s);
     setModal(true);
-    resize(1000, 560);
+    ui::keepWindowSize(this, u"TFrm_Cari_Sec"_s, {1000, 560});
 
     m_grid->setObjectName(u"CariSec"_s);
     m_grid->setDataset(Frm_DataModule->Tbl_Cari_Liste);

@@ -12,7 +12,7 @@ ExcelImportWindow::Kind customerKind()
     TFrm_DataModule *dm = Frm_DataModule;
     return {
         .objectName = u"TFrm_Cari_Excel"_s,
-        .instruction = u"Aktarım yapılacak alanların Excel'deki  Kolon numaralarını giriniz :"_s,
+        .instruction = u"Aktarım yapılacak alanların Excel'deki kolon numaralarını giriniz :"_s,
         .treeHeading = u"Aktarım yapılacak cari grubu seçiniz."_s,
         .settingsSection = u"Cari"_s,
         .left = {{u"Ünvanı Kolon No :"_s, u"UNVANI"_s},

@@ -9,6 +9,7 @@
 #include "ui/GridEditing.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowSize.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ TFrm_Stok_Paket::TFrm_Stok_Paket(QWidget *parent, int mode)
     setWindowTitle(u"Stok Paket Bilgileri"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
-    resize(900, 520);
+    ui::keepWindowSize(this, u"TFrm_Stok_Paket"_s, {900, 520});
 
     // Packages
     m_paketGrid = new ui::DataGrid(this);

@@ -1,6 +1,7 @@
 #include "masterdata/stok_sec.h"
 
 #include "app/Application.h"
+#include "data/FieldLabels.h"
 #include "data/datamodul.h"
 #include "masterdata/Resim_Goster.h"
 #include "masterdata/Stok_Grup.h"
@@ -11,6 +12,7 @@
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/GroupTree.h"
+#include "ui/WindowSize.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -94,7 +96,7 @@ TFrm_Stok_Sec::TFrm_Stok_Sec(QWidget *parent) : QDialog(parent)
 {
     setObjectName(u"TFrm_Stok_Sec"_s);
     setWindowTitle(u"Ürün/Hizmet Seçim"_s);
-    resize(1000, 600);
+    ui::keepWindowSize(this, u"TFrm_Stok_Sec"_s, {1000, 600});
     if (s_hasPosition)
         move(s_position);
 
@@ -187,7 +189,7 @@ void TFrm_Stok_Sec::applyColumns()
     QList<ui::DataGrid::Column> custom;
     for (int n = 1; n <= 3; ++n) {
         const QString field = u"OZEL_ALAN_%1"_s.arg(n);
-        ui::DataGrid::Column c = col(field, field, 100);
+        ui::DataGrid::Column c = col(field, FieldLabels::of(u"STOK_KARTI"_s, field), 100);
         if (t->isActive() && !t->isEmpty() &&
             t->value(u"OZEL_ALAN_VISIBLE_%1"_s.arg(n)).toString() == u"True"_s)
             c.caption = t->value(u"OZEL_ALAN_LABEL_%1"_s.arg(n)).toString();
@@ -209,12 +211,12 @@ void TFrm_Stok_Sec::applyColumns()
     cols << custom;
     cols << col(u"BIRIM"_s, u"Birim"_s, 60) << col(u"KDV_ORANI"_s, u"Kdv Oranı"_s, 60, pattern(u",0"_s))
          << col(u"BIRIM_AGIRLIK"_s, u"Birim Ağırlık"_s, 80, pattern(u",0.0000"_s))
-         << col(u"ALIS_FIYAT"_s, u"Alış Fiyatı"_s, 100, money()) << col(u"ALIS_FIYAT_DOVIZ"_s, QString(), 45)
+         << col(u"ALIS_FIYAT"_s, u"Alış Fiyatı"_s, 100, money()) << col(u"ALIS_FIYAT_DOVIZ"_s, u"Döviz"_s, 45)
          << col(u"MARKA"_s, u"Marka"_s, 100) << col(u"MODEL"_s, u"Model"_s, 100)
          << right(col(u"LISTE_FIYAT"_s, u"Liste Fiyatı"_s, 100, money()))
-         << right(col(u"LISTE_FIYAT_DOVIZ"_s, QString(), 45))
+         << right(col(u"LISTE_FIYAT_DOVIZ"_s, u"Döviz"_s, 45))
          << right(col(u"SATIS_FIYAT"_s, u"Satış Fiyatı"_s, 100, money()))
-         << right(col(u"SATIS_FIYAT_DOVIZ"_s, QString(), 45)) << weight << picture;
+         << right(col(u"SATIS_FIYAT_DOVIZ"_s, u"Döviz"_s, 45)) << weight << picture;
     m_grid->setColumns(cols);
 }
 

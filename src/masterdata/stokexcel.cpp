@@ -36,7 +36,7 @@ ExcelImportWindow::Kind productKind()
                   {u"Model Kolon No :"_s, u"MODEL"_s},
                   {u"Genel Özellik Kolon No :"_s, u"OZELLIKLERI"_s},
                   {u"Teknik Özellik Kolon No :"_s, u"TEKNIK_OZELLIK"_s},
-                  {u"İsk. Oranı  Kolon No :"_s, u"ISK_ORANI"_s}},
+                  {u"İsk. Oranı Kolon No :"_s, u"ISK_ORANI"_s}},
         .groups = dm->Tbl_Stok_Grup_Liste,
         .card = dm->Tbl_Stok_Kart,
         .groupColumn = u"GRUP_ID"_s,

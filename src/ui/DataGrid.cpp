@@ -1,5 +1,7 @@
 #include "ui/DataGrid.h"
 
+#include "data/FieldLabels.h"
+
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
@@ -45,6 +48,7 @@
 #include "ui/FieldBinder.h"
 #include "ui/FilterHeader.h"
 #include "ui/GridGroupPanel.h"
+#include "ui/GridProxyModel.h"
 #include "ui/Regional.h"
 #include "ui/XlsxExport.h"
 
@@ -53,6 +57,27 @@ using namespace Qt::StringLiterals;
 namespace kv::ui {
 
 namespace {
+// A column without a caption of its own shows its field's, never the stored name.
+QString shownCaption(const kv::ui::GridColumn &c, const kv::Dataset *ds)
+{
+    return c.caption.isEmpty() ? kv::FieldLabels::of(ds ? ds->updateTable() : QString(), c.field) : c.caption;
+}
+
+// The decimals a column shows its numbers with, read off the text it shows for a third;
+// -1 when it shows no plain number.
+int shownDecimals(const kv::ui::GridColumn &c)
+{
+    const QVariant third(1.0 / 3.0);
+    const QString text = c.format ? c.format(third) : GridProxyModel::defaultText(third);
+    const qsizetype comma = text.lastIndexOf(u',');
+    if (comma < 0)
+        return text.contains(u'0') ? 0 : -1;
+    int n = 0;
+    while (comma + 1 + n < text.size() && text.at(comma + 1 + n).isDigit())
+        ++n;
+    return n > 10 ? -1 : n;
+}
+
 
 constexpr int kFilterDelayMs = 150;
 constexpr qint64 kTypeAheadMs = 1000;
@@ -922,7 +947,10 @@ void DataGrid::setColumns(const QList<Column> &columns)
             continue; // one column per field
         ColumnState s;
         s.column = c;
-        s.column.width = qBound(kMinWidth, c.width, kMaxWidth);
+        // A design width never cuts its caption ("Kar Oranı%"); the sort mark needs room too.
+        const int captionWidth =
+            view(Band::Middle)->horizontalHeader()->fontMetrics().horizontalAdvance(shownCaption(c, dataset())) + 18;
+        s.column.width = qBound(kMinWidth, qMax(c.width, captionWidth), kMaxWidth);
         s.key = key;
         m_cols.push_back(s);
     }
@@ -1173,7 +1201,7 @@ void DataGrid::showColumnChooser()
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (const ColumnState &c : m_cols) {
-        QAction *a = menu->addAction(c.column.caption.isEmpty() ? c.column.field : c.column.caption);
+        QAction *a = menu->addAction(shownCaption(c.column, dataset()));
         a->setCheckable(true);
         a->setChecked(c.column.visible);
         const QString field = c.column.field;
@@ -1823,7 +1851,7 @@ void DataGrid::updateGroupPanel()
         if (i < 0)
             continue;
         const Column &c = m_cols[static_cast<size_t>(i)].column;
-        items.append({c.field, c.caption.isEmpty() ? c.field : c.caption});
+        items.append({c.field, shownCaption(c, dataset())});
     }
     m_groupPanel->setItems(items);
 }
@@ -2157,6 +2185,7 @@ bool DataGrid::exportToXlsx(const QString &path, QString *error)
         applyFiltersNow();
     QList<int> columns;
     QStringList headers;
+    QList<int> decimals;
     for (const QString &field : visibleColumnsInOrder()) {
         const int l = logicalOf(field);
         const int i = stateIndex(field);
@@ -2164,7 +2193,8 @@ bool DataGrid::exportToXlsx(const QString &path, QString *error)
             continue;
         const Column &c = m_cols[static_cast<size_t>(i)].column;
         columns << l;
-        headers << (c.caption.isEmpty() ? c.field : c.caption);
+        headers << (shownCaption(c, dataset()));
+        decimals << shownDecimals(c);
     }
     // Group headers carry their text in the first exported column; every group is written open.
     m_proxy->setGroupTextField(columns.isEmpty() ? QString() : m_proxy->fieldOf(columns.first()));
@@ -2175,7 +2205,7 @@ bool DataGrid::exportToXlsx(const QString &path, QString *error)
     std::unique_ptr<Progress> progress;
     if (rows >= kProgressRows)
         progress = Dialogs::instance().progress(this, u"Excel'e aktarılıyor..."_s, rows);
-    const bool ok = exportModelToXlsx(m_proxy, columns, headers, path, progress.get(), &err);
+    const bool ok = exportModelToXlsx(m_proxy, columns, headers, path, progress.get(), &err, decimals);
     if (!closed.isEmpty()) {
         m_proxy->setCollapsedGroups(closed);
         if (current >= 0)
@@ -2184,13 +2214,24 @@ bool DataGrid::exportToXlsx(const QString &path, QString *error)
     return ok;
 }
 
+QString DataGrid::exportName() const
+{
+    QString name = m_exportName.isEmpty() ? window()->windowTitle() : m_exportName;
+    // A file name: no folder separators or characters other systems refuse.
+    static const QRegularExpression refused(uR"([/\\:*?"<>|]+)"_s);
+    name = name.replace(refused, u"-"_s).simplified();
+    return name.isEmpty() ? u"Liste"_s : name;
+}
+
 void DataGrid::exportToExcel()
 {
     static QString lastFolder;
     if (lastFolder.isEmpty())
         lastFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QString path = Dialogs::instance().saveFileName(
-        this, u"Excel'e Aktar"_s, lastFolder, u"Microsoft Excel Belgesi (*.xlsx)|*.xlsx"_s, u"xlsx"_s);
+    // The list's name in the folder: a bare folder would be offered as the file's name.
+    const QString path = Dialogs::instance().saveFileName(this, u"Excel'e Aktar"_s,
+                                                          lastFolder + u'/' + exportName() + u".xlsx"_s,
+                                                          u"Microsoft Excel Belgesi (*.xlsx)|*.xlsx"_s, u"xlsx"_s);
     if (path.isEmpty())
         return;
     lastFolder = QFileInfo(path).absolutePath();

@@ -202,6 +202,9 @@ public:
     void storeLayoutToSettings(const QString &name) const;
 
     bool exportToXlsx(const QString &path, QString *error);
+    // The name "Excel'e Aktar" proposes for the file: the list's, else its window's title.
+    void setExportName(const QString &name) { m_exportName = name; }
+    QString exportName() const;
 
 public Q_SLOTS:
     void expandAllGroups();
@@ -330,6 +333,7 @@ private:
     bool m_syncingScroll = false;
     int m_lastEmittedRow = -2;
     int m_lastColumn = -1;
+    QString m_exportName;
     bool m_wheelMovesRow = false;
     QString m_typeAhead;
     QElapsedTimer m_typeAheadClock;

@@ -261,10 +261,10 @@ int ScriptedDialogs::questionYesNoCancel(QWidget *, const QString &caption, cons
     return nextAnswer(-1).toInt();
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &, const QString &filter,
+QString ScriptedDialogs::saveFileName(QWidget *, const QString &caption, const QString &dir, const QString &filter,
                                       const QString &)
 {
-    records << Record{u"save"_s, caption, filter, Icon::None};
+    records << Record{u"save"_s, caption, filter, Icon::None, QString(), dir};
     return nextAnswer(QString()).toString();
 }
 

@@ -98,6 +98,7 @@ public:
         QString text;
         Icon icon = Icon::None;
         QString details; // what went under "Ayrıntılar"
+        QString dir;     // what a file dialog proposed: a folder, or a file in one
     };
 
     QList<Record> records;

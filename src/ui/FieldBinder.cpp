@@ -6,6 +6,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorDisplay.h"
 #include "ui/Regional.h"
+#include "ui/TimeTyping.h"
 
 #include <QAction>
 #include <QApplication>
@@ -690,6 +691,7 @@ void FieldBinder::bindTime(QTimeEdit *edit, const QString &field)
 {
     Binding *b = &add(Time, edit, field);
     edit->setDisplayFormat(timeFormat());
+    acceptTypedTime(edit);
     connect(edit, &QTimeEdit::timeChanged, this, [this, b] {
         if (!m_loading)
             b->dirty = true;

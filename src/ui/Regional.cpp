@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTime>
@@ -29,7 +30,7 @@ QString dateFormat()
 
 QString timeFormat()
 {
-    return u"HH:mm:ss"_s;
+    return u"HH:mm"_s;
 }
 
 QString formatDate(const QVariant &value)
@@ -53,8 +54,30 @@ QString formatTime(const QVariant &value)
     return t.isValid() ? t.toString(timeFormat()) : QString();
 }
 
+namespace {
+// Qt's Turkish catalogue lacks the file type names the file dialogs show ("Folder").
+class FileTypeTranslator : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0 && qstrcmp(context, "QFileSystemModel") != 0)
+            return {};
+        static const QHash<QByteArray, QString> names = {
+            {"Folder", u"Klasör"_s},     {"File Folder", u"Klasör"_s}, {"Drive", u"Sürücü"_s},
+            {"File", u"Dosya"_s},        {"%1 File", u"%1 Dosyası"_s}, {"Shortcut", u"Kısayol"_s},
+            {"Alias", u"Kısayol"_s},     {"Unknown", u"Bilinmiyor"_s},
+        };
+        return names.value(QByteArray(source));
+    }
+};
+} // namespace
+
 bool installQtTurkishTranslations(QApplication &app)
 {
+    QApplication::installTranslator(new FileTypeTranslator(&app));
     auto *translator = new QTranslator(&app);
     if (!translator->load(u"qtbase_tr"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;

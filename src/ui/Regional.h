@@ -13,7 +13,7 @@ namespace kv::ui {
 void applyTurkishRegionalFormats(QApplication &app);
 
 QString dateFormat(); // "dd.MM.yyyy"
-QString timeFormat(); // "HH:mm:ss"
+QString timeFormat(); // "HH:mm": hours and minutes, as times are kept
 // Empty for null or invalid values; a QDateTime shows its date (or time) part.
 QString formatDate(const QVariant &value);
 QString formatTime(const QVariant &value);

@@ -14,6 +14,7 @@
 #include <QVariant>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <system_error>
 #include <xlsxwriter.h>
 
@@ -90,7 +91,7 @@ int displayLength(const QVariant &v)
 class Sheet
 {
 public:
-    explicit Sheet(lxw_workbook *wb)
+    explicit Sheet(lxw_workbook *wb) : m_wb(wb)
     {
         m_ws = workbook_add_worksheet(wb, "Sayfa1");
         m_bold = workbook_add_format(wb);
@@ -112,7 +113,7 @@ public:
         return text.isEmpty() ? LXW_NO_ERROR : string(0, col, text, m_bold);
     }
 
-    lxw_error cell(lxw_row_t row, lxw_col_t col, const QVariant &v)
+    lxw_error cell(lxw_row_t row, lxw_col_t col, const QVariant &v, int decimals = -1)
     {
         switch (v.typeId()) {
         case QMetaType::UnknownType:
@@ -142,8 +143,15 @@ public:
         }
         case QMetaType::Double:
         case QMetaType::Float: {
-            const double d = v.toDouble();
-            return std::isfinite(d) ? worksheet_write_number(m_ws, row, col, d, m_double) : LXW_NO_ERROR;
+            double d = v.toDouble();
+            if (!std::isfinite(d))
+                return LXW_NO_ERROR;
+            if (decimals < 0)
+                return worksheet_write_number(m_ws, row, col, d, m_double);
+            // As the list shows it: its sums in the sheet add up to what the list showed.
+            const double scale = std::pow(10.0, decimals);
+            d = std::round(d * scale) / scale;
+            return worksheet_write_number(m_ws, row, col, d, fixed(decimals));
         }
         case QMetaType::QDate: {
             const QDate d = v.toDate();
@@ -173,6 +181,19 @@ public:
     }
 
 private:
+    // "#,##0.00" for 2: one format per number of decimals, made when first needed.
+    lxw_format *fixed(int decimals)
+    {
+        lxw_format *&f = m_fixed[decimals];
+        if (!f) {
+            f = workbook_add_format(m_wb);
+            const QByteArray pattern =
+                "#,##0" + (decimals > 0 ? "." + QByteArray(decimals, '0') : QByteArray());
+            format_set_num_format(f, pattern.constData());
+        }
+        return f;
+    }
+
     lxw_error string(lxw_row_t row, lxw_col_t col, const QString &s, lxw_format *format)
     {
         if (s.isEmpty())
@@ -182,6 +203,8 @@ private:
     }
 
     lxw_worksheet *m_ws = nullptr;
+    lxw_workbook *m_wb;
+    std::map<int, lxw_format *> m_fixed;
     lxw_format *m_bold = nullptr;
     lxw_format *m_double = nullptr;
     lxw_format *m_date = nullptr;
@@ -234,7 +257,7 @@ bool fail(QString *error, const QString &message)
 } // namespace
 
 bool exportModelToXlsx(const QAbstractItemModel *model, const QList<int> &columns, const QStringList &headers,
-                       const QString &path, Progress *progress, QString *error)
+                       const QString &path, Progress *progress, QString *error, const QList<int> &decimals)
 {
     if (error)
         error->clear();
@@ -340,8 +363,8 @@ bool exportModelToXlsx(const QAbstractItemModel *model, const QList<int> &column
         }
         const auto row = static_cast<lxw_row_t>(written + 1);
         for (qsizetype i = 0; i < cols.size() && err == LXW_NO_ERROR; ++i)
-            err = sheet.cell(row, static_cast<lxw_col_t>(i),
-                             cellValue(model, model->index(r, cols.at(i), parent)));
+            err = sheet.cell(row, static_cast<lxw_col_t>(i), cellValue(model, model->index(r, cols.at(i), parent)),
+                             i < decimals.size() ? decimals.at(i) : -1);
         ++written;
         return err == LXW_NO_ERROR;
     };

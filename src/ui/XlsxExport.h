@@ -17,7 +17,9 @@ class Progress;
 // temporary file beside the target and renamed at the end, so a failure or a
 // cancel leaves nothing half-written. Returns false with a Turkish message in
 // *error on failure; a cancel from progress returns false with an empty error.
+// decimals, per column, gives the decimals a column's numbers show (and are rounded to)
+// as the list shows them; a column without one (or -1) keeps every digit.
 bool exportModelToXlsx(const QAbstractItemModel *model, const QList<int> &columns, const QStringList &headers,
-                       const QString &path, Progress *progress, QString *error);
+                       const QString &path, Progress *progress, QString *error, const QList<int> &decimals = {});
 
 } // namespace kv::ui

@@ -12,6 +12,7 @@
 #include "xlsx/XlsxReader.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QDate>
 #include <QDialog>
 #include <QFile>
@@ -258,6 +259,39 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(u"/proc/yok/musteriler.xlsx"_s));
     }
 
+    // "Excel'e Aktar" proposes the list's name in the last folder used, and writes
+    // amounts as the list shows them.
+    void exportProposesTheListsNameAndShownDecimals()
+    {
+        Session s(u"yonetici"_s);
+        s.sql(u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (101, -1, 'Elektrik')"_s);
+        s.sql(u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID, SATIS_FIYAT, SATIS_FIYAT_DOVIZ) "
+              "VALUES (201, 'K-1', 'Kablo', 101, 1232.87176895, 'TL')"_s);
+        kv::Frm_DataModule->IBTransaction.commitRetaining();
+        kv::TFrm_Ana_Form w;
+        w.show();
+        w.showPage(kv::TFrm_Ana_Form::PageStok);
+        kv::ui::DataGrid *grid = w.grid(kv::TFrm_Ana_Form::PageStok);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->cellText(0, u"SATIS_FIYAT"_s).trimmed(), u"1.232,87"_s);
+        QTemporaryDir out;
+        const QString path = out.filePath(u"urunler.xlsx"_s);
+        s.dialogs.answers = {path};
+        w.excelAktar();
+        QCOMPARE(s.dialogs.records.first().kind, u"save"_s);
+        const QFileInfo proposed(s.dialogs.records.first().dir);
+        QCOMPARE(proposed.fileName(), u"Ürün-Hizmet Listesi.xlsx"_s);
+        kv::XlsxReader reader;
+        QVERIFY(reader.open(path));
+        const QStringList fields = grid->visibleColumnsInOrder();
+        QCOMPARE(reader.cell(0, 2, fields.indexOf(u"SATIS_FIYAT"_s) + 1).toDouble(), 1232.87);
+        // The next proposal is in the folder used.
+        s.dialogs.records.clear();
+        s.dialogs.answers = {QString()};
+        w.excelAktar();
+        QCOMPARE(QFileInfo(s.dialogs.records.first().dir).absolutePath(), QFileInfo(path).absolutePath());
+    }
+
     void showAllListsEveryCustomerAndGroupingComesBack()
     {
         Session s(u"yonetici"_s);
@@ -312,7 +346,7 @@ private Q_SLOTS:
         kv::ui::DataGrid *products = w.grid(kv::TFrm_Ana_Form::PageStok);
         QCOMPARE(products->columnCaption(u"OZEL_ALAN_2"_s), u"Renk"_s);
         QVERIFY(products->isColumnVisible(u"OZEL_ALAN_2"_s));
-        QCOMPARE(products->columnCaption(u"OZEL_ALAN_3"_s), u"OZEL_ALAN_3"_s); // switched off: unchanged
+        QCOMPARE(products->columnCaption(u"OZEL_ALAN_3"_s), u"Özel Alan 3"_s); // switched off: its own caption
 
         w.showPage(kv::TFrm_Ana_Form::PageCari);
         QCOMPARE(active(), (QList<bool>{true, true, false, false}));
@@ -322,23 +356,35 @@ private Q_SLOTS:
         QCOMPARE(active(), (QList<bool>{false, false, false, false}));
     }
 
+    // A first start (no uyari.ini yet) shows the warnings window; its check box decides
+    // the next starts; "Uyarılar" opens it whatever the setting.
     void warningsWindowFollowsItsSetting()
     {
         Session s(u"yonetici"_s);
         int opened = 0;
         QString title;
+        bool showAgain = false;
         kv::ui::ModalOpener::setHook([&](QDialog *d) -> int {
             ++opened;
             title = d->windowTitle();
+            d->show();
+            auto *box = d->findChild<QCheckBox *>();
+            if (box)
+                box->setChecked(showAgain);
             d->accept();
             return 1;
         });
-        {
-            kv::TFrm_Ana_Form w; // no uyari.ini: no warnings window at start-up
+        QVERIFY(!QFile::exists(s.fixture.settingsFile(u"uyari.ini"_s)));
+        for (const auto &[expected, next] : {std::pair{1, false}, std::pair{0, true}, std::pair{1, true}}) {
+            opened = 0;
+            showAgain = next;
+            kv::TFrm_Ana_Form w;
             w.showMainWindow();
-            QCOMPARE(opened, 0);
-            click(w, u"Uyarılar"_s);
-            QCOMPARE(opened, 1);
+            QCOMPARE(opened, expected);
+            if (expected == 0) {
+                click(w, u"Uyarılar"_s); // the box ticked again here
+                QCOMPARE(opened, 1);
+            }
             QCOMPARE(title, u"Uyarılar"_s);
         }
         kv::ui::ModalOpener::setHook({});

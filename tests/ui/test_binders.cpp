@@ -16,6 +16,9 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QSpinBox>
+#include <QDir>
+#include <QAbstractFileIconProvider>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -620,15 +623,15 @@ private Q_SLOTS:
         binder.bindCombo(status, u"DURUMU"_s, {u"Bekliyor"_s, u"Ertelendi"_s, u"Tamamlandı"_s});
         binder.bindCombo(place, u"YER"_s, {u"Merkez Ofis"_s, u"Şantiye"_s}, true);
         QVERIFY(f.activate());
-        QCOMPARE(time->text(), u"09:30:00"_s);
+        QCOMPARE(time->text(), u"09:30"_s);
         QCOMPARE(status->currentText(), u"Ertelendi"_s);
         QCOMPARE(place->currentText(), QString());
 
         time->setFocus();
-        time->setTime(QTime(14, 45, 10));
+        time->setTime(QTime(14, 45));
         QCOMPARE(r->state(), kv::Dataset::State::Browse); // until the editor is done
         QTest::keyClick(time, Qt::Key_Return);
-        QCOMPARE(r->value(u"SAAT"_s).toTime(), QTime(14, 45, 10));
+        QCOMPARE(r->value(u"SAAT"_s).toTime(), QTime(14, 45));
 
         QTest::keyClick(status, Qt::Key_Down);
         QCOMPARE(r->value(u"DURUMU"_s).toString(), u"Tamamlandı"_s);
@@ -640,8 +643,8 @@ private Q_SLOTS:
         QCOMPARE(r->value(u"YER"_s).toString(), u"Depo"_s);
 
         QVERIFY(Company::reread(r, c.dm->Tr_Randevu));
-        QCOMPARE(r->value(u"SAAT"_s).toTime(), QTime(14, 45, 10));
-        QCOMPARE(time->time(), QTime(14, 45, 10));
+        QCOMPARE(r->value(u"SAAT"_s).toTime(), QTime(14, 45));
+        QCOMPARE(time->time(), QTime(14, 45));
         QCOMPARE(status->currentText(), u"Tamamlandı"_s);
         QCOMPARE(place->currentText(), u"Depo"_s);
     }
@@ -865,6 +868,41 @@ private Q_SLOTS:
         QCOMPARE(ds->value(u"UNVANI"_s).toString(), u"Sabit"_s);
     }
 
+    // Digits typed into a time enter it wherever the cursor stands, also after the minutes.
+    void typedTimes_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QTime>("stored");
+        QTest::newRow("hour and minutes") << u"1430"_s << QTime(14, 30);
+        QTest::newRow("leading zero") << u"0930"_s << QTime(9, 30);
+        QTest::newRow("one-digit hour") << u"930"_s << QTime(9, 30);
+        QTest::newRow("hour alone") << u"7"_s << QTime(7, 0);
+        QTest::newRow("last minute") << u"2359"_s << QTime(23, 59);
+        QTest::newRow("a fifth digit starts again") << u"143018"_s << QTime(18, 0);
+    }
+    void typedTimes()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QTime, stored);
+        Company c;
+        kv::Dataset *r = c.dm->Tbl_Randevu;
+        r->open();
+        r->append();
+        r->setValue(u"SAAT"_s, QTime(8, 15));
+        r->post();
+        Form f;
+        FieldBinder binder(r);
+        auto *time = f.add<QTimeEdit>();
+        binder.bindTime(time, u"SAAT"_s);
+        QVERIFY(f.activate());
+        time->setFocus();
+        QTest::keyClick(time, Qt::Key_End); // the cursor after the minutes, as a click there leaves it
+        QTest::keyClicks(time, keys);
+        QCOMPARE(time->time(), stored);
+        QTest::keyClick(time, Qt::Key_Return);
+        QCOMPARE(r->value(u"SAAT"_s).toTime(), stored);
+    }
+
     void turkishRegionalFormats()
     {
         kv::ui::applyTurkishRegionalFormats(*qApp);
@@ -873,11 +911,14 @@ private Q_SLOTS:
         QCOMPARE(kv::ui::formatDate(QDate(2024, 12, 31)), u"31.12.2024"_s);
         QCOMPARE(kv::ui::formatDate(QDateTime(QDate(2024, 1, 2), QTime(3, 4))), u"02.01.2024"_s);
         QCOMPARE(kv::ui::formatDate(QVariant()), QString());
-        QCOMPARE(kv::ui::formatTime(QTime(9, 5, 7)), u"09:05:07"_s);
+        QCOMPARE(kv::ui::formatTime(QTime(9, 5, 7)), u"09:05"_s);
         QCOMPARE(kv::ui::formatTime(QVariant()), QString());
 
         QVERIFY(kv::ui::installQtTurkishTranslations(*qApp));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), u"İptal"_s);
+        // The file choosers' type column.
+        QAbstractFileIconProvider icons;
+        QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), u"Klasör"_s);
     }
 };
 

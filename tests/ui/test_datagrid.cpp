@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QStandardPaths>
 #include <QTest>
 #include <QWheelEvent>
 #include <functional>
@@ -1164,9 +1165,14 @@ private Q_SLOTS:
         grid->setFilterText(u"UNVANI"_s, u"market"_s);
         const QString path = tmp->file(u"liste.xlsx"_s);
         dialogs.answers << path;
+        grid->setExportName(u"Müşteriler: İzmir/Ankara"_s);
         grid->exportToExcel();
         QCOMPARE(dialogs.records.first().kind, u"save"_s);
         QCOMPARE(dialogs.records.first().caption, u"Excel'e Aktar"_s);
+        // The list's name, made a file name, in the documents folder: never the folder alone.
+        QCOMPARE(dialogs.records.first().dir,
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) +
+                     u"/Müşteriler- İzmir-Ankara.xlsx"_s);
         QVERIFY(QFileInfo(path).size() > 0);
         QVERIFY(dialogs.texts().isEmpty());
 

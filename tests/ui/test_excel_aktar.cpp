@@ -12,10 +12,13 @@
 #include "fb/Attachment.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
+#include "masterdata/Kdv_Guncelle.h"
 #include "masterdata/cariexcel.h"
 #include "masterdata/stok_sec.h"
 #include "masterdata/stokexcel.h"
 #include "ui/Dialogs.h"
+#include "ui/DataGrid.h"
+#include "ui/FieldBinder.h"
 #include "ui/GroupTree.h"
 
 #include <QAction>
@@ -217,6 +220,54 @@ private Q_SLOTS:
         QCOMPARE(twice.size(), 100);
         for (const QVariantList &r : twice)
             QCOMPARE(r[1].toInt(), 2);
+    }
+
+    // With the product page showing every product, the list shows what a command changed
+    // as soon as it is done: the imported products, the new VAT rates.
+    void theProductPageFollowsItsCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("vat");
+        QTest::newRow("import") << u"Stok Excel'den Aktar"_s << 6 << 18;
+        QTest::newRow("VAT update") << u"KDV Güncelle"_s << 1 << 20;
+    }
+    void theProductPageFollowsItsCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, rows);
+        QFETCH(int, vat);
+        Session s({u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID, KDV_ORANI) "
+                   "VALUES (201, 'K-1', 'Kablo', 101, 18)"_s});
+        const QString path = s.xlsx(u"fiyat.xlsx"_s, priceList(5));
+        kv::TFrm_Ana_Form main;
+        main.show();
+        main.showPage(kv::TFrm_Ana_Form::PageStok);
+        auto *all = main.findChild<QAction *>(u"Tümünü Göster (Ürün)"_s);
+        QVERIFY(all);
+        all->trigger();
+        kv::ui::DataGrid *grid = main.grid(kv::TFrm_Ana_Form::PageStok);
+        QCOMPARE(grid->rowCount(), 1);
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            if (auto *w = qobject_cast<kv::TFrm_Stok_Excel *>(d))
+                run(*w, s, path, kProducts, 2, 6, 102);
+            if (auto *w = qobject_cast<kv::TFrm_Kdv_Guncelle *>(d)) {
+                for (auto [edit, text] : {std::pair{w->oldRate(), u"18"_s}, std::pair{w->newRate(), u"20"_s}}) {
+                    edit->setText(text);
+                    edit->setModified(true); // as typing leaves it
+                }
+                w->topluKdvGuncelle();
+            }
+            return 0;
+        });
+        auto *open = main.findChild<QAction *>(command);
+        QVERIFY(open);
+        open->trigger();
+        QCOMPARE(s.count(u"STOK_KARTI"_s), rows);
+        QCOMPARE(grid->rowCount(), rows);
+        kv::Dataset *list = dm()->Tbl_Stok_Liste;
+        QVERIFY(list->locate(u"ID"_s, 201));
+        QCOMPARE(grid->cellText(list->currentRow(), u"KDV_ORANI"_s), QString::number(vat));
     }
 
     void badCellsStopTheImportBeforeAnyWrite_data()

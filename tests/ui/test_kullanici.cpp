@@ -156,7 +156,7 @@ private Q_SLOTS:
         Session s(u"yonetici"_s);
         kv::TFrm_Kullanici w;
         QVERIFY(!addUser(w, name, password));
-        QCOMPARE(s.dialogs.texts(), QStringList{u"Kullanıcı Adı ve Şifre  Boş Bırakılamaz !"_s});
+        QCOMPARE(s.dialogs.texts(), QStringList{u"Kullanıcı Adı ve Şifre Boş Bırakılamaz !"_s});
         QCOMPARE(s.dialogs.records[0].caption, u"Bilgi"_s);
         QVERIFY(w.saveButton()->isEnabled()); // editing goes on
         QCOMPARE(Session::committedUsers(s.fixture).size(), 4);

@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -451,7 +452,7 @@ private Q_SLOTS:
     }
 
     // The layout is stored under Ayarlar/ when the window closes (Esc too) and comes back
-    // at the next opening; the filter does not. "Arama ve  Filtereleme" clears the filter.
+    // at the next opening; the filter does not. "Arama ve Filtreleme" clears the filter.
     void layoutFilterAndEsc()
     {
         Session s;
@@ -750,6 +751,10 @@ private Q_SLOTS:
         s.dialogs.answers << png;
         w.chart()->findChild<QPushButton *>(u"Grafiği Kaydet"_s)->click();
         QCOMPARE(s.dialogs.last()->kind, u"save"_s);
+        // The chart's name in the pictures folder is proposed.
+        QVERIFY(!w.chart()->title().isEmpty());
+        QCOMPARE(s.dialogs.last()->dir, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) + u'/' +
+                                            w.chart()->title() + u".png"_s);
         QImage saved(png);
         QVERIFY(!saved.isNull());
         QCOMPARE(saved.size(), w.chart()->view()->size() * w.chart()->view()->devicePixelRatio());

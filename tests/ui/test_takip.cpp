@@ -201,6 +201,59 @@ private Q_SLOTS:
     }
 
     // "Yazdır" prints the rows the list shows after its grid filter.
+    // What an appointment or a task cannot be is said, and the editor stays open for it.
+    void editorsRefuseWhatCannotBe_data()
+    {
+        QTest::addColumn<bool>("task");
+        QTest::addColumn<QVariantHash>("values");
+        QTest::addColumn<QString>("message"); // empty: stored
+        const QVariantHash complete = {{u"CARI_KART_ID"_s, 1}, {u"GOREVLENDIRILEN"_s, u"Ayşe Demir"_s},
+                                       {u"KONU"_s, u"Numune"_s}};
+        QVariantHash noSubject = complete;
+        noSubject.remove(u"KONU"_s);
+        QTest::newRow("empty appointment")
+            << false << QVariantHash{}
+            << u"Randevu kaydedilmedi: müşteri, randevuya gidecek kişi ve randevu konusu boş bırakılamaz."_s;
+        QTest::newRow("appointment without subject")
+            << false << noSubject << u"Randevu kaydedilmedi: randevu konusu boş bırakılamaz."_s;
+        QTest::newRow("complete appointment") << false << complete << QString();
+        const QDate today = FollowUpSession::today();
+        QTest::newRow("task ending before it starts")
+            << true << QVariantHash{{u"BASLAMA_TARIHI"_s, today}, {u"BITIS_TARIHI"_s, today.addDays(-2)}}
+            << u"Görev kaydedilmedi: bitiş tarihi (10.06.2030) başlama tarihinden (12.06.2030) önce olamaz."_s;
+        QTest::newRow("task ending the day it starts")
+            << true << QVariantHash{{u"BASLAMA_TARIHI"_s, today}, {u"BITIS_TARIHI"_s, today}} << QString();
+    }
+    void editorsRefuseWhatCannotBe()
+    {
+        QFETCH(bool, task);
+        QFETCH(QVariantHash, values);
+        QFETCH(QString, message);
+        Session s;
+        const QString table = task ? u"GOREV"_s : u"RANDEVU"_s;
+        const int before = s.count(table);
+        bool stayedOpen = false;
+        const auto script = [&](kv::FollowUpEditor *e) {
+            for (auto it = values.cbegin(); it != values.cend(); ++it)
+                e->record()->setValue(it.key(), it.value());
+            e->kaydet();
+            stayedOpen = e->isVisible();
+        };
+        const int r = task ? kvtest::withWindow<kv::FollowUpEditor>(
+                                 [] { kv::FollowUpEditor::run<kv::TFrm_Gorev>(nullptr, {}); }, script)
+                           : kvtest::withWindow<kv::FollowUpEditor>(
+                                 [] { kv::FollowUpEditor::run<kv::TFrm_Randevu>(nullptr, {}); }, script);
+        if (message.isEmpty()) {
+            QCOMPARE(r, int(QDialog::Accepted));
+            QCOMPARE(s.count(table), before + 1);
+            QVERIFY(s.dialogs.records.isEmpty());
+        } else {
+            QVERIFY(stayedOpen);
+            QVERIFY(s.said(u"Uyarı"_s, message, kv::ui::Icon::Warning));
+            QCOMPARE(s.count(table), before);
+        }
+    }
+
     void prints_data()
     {
         QTest::addColumn<bool>("tasks");

@@ -26,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QLabel>
 #include <QTest>
 #include <QTextDocument>
 
@@ -134,6 +135,33 @@ private Q_SLOTS:
 
         // The counter edited to 000500 gives ...000501 next (no prefix in the template).
         QCOMPARE(kv::Frm_DataModule->Teklif_No(), u"000501"_s);
+    }
+
+    // Each logo box sits under its caption, the left logo on the left as it prints.
+    void logosSitWhereTheyPrint()
+    {
+        Session s;
+        kv::TFrm_Tanimlar w;
+        w.resize(900, 700);
+        w.show();
+        auto x = [&w](QWidget *c) { return c->mapTo(&w, QPoint()).x(); };
+        QLabel *left = nullptr, *right = nullptr;
+        for (auto *l : w.findChildren<QLabel *>()) {
+            if (l->text() == u"TEKLİF SOL LOGO"_s)
+                left = l;
+            if (l->text() == u"TEKLİF SAĞ LOGO"_s)
+                right = l;
+        }
+        QVERIFY(left && right);
+        for (auto *tabs : w.findChildren<QTabWidget *>())
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->widget(i)->isAncestorOf(left))
+                    tabs->setCurrentIndex(i);
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCoreApplication::processEvents();
+        QVERIFY(x(left) < x(right));
+        QCOMPARE(x(w.solLogo()), x(left));
+        QCOMPARE(x(w.sagLogo()), x(right));
     }
 
     void vazgecRestoresEveryField()
