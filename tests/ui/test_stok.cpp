@@ -295,7 +295,8 @@ private Q_SLOTS:
         for (const auto &c : sec.grid()->columns())
             captions.insert(c.field, c.caption);
         QCOMPARE(captions.value(u"OZEL_ALAN_1"_s), u"Ebat"_s);
-        QCOMPARE(captions.value(u"OZEL_ALAN_2"_s), u"OZEL_ALAN_2"_s);
+        // A field without a label of its own has its Turkish caption, never the stored name.
+        QCOMPARE(captions.value(u"OZEL_ALAN_2"_s), u"Özel Alan 2"_s);
         QVERIFY(!sec.grid()->isColumnVisible(u"OZEL_ALAN_4"_s));
         sec.close();
     }
