@@ -4,9 +4,14 @@
 
 KV_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KV_BUILD="${KV_BUILD:-$KV_ROOT/build}"
+# ccache stays warm between runs (its own folder, ~/.cache/ccache unless CCACHE_DIR says
+# otherwise); paths below the checkout are hashed relative to it, so another checkout of
+# the same sources hits too.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$KV_ROOT}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 
 KV_PACKAGES=(
-  cmake ninja-build ccache g++ pkg-config
+  cmake ninja-build ccache g++ pkg-config mold
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   firebird3.0-server firebird3.0-utils firebird-dev
   libgtest-dev libsodium-dev
