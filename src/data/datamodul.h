@@ -179,5 +179,7 @@ private:
 };
 
 extern TFrm_DataModule *Frm_DataModule;
+// The main data module, as the windows reach it.
+inline TFrm_DataModule *dm() { return Frm_DataModule; }
 
 } // namespace kv

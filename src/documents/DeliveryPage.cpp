@@ -19,7 +19,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 std::function<QString(const QVariant &)> quantity()
 {

@@ -16,10 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv::documents {
 
-namespace {
-TFrm_DataModule *dm() { return Frm_DataModule; }
-} // namespace
-
 void info(QWidget *parent, const QString &text)
 {
     ui::Dialogs::instance().message(parent, u"Bilgi"_s, text, ui::Icon::Information);

@@ -44,7 +44,6 @@ namespace kv {
 
 namespace {
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 NumberStyle fixedStyle(const QString &pattern, int decimals)
 {

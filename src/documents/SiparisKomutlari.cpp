@@ -22,7 +22,6 @@ namespace kv::siparis {
 
 namespace {
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 Dataset *focusedOrder() { return documents::focused(dm()->Tbl_Siparis_Liste); }
 

@@ -36,7 +36,6 @@ namespace kv {
 
 namespace {
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 const QString kLayout = u"SiparisFormu"_s;
 

@@ -23,7 +23,6 @@ namespace kv::teklif {
 
 namespace {
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 void showEditor(QWidget *parent, TFrm_Teklif::Mode mode)
 {

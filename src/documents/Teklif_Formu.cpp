@@ -43,7 +43,6 @@ namespace kv {
 
 namespace {
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 const QStringList kStatuses = {u"BEKLEMEDE"_s,    u"ONAYLANDI"_s,    u"GÖNDERİLDİ"_s,
                                u"ERTELENDİ"_s,    u"KABUL EDİLDİ"_s, u"İPTAL EDİLDİ"_s};

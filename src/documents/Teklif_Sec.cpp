@@ -21,7 +21,6 @@ namespace kv {
 
 namespace {
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 const QString kLayout = u"TeklifSec"_s;
 

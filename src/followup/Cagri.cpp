@@ -25,12 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-namespace {
-
-TFrm_DataModule *dm() { return Frm_DataModule; }
-
-} // namespace
-
 TFrm_Cagri::TFrm_Cagri(QWidget *parent)
     : FollowUpEditor({.table = u"CAGRI"_s,
                       .noun = u"Görüşme"_s,

@@ -19,10 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-namespace {
-TFrm_DataModule *dm() { return Frm_DataModule; }
-} // namespace
-
 QString TFrm_Fiyat_Analiz::selectSql(bool ownDocumentsOnly)
 {
     // A line without product (empty or 0) has no history: the ID test keeps it empty.

@@ -26,7 +26,6 @@ namespace {
 using ui::GridColumn;
 using ui::GridFooter;
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 // Month and year of a date as numbers.
 QString monthOf(const QString &date) { return u"EXTRACT(MONTH FROM %1)"_s.arg(date); }

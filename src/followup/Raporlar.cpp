@@ -31,7 +31,6 @@ using ui::GridColumn;
 using ui::GridFooter;
 constexpr Qt::Alignment kCenter = Qt::AlignCenter;
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 void info(QWidget *parent, const QString &text)
 {

@@ -50,11 +50,6 @@ const NumberStyle &cardStyle(int which)
     return which == 0 ? weight : which == 1 ? vat : discount;
 }
 
-TFrm_DataModule *dm()
-{
-    return Frm_DataModule;
-}
-
 void openSettings()
 {
     if (!dm()->Tbl_Tanimlar->isActive())

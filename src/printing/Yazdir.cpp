@@ -28,7 +28,6 @@ namespace kv::yazdir {
 
 namespace {
 
-TFrm_DataModule *dm() { return Frm_DataModule; }
 
 // A currency's name as the currency table gives it; the code itself when it has none.
 QString currencyName(const QString &code)

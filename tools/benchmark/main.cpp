@@ -4,15 +4,16 @@
 // posted quotation line through a Firebird server.
 
 #include "ExportBench.h"
-#include "ImportBench.h"
-#include "UiBench.h"
 #include "Generator.h"
+#include "ImportBench.h"
 #include "ListBench.h"
 #include "PlanBench.h"
 #include "PostBench.h"
 #include "RaporBench.h"
 #include "ReportBench.h"
+#include "UiBench.h"
 
+#include "ToolConsole.h"
 #include "data/datamodul.h"
 #include "fb/Error.h"
 #include "fb/SqlParams.h"
@@ -30,20 +31,10 @@
 #include <memory>
 
 using namespace Qt::StringLiterals;
+using kv::tool::err;
+using kv::tool::out;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream &err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
 
 void say(const QString &line)
 {
@@ -163,12 +154,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"velvora-benchmark"_s);
 
-    QCommandLineParser p;
-    auto opt = [&](QStringList names, bool value) {
-        QCommandLineOption o(names, QString(), value ? u"x"_s : QString());
-        p.addOption(o);
-        return o;
-    };
+    kv::tool::CommandLine line(kHelp);
+    const auto opt = [&](const QStringList &names, bool value) { return line.option(names, value); };
     const auto oFolder = opt({u"klasor"_s, u"folder"_s}, true);
     const auto oKeep = opt({u"sakla"_s, u"keep"_s}, false);
     const auto oCustomers = opt({u"musteri"_s, u"customers"_s}, true);
@@ -182,16 +169,10 @@ int main(int argc, char **argv)
     const auto oServer = opt({u"sunucu"_s, u"server"_s}, true);
     const auto oServerPass = opt({u"sunucu-sifre"_s, u"server-password"_s}, true);
     const auto oServerDir = opt({u"sunucu-klasor"_s, u"server-folder"_s}, true);
-    const auto oHelp = opt({u"h"_s, u"help"_s, u"yardim"_s}, false);
 
-    if (!p.parse(app.arguments())) {
-        err() << p.errorText() << u"\n\n"_s << kHelp;
-        return 2;
-    }
-    if (p.isSet(oHelp)) {
-        out() << kHelp;
-        return 0;
-    }
+    if (const std::optional<int> exit = line.parse(app.arguments()))
+        return *exit;
+    const QCommandLineParser &p = line.parser();
     if (!p.positionalArguments().isEmpty()) {
         err() << u"Beklenmeyen argüman / unexpected argument: "_s << p.positionalArguments().join(u' ')
               << u"\n\n"_s << kHelp;

@@ -2,6 +2,7 @@
 // administrator, optional demo data) and, when asked, Ayarlar/Db_Ayar.ini; backs up a
 // company's database and restores a backup as a new company, for nightly jobs.
 
+#include "ToolConsole.h"
 #include "data/CompanyDatabases.h"
 #include "data/DataFolderSetup.h"
 #include "data/PasswordHash.h"
@@ -24,20 +25,10 @@
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
+using kv::tool::err;
+using kv::tool::out;
 
 namespace {
-
-QTextStream &out()
-{
-    static QTextStream s(stdout);
-    return s;
-}
-
-QTextStream &err()
-{
-    static QTextStream s(stderr);
-    return s;
-}
 
 const QString kHelp = uR"(Kullanım / Usage: velvora-kurulum --veri-klasoru KLASÖR [seçenekler / options]
                  velvora-kurulum --sunucu SUNUCU[/PORT] --sunucu-klasor KLASÖR [seçenekler / options]
@@ -280,12 +271,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"velvora-kurulum"_s);
 
-    QCommandLineParser p;
-    auto opt = [&](QStringList names, bool value) {
-        QCommandLineOption o(names, QString(), value ? u"x"_s : QString());
-        p.addOption(o);
-        return o;
-    };
+    kv::tool::CommandLine line(kHelp);
+    const auto opt = [&](const QStringList &names, bool value) { return line.option(names, value); };
     const auto oFolder = opt({u"veri-klasoru"_s, u"data-folder"_s}, true);
     const auto oCode = opt({u"firma-kodu"_s, u"company-code"_s}, true);
     const auto oTitle = opt({u"firma-unvani"_s, u"company-title"_s}, true);
@@ -303,19 +290,13 @@ int main(int argc, char **argv)
     const auto oServerPassIn = opt({u"sunucu-sifre-girdiden"_s, u"server-password-stdin"_s}, false);
     const auto oDbPass = opt({u"db-sifre"_s, u"db-password"_s}, true);
     const auto oDbPassIn = opt({u"db-sifre-girdiden"_s, u"db-password-stdin"_s}, false);
-    const auto oHelp = opt({u"h"_s, u"help"_s, u"yardim"_s}, false);
     const auto oBackup = opt({u"yedekle"_s, u"backup"_s}, true);
     const auto oFile = opt({u"dosya"_s, u"file"_s}, true);
     const auto oRestore = opt({u"geri-yukle"_s, u"restore"_s}, true);
 
-    if (!p.parse(app.arguments())) {
-        err() << p.errorText() << u"\n\n"_s << kHelp;
-        return 2;
-    }
-    if (p.isSet(oHelp)) {
-        out() << kHelp;
-        return 0;
-    }
+    if (const std::optional<int> exit = line.parse(app.arguments()))
+        return *exit;
+    const QCommandLineParser &p = line.parser();
     if (p.isSet(oBackup) || p.isSet(oRestore)) {
         if (p.isSet(oBackup) && p.value(oFile).isEmpty()) {
             err() << u"--yedekle ile --dosya da verilmeli. / --backup needs --file.\n"_s;
