@@ -5,6 +5,7 @@
 #include "data/datamodul.h"
 #include "fb/Error.h"
 #include "runtime/Application.h"
+#include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/PictureBox.h"
@@ -63,14 +64,7 @@ TFrm_Tanimlar::TFrm_Tanimlar(QWidget *parent) : QDialog(parent), m_ds(Frm_DataMo
     m_tabs->addTab(buildTexts(), u"Varsayılan Yazılar"_s);
     m_tabs->addTab(buildOther(), u"Diğer"_s);
 
-    auto *save = new QPushButton(u"Kaydet"_s, this);
-    auto *cancel = new QPushButton(u"Vazgeç"_s, this);
-    connect(save, &QPushButton::clicked, this, &TFrm_Tanimlar::kaydet);
-    connect(cancel, &QPushButton::clicked, this, &TFrm_Tanimlar::vazgec);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(save);
-    buttons->addWidget(cancel);
+    QHBoxLayout *buttons = ui::saveCancelRow(this, &TFrm_Tanimlar::kaydet, &TFrm_Tanimlar::vazgec);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(buildDefaults());

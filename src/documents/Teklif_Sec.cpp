@@ -22,7 +22,7 @@ namespace kv {
 namespace {
 
 
-const QString kLayout = u"TeklifSec"_s;
+const QString kPickLayout = u"TeklifSec"_s;
 
 // The quotation line's columns that the order line takes as they are.
 const QStringList kCopied = {u"BIRIM"_s,       u"STOK_KODU"_s,  u"STOK_ADI"_s,   u"MIKTAR"_s,   u"STOK_FIYAT"_s,
@@ -95,7 +95,7 @@ TFrm_Teklif_Sec::TFrm_Teklif_Sec(QWidget *parent) : QDialog(parent)
     setWindowTitle(u"Teklif Ürün/Hizmet Seçim"_s);
     ui::keepWindowSize(this, u"TFrm_Teklif_Sec"_s, {980, 520});
     m_grid = new ui::DataGrid(this);
-    m_grid->setObjectName(kLayout);
+    m_grid->setObjectName(kPickLayout);
     m_grid->setDataset(dm()->Tbl_Teklif_Sec);
     ui::GridColumn durum = col(u"TEKLIF_SON_DURUM"_s, u"Son Durum"_s, 120);
     durum.icon = [](const QVariant &v) { return ui::quotationStatusIcon(v.toString()); };
@@ -169,13 +169,13 @@ void TFrm_Teklif_Sec::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     if (!ui::Keyboard::shiftHeld())
-        m_grid->restoreLayoutFromSettings(kLayout);
+        m_grid->restoreLayoutFromSettings(kPickLayout);
 }
 
 void TFrm_Teklif_Sec::done(int r)
 {
     if (!ui::Keyboard::shiftHeld())
-        m_grid->storeLayoutToSettings(kLayout);
+        m_grid->storeLayoutToSettings(kPickLayout);
     m_grid->clearFilter();
     QDialog::done(r);
 }

@@ -4,6 +4,7 @@
 #include "masterdata/Internet.h"
 #include "runtime/Application.h"
 #include "runtime/Rights.h"
+#include "ui/Commands.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -27,14 +28,9 @@ TFrm_Doviz::TFrm_Doviz(QWidget *parent)
     setModal(true);
     ui::keepWindowSize(this, u"TFrm_Doviz"_s, {520, 420});
 
-    auto *add = new QPushButton(u"Kayıt &Ekle"_s, this);
-    auto *remove = new QPushButton(u"Kayıt &Sil"_s, this);
-    auto *update = new QPushButton(u"İnternetten Güncelle"_s, this);
-    auto *top = new QHBoxLayout;
-    top->addWidget(add);
-    top->addWidget(remove);
-    top->addWidget(update);
-    top->addStretch();
+    QList<QPushButton *> commands;
+    QHBoxLayout *top = ui::commandRow(this, {u"Kayıt &Ekle"_s, u"Kayıt &Sil"_s, u"İnternetten Güncelle"_s}, &commands);
+    QPushButton *add = commands[0], *remove = commands[1], *update = commands[2];
 
     m_grid = new ui::DataGrid(this);
     m_grid->setObjectName(u"Doviz"_s);
@@ -59,12 +55,7 @@ TFrm_Doviz::TFrm_Doviz(QWidget *parent)
     m_grid->setDataset(m_ds);
     m_grid->view()->installEventFilter(this);
 
-    auto *save = new QPushButton(u"Kaydet"_s, this);
-    auto *cancel = new QPushButton(u"Vazgeç"_s, this);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(save);
-    bottom->addWidget(cancel);
+    QHBoxLayout *bottom = ui::saveCancelRow(this, &TFrm_Doviz::kaydet, &TFrm_Doviz::vazgec);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -74,8 +65,6 @@ TFrm_Doviz::TFrm_Doviz(QWidget *parent)
     connect(add, &QPushButton::clicked, this, &TFrm_Doviz::kayitEkle);
     connect(remove, &QPushButton::clicked, this, &TFrm_Doviz::kayitSil);
     connect(update, &QPushButton::clicked, this, &TFrm_Doviz::internettenGuncelle);
-    connect(save, &QPushButton::clicked, this, &TFrm_Doviz::kaydet);
-    connect(cancel, &QPushButton::clicked, this, &TFrm_Doviz::vazgec);
 
     Application::guarded([&] {
         if (!m_ds->isActive())

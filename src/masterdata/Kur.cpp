@@ -7,6 +7,7 @@
 #include "masterdata/Internet.h"
 #include "runtime/Application.h"
 #include "runtime/Rights.h"
+#include "ui/Commands.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -141,12 +142,7 @@ TFrm_Kur::TFrm_Kur(QWidget *parent)
                         rate(u"EFSATIS"_s, u"Efektif Satış"_s), tarih});
     m_currencyEditor = new CurrencyDelegate(m_doviz, this);
 
-    auto *save = new QPushButton(u"Kaydet"_s, this);
-    auto *cancel = new QPushButton(u"Vazgeç"_s, this);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(save);
-    bottom->addWidget(cancel);
+    QHBoxLayout *bottom = ui::saveCancelRow(this, &TFrm_Kur::kaydet, &TFrm_Kur::vazgec);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -159,8 +155,6 @@ TFrm_Kur::TFrm_Kur(QWidget *parent)
     connect(remove, &QPushButton::clicked, this, &TFrm_Kur::kayitSil);
     connect(removeAll, &QPushButton::clicked, this, &TFrm_Kur::tumunuSil);
     connect(define, &QPushButton::clicked, this, &TFrm_Kur::dovizTanimla);
-    connect(save, &QPushButton::clicked, this, &TFrm_Kur::kaydet);
-    connect(cancel, &QPushButton::clicked, this, &TFrm_Kur::vazgec);
     connect(m_date, &ui::DateEdit::valueEdited, this, [this](const QVariant &v) {
         if (v.toDate().isValid())
             setDay(v.toDate());

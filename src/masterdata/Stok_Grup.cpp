@@ -2,6 +2,7 @@
 
 #include "data/datamodul.h"
 #include "runtime/Application.h"
+#include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/GroupTree.h"
@@ -23,14 +24,9 @@ TFrm_Stok_Grup::TFrm_Stok_Grup(QWidget *parent) : QDialog(parent), m_ds(Frm_Data
     setWindowTitle(u"Ürün/Hizmet Grupları - İşlemler"_s);
     ui::keepWindowSize(this, u"TFrm_Stok_Grup"_s, {460, 520});
 
-    auto *add = new QPushButton(u"Grup Ekle"_s, this);
-    auto *addChild = new QPushButton(u"Alt Grup Ekle"_s, this);
-    auto *remove = new QPushButton(u"Grup Sil"_s, this);
-    auto *top = new QHBoxLayout;
-    top->addWidget(add);
-    top->addWidget(addChild);
-    top->addWidget(remove);
-    top->addStretch();
+    QList<QPushButton *> commands;
+    QHBoxLayout *top = ui::commandRow(this, {u"Grup Ekle"_s, u"Alt Grup Ekle"_s, u"Grup Sil"_s}, &commands);
+    QPushButton *add = commands[0], *addChild = commands[1], *remove = commands[2];
 
     m_tree = new ui::GroupTree(this);
     m_tree->setDataset(m_ds);
@@ -51,12 +47,7 @@ TFrm_Stok_Grup::TFrm_Stok_Grup(QWidget *parent) : QDialog(parent), m_ds(Frm_Data
     auto *form = new QFormLayout;
     form->addRow(u"Grup Adı"_s, m_name);
 
-    auto *save = new QPushButton(u"Kaydet"_s, this);
-    auto *cancel = new QPushButton(u"Vazgeç"_s, this);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(save);
-    bottom->addWidget(cancel);
+    QHBoxLayout *bottom = ui::saveCancelRow(this, &TFrm_Stok_Grup::kaydet, &TFrm_Stok_Grup::vazgec);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -67,8 +58,6 @@ TFrm_Stok_Grup::TFrm_Stok_Grup(QWidget *parent) : QDialog(parent), m_ds(Frm_Data
     connect(add, &QPushButton::clicked, this, &TFrm_Stok_Grup::grupEkle);
     connect(addChild, &QPushButton::clicked, this, &TFrm_Stok_Grup::altGrupEkle);
     connect(remove, &QPushButton::clicked, this, &TFrm_Stok_Grup::grupSil);
-    connect(save, &QPushButton::clicked, this, &TFrm_Stok_Grup::kaydet);
-    connect(cancel, &QPushButton::clicked, this, &TFrm_Stok_Grup::vazgec);
 
     Application::guarded([&] {
         m_ds->close();

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "TestSupport.h"
+#include "data/DataFolderSetup.h"
 #include "data/PasswordHash.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -100,6 +101,25 @@ void AppFixture::registrySql(const QString &sql) const
     fb::Transaction tr(att);
     fb::executeImmediate(tr, sql);
     tr.commit();
+}
+
+bool signInToDemoCompany(const QString &folder, kv::DbSettings *db)
+{
+    kv::DataFolderSetup setup;
+    setup.dataFolder = folder + u"/veri"_s;
+    setup.adminPassword = u"Demo-1234"_s;
+    setup.demoData = true;
+    const kv::DataFolderSetup::Result r = setup.run();
+    db->dataFolder = setup.dataFolder;
+    kv::Frm_DataModule_Firma->connectTo(*db);
+    kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+    if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s))
+        return false;
+    kv::Frm_DataModule->connectTo(*db, r.dataYol);
+    kv::Frm_DataModule->Tbl_Tanimlar->open();
+    kv::Frm_DataModule->Para_Ondalik();
+    kv::Frm_DataModule->Miktar_Ondalik();
+    return true;
 }
 
 } // namespace kvtest

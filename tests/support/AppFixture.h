@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/datamodul_firma.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,5 +42,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The demo company that the setup tool makes (its own code, with the demo data) in
+// folder/veri, signed in as "yonetici": the registry and the main data module are
+// connected to it and the settings with their decimals are read. False when the
+// administrator is missing; *db gets the connection settings (nothing is written).
+bool signInToDemoCompany(const QString &folder, kv::DbSettings *db);
 
 } // namespace kvtest

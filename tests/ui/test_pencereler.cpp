@@ -1,6 +1,7 @@
 // Every window as a clerk first sees it: captions in Turkish, never a stored column's name;
 // on a 1366×768 screen, at its opening size, every total, caption and command whole.
 
+#include "AppFixture.h"
 #include "SignedInSession.h"
 
 #include "TestSupport.h"
@@ -9,7 +10,6 @@
 #include "app/Tanimlar.h"
 #include "app/giris.h"
 #include "data/Clock.h"
-#include "data/DataFolderSetup.h"
 #include "data/ProgramFolder.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Formu.h"
@@ -209,22 +209,10 @@ private Q_SLOTS:
             kv::Frm_DataModule->disconnect();
             kv::Frm_DataModule_Firma->disconnect();
         });
-        kv::DataFolderSetup setup;
-        setup.dataFolder = tmp.file(u"veri"_s);
-        setup.adminPassword = u"Demo-1234"_s;
-        setup.demoData = true;
-        const kv::DataFolderSetup::Result r = setup.run();
         kv::DbSettings db;
-        db.dataFolder = setup.dataFolder;
+        QVERIFY(kvtest::signInToDemoCompany(tmp.path(), &db));
         QDir().mkpath(kv::ProgramFolder::settingsFolder());
         QVERIFY(db.save(kv::DbSettings::defaultPath()));
-        kv::Frm_DataModule_Firma->connectTo(db);
-        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s));
-        kv::Frm_DataModule->connectTo(db, r.dataYol);
-        kv::Frm_DataModule->Tbl_Tanimlar->open();
-        kv::Frm_DataModule->Para_Ondalik();
-        kv::Frm_DataModule->Miktar_Ondalik();
         const auto largest = [](const QString &table) {
             fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction,
                              u"SELECT FIRST 1 ID FROM %1 ORDER BY GENEL_TOPLAM DESC"_s.arg(table));

@@ -7,7 +7,6 @@
 #include "app/Ana_Form.h"
 #include "app/Program.h"
 #include "data/Clock.h"
-#include "data/DataFolderSetup.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -784,20 +783,8 @@ private Q_SLOTS:
         kv::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
         const auto restore = qScopeGuard([] { kv::Clock::set({}); });
         kvtest::TempFolder tmp;
-        kv::DataFolderSetup setup;
-        setup.dataFolder = tmp.file(u"veri"_s);
-        setup.adminPassword = u"Demo-1234"_s;
-        setup.demoData = true;
-        const kv::DataFolderSetup::Result r = setup.run();
         kv::DbSettings db;
-        db.dataFolder = setup.dataFolder;
-        kv::Frm_DataModule_Firma->connectTo(db);
-        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s));
-        kv::Frm_DataModule->connectTo(db, r.dataYol);
-        dm()->Tbl_Tanimlar->open();
-        dm()->Para_Ondalik();
-        dm()->Miktar_Ondalik();
+        QVERIFY(kvtest::signInToDemoCompany(tmp.path(), &db));
         const auto scalar = [](const QString &sql) {
             fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
             st.open();

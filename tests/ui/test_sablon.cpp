@@ -2,6 +2,7 @@
 // template window and its record window, the line orders, the number check and the
 // named datasets the layouts read.
 
+#include "AppFixture.h"
 #include "PrintCapture.h"
 #include "QuotationSession.h"
 
@@ -9,7 +10,6 @@
 
 #include "app/Ana_Form.h"
 #include "data/Clock.h"
-#include "data/DataFolderSetup.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentCommands.h"
@@ -679,23 +679,13 @@ private Q_SLOTS:
         QDir().mkpath(kv::yazdir::layoutFolder());
         for (const QString &f : {u"Standart_Teklif.fr3"_s, u"Standart_Siparis.fr3"_s, u"Sozlesme.fr3"_s})
             QVERIFY(QFile::copy(kvtest::sourceDir() + u"/Rapor/"_s + f, kv::yazdir::layoutFolder() + u'/' + f));
-        kv::DataFolderSetup setup;
-        setup.dataFolder = tmp.file(u"veri"_s);
-        setup.adminPassword = u"Demo-1234"_s;
-        setup.demoData = true;
-        const kv::DataFolderSetup::Result r = setup.run();
-        kv::DbSettings db;
-        db.dataFolder = setup.dataFolder;
-        kv::Frm_DataModule_Firma->connectTo(db);
-        kv::Frm_DataModule_Firma->Tbl_Firmalar->open();
-        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s));
-        kv::Frm_DataModule->connectTo(db, r.dataYol);
         const auto disconnect = qScopeGuard([] {
             kv::Frm_DataModule->disconnect();
             kv::Frm_DataModule_Firma->disconnect();
         });
-        dm()->Tbl_Tanimlar->open();
+        kv::DbSettings db;
+        QVERIFY(kvtest::signInToDemoCompany(tmp.path(), &db));
+        kv::Frm_DataModule_Firma->Tbl_Firmalar->open();
         const auto sql = [](const QString &statement) {
             fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, statement);
             st.execute();

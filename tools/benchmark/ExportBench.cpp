@@ -75,11 +75,6 @@ Cell toCell(const QVariant &v)
     return c;
 }
 
-double msSince(const QElapsedTimer &t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
 double writeDirect(const QString &path, const QStringList &headers, const std::vector<Cell> &cells,
                    int columns)
 {

@@ -19,11 +19,6 @@ namespace bench {
 
 namespace {
 
-double msSince(const QElapsedTimer &t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
 // Releases what the raw path holds even when a call throws.
 struct RawHandles
 {

@@ -17,6 +17,9 @@ class Dataset;
 
 namespace bench {
 
+// Milliseconds since t started, with the timer's own resolution.
+inline double msSince(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
 struct RawFetch
 {
     qint64 rows = 0;

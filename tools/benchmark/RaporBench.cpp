@@ -22,9 +22,6 @@ namespace bench {
 
 namespace {
 
-double msSince(const QElapsedTimer &t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
-
-
 void paint(QWidget &w)
 {
     w.repaint();
