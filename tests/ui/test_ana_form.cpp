@@ -34,13 +34,7 @@ class TestAnaForm : public QObject
 
         explicit Session(const QString &user)
         {
-            kv::DbSettings db;
-            db.dataFolder = fixture.dataFolder();
-            kv::Frm_DataModule_Firma->connectTo(db);
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-            if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
-                qFatal("no such user");
-            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+            fixture.signIn(user);
             seed();
         }
         ~Session()

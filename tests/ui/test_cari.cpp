@@ -64,21 +64,8 @@ class TestCari : public QObject
         kv::ui::ScopedScriptedDialogs dialogs;
         explicit Session(const QStringList &companySql = kBaseData, const QString &user = u"ayse"_s)
         {
-            {
-                fb::Attachment att;
-                att.attach(kvtest::embedded(fixture.companyPath()));
-                fb::Transaction tr(att);
-                for (const QString &sql : companySql)
-                    fb::executeImmediate(tr, sql);
-                tr.commit();
-            }
-            kv::DbSettings db;
-            db.dataFolder = fixture.dataFolder();
-            kv::Frm_DataModule_Firma->connectTo(db);
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-            if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
-                qFatal("no such user");
-            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+            fixture.companySql(companySql);
+            fixture.signIn(user);
         }
         ~Session()
         {
@@ -88,15 +75,7 @@ class TestCari : public QObject
             kv::Frm_DataModule_Firma->disconnect();
         }
         // What another connection sees: the first value of the first row.
-        QVariant committed(const QString &sql) const
-        {
-            fb::Attachment att;
-            att.attach(kvtest::embedded(fixture.companyPath()));
-            fb::Transaction tr(att);
-            fb::Statement st(att, tr, sql);
-            st.open();
-            return st.fetch() ? st.value(0) : QVariant();
-        }
+        QVariant committed(const QString &sql) const { return fixture.committed(sql); }
         qint64 generator(const char *name) const
         {
             return committed(u"SELECT GEN_ID(%1, 0) FROM RDB$DATABASE"_s.arg(QString::fromLatin1(name)))

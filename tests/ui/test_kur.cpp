@@ -112,21 +112,8 @@ class TestKur : public QObject
         {
             for (const QString &sql : registrySql)
                 fixture.registrySql(sql);
-            if (!companySql.isEmpty()) {
-                fb::Attachment att;
-                att.attach(kvtest::embedded(fixture.companyPath()));
-                fb::Transaction tr(att);
-                for (const QString &sql : companySql)
-                    fb::executeImmediate(tr, sql);
-                tr.commit();
-            }
-            kv::DbSettings db;
-            db.dataFolder = fixture.dataFolder();
-            kv::Frm_DataModule_Firma->connectTo(db);
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-            if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, user))
-                qFatal("no such user");
-            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
+            fixture.companySql(companySql);
+            fixture.signIn(user);
         }
         ~Session()
         {

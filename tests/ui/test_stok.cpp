@@ -86,14 +86,7 @@ class TestStok : public QObject
                 u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (1, '2024-03-01', 'EUR', 38.7)"_s,
             };
             sql << companySql;
-            {
-                fb::Attachment att;
-                att.attach(kvtest::embedded(fixture.companyPath()));
-                fb::Transaction tr(att);
-                for (const QString &s : sql)
-                    fb::executeImmediate(tr, s);
-                tr.commit();
-            }
+            fixture.companySql(sql);
             kv::DbSettings db;
             db.dataFolder = fixture.dataFolder();
             kv::Frm_DataModule_Firma->connectTo(db);

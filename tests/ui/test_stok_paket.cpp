@@ -112,15 +112,7 @@ class TestStokPaket : public QObject
             kv::Frm_DataModule_Firma->disconnect();
         }
         // What another connection sees.
-        QVariant committed(const QString &sql) const
-        {
-            fb::Attachment att;
-            att.attach(kvtest::embedded(fixture.companyPath()));
-            fb::Transaction tr(att);
-            fb::Statement st(att, tr, sql);
-            st.open();
-            return st.fetch() ? st.value(0) : QVariant();
-        }
+        QVariant committed(const QString &sql) const { return fixture.committed(sql); }
         bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
         {
             for (const auto &r : dialogs.records)
