@@ -33,7 +33,7 @@ const QString kBackupFilter = u"Firebird Yedek Dosyası (*.fbk)|*.fbk"_s;
 }
 
 TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(QWidget *parent)
-    : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Firma_Tanim)
+    : ListFormWindow(Frm_DataModule_Firma->Tbl_Firma_Tanim, parent)
 {
     setObjectName(u"TFrm_Firma_Tanimlari"_s);
     setWindowTitle(u"Firma Bilgisi"_s);
@@ -122,33 +122,20 @@ QPushButton *TFrm_Firma_Tanimlari::command(const QString &caption) const
     return nullptr;
 }
 
-TFrm_Firma_Tanimlari::~TFrm_Firma_Tanimlari()
-{
-    if (m_ds->isEditing())
-        m_ds->cancel();
-    m_ds->close();
-}
-
 void TFrm_Firma_Tanimlari::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
     m_settings = DbSettings::load();
-    m_grid->setFocus();
+    ListFormWindow::showEvent(event);
 }
 
 void TFrm_Firma_Tanimlari::setEditing(bool on)
 {
-    m_binder->setReadOnly(!on);
-    m_save->setEnabled(on);
-    m_cancel->setEnabled(on);
-    m_close->setEnabled(!on);
+    ListFormWindow::setEditing(on);
     // Every list command commits the registry transaction, which holds the row being
     // edited; the list stays put so that no row change posts it either.
     for (QPushButton *b : m_listCommands)
         b->setEnabled(!on);
     m_grid->setEnabled(!on);
-    if (!on)
-        m_mode = Mode::None;
 }
 
 void TFrm_Firma_Tanimlari::reread()
@@ -405,26 +392,6 @@ void TFrm_Firma_Tanimlari::yedektenGeriYukle()
                   u"Yedek yeni bir firma olarak geri yüklendi (veri tabanı %1). Firma kodunu ve ünvanını \"Firma "
                   "Değiştir\" ile düzenleyebilirsiniz."_s.arg(name),
                   ui::Icon::Information);
-}
-
-void TFrm_Firma_Tanimlari::kapat()
-{
-    if (m_mode != Mode::None) {
-        if (ui::Dialogs::instance().question(this, u"Onay"_s, u"Yaptığınız değişiklikleri kaydetmek istiyor musunuz?"_s,
-                                             ui::Icon::Question)) {
-            if (!kaydet())
-                return;
-        } else {
-            vazgec();
-        }
-    }
-    accept();
-}
-
-void TFrm_Firma_Tanimlari::reject()
-{
-    if (m_mode == Mode::None)
-        QDialog::reject();
 }
 
 } // namespace kv

@@ -24,7 +24,7 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-TFrm_Kullanici::TFrm_Kullanici(QWidget *parent) : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Kullanici)
+TFrm_Kullanici::TFrm_Kullanici(QWidget *parent) : ListFormWindow(Frm_DataModule_Firma->Tbl_Kullanici, parent)
 {
     setObjectName(u"TFrm_Kullanici"_s);
     setWindowTitle(u"Kullanıcı Bilgisi"_s);
@@ -146,29 +146,11 @@ TFrm_Kullanici::TFrm_Kullanici(QWidget *parent) : QDialog(parent), m_ds(Frm_Data
     });
 }
 
-TFrm_Kullanici::~TFrm_Kullanici()
-{
-    if (m_ds->isEditing())
-        m_ds->cancel();
-    m_ds->close();
-}
-
-void TFrm_Kullanici::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    m_grid->setFocus();
-}
-
 void TFrm_Kullanici::setEditing(bool on)
 {
-    m_binder->setReadOnly(!on);
+    ListFormWindow::setEditing(on);
     m_password->setReadOnly(!on);
     m_stamp->setReadOnly(!on);
-    m_save->setEnabled(on);
-    m_cancel->setEnabled(on);
-    m_close->setEnabled(!on);
-    if (!on)
-        m_mode = Mode::None;
 }
 
 void TFrm_Kullanici::kullaniciEkle()
@@ -284,27 +266,9 @@ void TFrm_Kullanici::kullaniciSil()
     });
 }
 
-void TFrm_Kullanici::kapat()
+void TFrm_Kullanici::editEnded()
 {
-    if (m_mode != Mode::None) {
-        if (ui::Dialogs::instance().question(this, u"Onay"_s, u"Yaptığınız değişiklikleri kaydetmek istiyor musunuz?"_s,
-                                             ui::Icon::Question)) {
-            if (!kaydet())
-                return; // the refusal was shown; editing goes on
-        } else {
-            vazgec();
-        }
-        Application::guarded([&] { reopen(); });
-    }
-    accept();
-}
-
-void TFrm_Kullanici::reject()
-{
-    // The title-bar button and Esc close as "Kapat" does, but not while editing.
-    if (m_mode != Mode::None)
-        return;
-    QDialog::reject();
+    Application::guarded([&] { reopen(); });
 }
 
 } // namespace kv
