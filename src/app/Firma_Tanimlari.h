@@ -7,16 +7,8 @@
 #include <functional>
 
 class QLineEdit;
-class QPushButton;
-class QTabWidget;
 
 namespace kv {
-
-class Dataset;
-namespace ui {
-class DataGrid;
-class FieldBinder;
-} // namespace ui
 
 // "Firma Bilgisi": the companies of the registry. Adding one creates its database from
 // the data folder's template, deleting one drops it; "Yedekle" and "Yedekten Geri

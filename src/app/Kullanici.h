@@ -2,17 +2,12 @@
 
 #include "app/ListFormWindow.h"
 
-class QTabWidget;
-class QLineEdit;
 class QCheckBox;
-class QPushButton;
+class QLineEdit;
 
 namespace kv {
 
-class Dataset;
 namespace ui {
-class DataGrid;
-class FieldBinder;
 class PictureBox;
 class PhoneEdit;
 } // namespace ui

@@ -1,9 +1,9 @@
 #include "documents/TypeList.h"
 
 #include "data/Dataset.h"
+#include "masterdata/ListDeletion.h"
 #include "runtime/Application.h"
 #include "ui/Commands.h"
-#include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowSize.h"
 
@@ -65,12 +65,7 @@ void TypeListWindow::kayitEkle()
 
 void TypeListWindow::kayitSil()
 {
-    if (ui::nothingToDelete(this, m_ds) || !ui::confirmDelete(this))
-        return;
-    Application::guarded([&] {
-        m_ds->remove();
-        m_ds->requery();
-    });
+    deleteShownRow(this, m_ds);
     m_grid->setFocus();
 }
 

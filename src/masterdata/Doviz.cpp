@@ -2,6 +2,7 @@
 
 #include "data/datamodul.h"
 #include "masterdata/Internet.h"
+#include "masterdata/ListDeletion.h"
 #include "runtime/Application.h"
 #include "runtime/Rights.h"
 #include "ui/Commands.h"
@@ -112,12 +113,7 @@ void TFrm_Doviz::kayitSil()
 {
     if (!ui::granted(this, Rights::canDelete()))
         return;
-    if (ui::nothingToDelete(this, m_ds) || !ui::confirmDelete(this))
-        return;
-    Application::guarded([&] {
-        m_ds->remove();
-        m_ds->requery();
-    });
+    deleteShownRow(this, m_ds);
 }
 
 void TFrm_Doviz::internettenGuncelle()

@@ -5,6 +5,7 @@
 #include "fb/Statement.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Internet.h"
+#include "masterdata/ListDeletion.h"
 #include "runtime/Application.h"
 #include "runtime/Rights.h"
 #include "ui/Commands.h"
@@ -278,12 +279,7 @@ void TFrm_Kur::kayitSil()
 {
     if (!ui::granted(this, Rights::canDelete()))
         return;
-    if (ui::nothingToDelete(this, m_ds) || !ui::confirmDelete(this))
-        return;
-    Application::guarded([&] {
-        m_ds->remove();
-        m_ds->requery();
-    });
+    deleteShownRow(this, m_ds);
 }
 
 void TFrm_Kur::tumunuSil()

@@ -2,6 +2,7 @@
 
 #include "data/datamodul.h"
 #include "runtime/Application.h"
+#include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -81,6 +82,16 @@ void deleteAllShown(QWidget *parent, ui::DataGrid *grid, fb::Transaction &list,
         d.message(parent, u"Bilgi"_s,
                   u"%1 kayıt teklif veya siparişlerde kullanıldığı için silinmedi."_s.arg(kept),
                   ui::Icon::Information);
+}
+
+void deleteShownRow(QWidget *parent, Dataset *ds)
+{
+    if (ui::nothingToDelete(parent, ds) || !ui::confirmDelete(parent))
+        return;
+    Application::guarded([&] {
+        ds->remove();
+        ds->requery();
+    });
 }
 
 } // namespace kv

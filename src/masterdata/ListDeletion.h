@@ -13,6 +13,7 @@ class Transaction;
 
 namespace kv {
 
+class Dataset;
 namespace ui {
 class DataGrid;
 }
@@ -27,5 +28,9 @@ int countUses(const QStringList &countStatements, const QVariant &id);
 // `list` once and re-reads. Cancelling the progress deletes nothing.
 void deleteAllShown(QWidget *parent, ui::DataGrid *grid, fb::Transaction &list,
                     const std::function<int(const QVariant &id)> &uses);
+
+// "Kayıt Sil" of a small list window: after the delete question, the row the list shows
+// is deleted and the list re-read. Nothing when no row shows or the answer is no.
+void deleteShownRow(QWidget *parent, Dataset *ds);
 
 } // namespace kv
