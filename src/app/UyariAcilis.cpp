@@ -2,7 +2,11 @@
 
 #include "data/ProgramFolder.h"
 #include "ini/IniFile.h"
-#include "runtime/WindowOpeners.h"
+#include "followup/Cagri_Liste.h"
+#include "followup/Gorev_Liste.h"
+#include "followup/Hatirlatma.h"
+#include "followup/Onayi_Gelen.h"
+#include "followup/Randevu_Liste.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -18,13 +22,29 @@ namespace kv {
 namespace {
 IniFile uyariIni() { return IniFile(ProgramFolder::settingsFile(u"uyari.ini"_s)); }
 
-// The hosted lists, in the order of their pages; they are made by the follow-up windows'
-// library, registered by the program under these titles.
+// The hosted lists, in the order of their pages.
 const QStringList kPages = {u"Geçerlilik Süresi Gelen Teklifler"_s, u"Hatırlatma Zamanı Gelen Teklifler"_s,
                             u"Görev Listesi"_s, u"Randevu Listesi"_s, u"Görüşme Listesi"_s};
 // The order in which they are closed.
 const QStringList kClosing = {u"Görev Listesi"_s, u"Randevu Listesi"_s, u"Hatırlatma Zamanı Gelen Teklifler"_s,
                               u"Geçerlilik Süresi Gelen Teklifler"_s, u"Görüşme Listesi"_s};
+
+// The follow-up list of page i, made inside parent.
+QWidget *makePage(int i, QWidget *parent)
+{
+    switch (i) {
+    case 0:
+        return new TFrm_Onayi_Gelen(parent);
+    case 1:
+        return new TFrm_Hatirlatma(parent);
+    case 2:
+        return new TFrm_Gorev_Liste(ListInWarnings, parent);
+    case 3:
+        return new TFrm_Randevu_Liste(ListInWarnings, parent);
+    default:
+        return new TFrm_Cagri_Liste(ListInWarnings, parent);
+    }
+}
 } // namespace
 
 QString TFrm_Uyari::startupSetting()
@@ -73,16 +93,7 @@ void TFrm_Uyari::createHostedWindows()
         if (m_hosted[i])
             continue; // an existing window is not made again
         QWidget *page = m_tabs->widget(i);
-        const WindowOpeners::PageMaker make = WindowOpeners::page(kPages[i]);
-        QWidget *w = make ? make(page) : nullptr;
-        if (!w) {
-            if (!page->findChild<QLabel *>()) {
-                auto *note = new QLabel(u"Bu liste açılamadı."_s, page);
-                note->setAlignment(Qt::AlignCenter);
-                page->layout()->addWidget(note);
-            }
-            continue;
-        }
+        QWidget *w = makePage(i, page);
         page->layout()->addWidget(w);
         w->show();
         m_hosted[i] = w;

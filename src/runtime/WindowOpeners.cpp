@@ -31,8 +31,4 @@ QStringList WindowOpeners::names()
     return out;
 }
 
-void WindowOpeners::setPage(const QString &name, PageMaker maker) { put(name, std::move(maker)); }
-
-WindowOpeners::PageMaker WindowOpeners::page(const QString &name) { return registry<PageMaker>().value(name); }
-
 } // namespace kv
