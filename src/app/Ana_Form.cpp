@@ -437,7 +437,7 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     // order page) and the follow-up lists.
     commands << registeredMenu(u"Müşteri Takip İşlemleri"_s, u"Takip İşlemleri"_s,
                                {u"Teklifler"_s, u"Teklif Verilen Ürünler"_s, u"Siparişler"_s,
-                                u"Sipariş Verilen  Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
+                                u"Sipariş Verilen Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
                                 u"Görüşmeler"_s});
 
     auto *ara = new QAction(u"Kayıt Ara"_s, this);

@@ -134,7 +134,11 @@ void TFrm_Giris::loadRemembered()
     else if (r.legacyPassword)
         warnIfReadableByOthers(RememberedSignIn::iniPath(), u"kayıtlı giriş şifresini"_s);
     m_remember->setChecked(r.remember);
-    m_company->setEditText(r.company);
+    // Nothing remembered: an office with one company (or a first sign-in) need not type its code.
+    if (r.company.isEmpty() && m_company->count() > 0)
+        m_company->setCurrentIndex(0);
+    else
+        m_company->setEditText(r.company);
     m_user->setText(r.user);
     m_password->setText(r.password);
     m_legacyPassword = r.legacyPassword;

@@ -258,10 +258,10 @@ QList<ui::GridColumn> DocumentEditor::salesColumns(bool profit)
     QList<ui::GridColumn> cols = productColumns();
     cols[0].band = ui::GridBand::Left;
     cols[1].band = ui::GridBand::Left;
-    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, ui::unitPriceFormat(doc))
+    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 110, true, ui::unitPriceFormat(doc))
          << sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc)))
          << column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s))
-         << column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s))
+         << column(u"ISK_1"_s, u"İsk.%1"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_2"_s, u"İsk.%2"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_3"_s, u"İsk.%3"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_4"_s, u"Alt İsk.%"_s, 60, false, pattern(u",0.00"_s));
