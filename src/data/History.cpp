@@ -172,9 +172,17 @@ QString copiedFrom(const QString &word, const QString &number)
     return u"%1 %2 kopyalandı"_s.arg(word, fromNumber(number));
 }
 
-QString linesFrom(const QString &word, const QString &number, int lines)
+QString linesFrom(const QString &word, const QList<QPair<QString, int>> &sources)
 {
-    return u"%1 %2 %3 satır aktarıldı"_s.arg(word, fromNumber(number)).arg(lines);
+    QStringList parts;
+    for (const auto &[number, lines] : sources)
+        parts << u"%1 %2 satır"_s.arg(fromNumber(number)).arg(lines);
+    return u"%1 %2 aktarıldı"_s.arg(word, parts.join(u", "_s));
+}
+
+QString revised(const QString &word, const QString &number)
+{
+    return u"%1 %2 revize edildi; önceki hali revizyonlarında saklı"_s.arg(word, number.trimmed());
 }
 
 QString listSelect(const QString &header)

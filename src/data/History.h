@@ -41,8 +41,11 @@ private:
 QString fromNumber(const QString &number);
 // "Teklif 000041'den kopyalandı"
 QString copiedFrom(const QString &word, const QString &number);
-// "Teklif 000041'den 12 satır aktarıldı"
-QString linesFrom(const QString &word, const QString &number, int lines);
+// "Teklif 000041'den 12 satır aktarıldı", "Teklif 000041'den 2 satır, 000042'den 3 satır aktarıldı":
+// document numbers with the lines taken from each, in the order given.
+QString linesFrom(const QString &word, const QList<QPair<QString, int>> &sources);
+// "Teklif 000041 revize edildi; önceki hali revizyonlarında saklı"
+QString revised(const QString &word, const QString &number);
 
 // The history list of one document: the columns TARIH, KULLANICI, NEREDE (header,
 // "3. satır: K-100 Kablo", ...), NE (the field's caption, or a sentence for an added
