@@ -21,8 +21,8 @@ struct Table
     QString doc{};       // the document's key in this table
     QString position{};  // line number column, or none
     QString product{};   // the column whose change is a change of product, or none
-    QString where{};     // select template of URUN, %1 the row (OLD. / NEW.); none: NULL
-    QString held{};      // select template of what an added or deleted row holds
+    QString where{};     // URUN: an expression or a select, %1 the row (OLD. / NEW.); none: NULL
+    QString held{};      // what an added or deleted row holds, likewise
     QStringList numbers{}, dates{}, times{}, texts{}, memos{}, customers{};
     QList<Guard> guards{};
 };
@@ -50,7 +50,6 @@ const QStringList kLineTexts = {u"STOK_ADI"_s,    u"BIRIM"_s,       u"PARA_BIRIM
 const QStringList kFromProduct = {u"STOK_ADI"_s, u"BIRIM"_s,     u"STOK_FIYAT"_s,   u"PARA_BIRIMI"_s,
                                   u"KUR"_s,      u"BIRIM_FIYAT"_s, u"KDV_ORANI"_s, u"BIRIM_AGIRLIK"_s};
 const QString kProduct = u"TRIM(COALESCE(%1STOK_KODU, '') || ' ' || COALESCE(%1STOK_ADI, ''))"_s;
-const QString kProductText = u"SELECT "_s + kProduct + u" FROM RDB$DATABASE"_s;
 const QString kLineHeld = u"SELECT METIN FROM P_GECMIS_MIKTAR(%1MIKTAR, %1BIRIM, %1BIRIM_FIYAT, %1PARA_BIRIMI)"_s;
 
 Table line(const QString &table, const QString &header, const QString &doc, const QString &word)
@@ -60,7 +59,7 @@ Table line(const QString &table, const QString &header, const QString &doc, cons
             .doc = doc,
             .position = u"SIRA"_s,
             .product = u"STOK_KART_ID"_s,
-            .where = kProductText,
+            .where = kProduct,
             .held = kLineHeld,
             .numbers = kLineNumbers,
             .texts = kLineTexts,
@@ -76,7 +75,7 @@ const QList<Table> &tables()
         Table teklif{.table = u"TEKLIF"_s,
                      .header = u"TEKLIF"_s,
                      .doc = u"ID"_s,
-                     .held = u"SELECT %1EVRAK_NO FROM RDB$DATABASE"_s,
+                     .held = u"%1EVRAK_NO"_s,
                      .numbers = kHeaderNumbers,
                      .dates = kHeaderDates,
                      .texts = kHeaderTexts,
@@ -113,7 +112,7 @@ const QList<Table> &tables()
                             .doc = u"TEKLIF_ID"_s,
                             .position = u"SIRA"_s,
                             .product = u"STOK_KART_ID"_s,
-                            .where = kProductText,
+                            .where = kProduct,
                             .held = kLineHeld,
                             .numbers = {u"MIKTAR"_s, u"BIRIM_FIYAT"_s},
                             .texts = {u"STOK_ADI"_s, u"BIRIM"_s, u"PARA_BIRIMI"_s},
@@ -133,7 +132,7 @@ const QList<Table> &tables()
                              .header = u"SIPARIS"_s,
                              .doc = u"SIPARIS_ID"_s,
                              .product = u"SIPARIS_SATIR_ID"_s,
-                             .where = kProductText,
+                             .where = kProduct,
                              .held = u"SELECT METIN FROM P_GECMIS_MIKTAR(%1MIKTAR, NULL, NULL, NULL)"_s,
                              .numbers = {u"MIKTAR"_s},
                              .dates = {u"TARIH"_s},
@@ -184,9 +183,14 @@ QString trigger(const Table &t)
                 "DECLARE VARIABLE U VARCHAR(260);\nDECLARE VARIABLE E VARCHAR(1000);\n"
                 "DECLARE VARIABLE Y VARCHAR(1000);\nBEGIN\n"
                 "  IF (RDB$GET_CONTEXT('USER_SESSION', 'KV_GECMIS_TOPLU') IS NOT NULL) THEN EXIT;\n"_s.arg(t.table);
-    const auto side = [](const QString &tmpl, const QString &into) {
-        return u"    IF (DELETING) THEN %1 INTO :%2;\n    ELSE %3 INTO :%2;\n"_s.arg(tmpl.arg(u"OLD."_s), into,
-                                                                              tmpl.arg(u"NEW."_s));
+    // One side's value into a variable: a select runs, an expression is assigned.
+    const auto into = [](const QString &tmpl, const QString &side, const QString &var) -> QString {
+        const QString v = tmpl.arg(side);
+        return v.startsWith(u"SELECT "_s) ? v + u" INTO :"_s + var + u";"_s : var + u" = "_s + v + u";"_s;
+    };
+    const auto side = [&](const QString &tmpl, const QString &var) -> QString {
+        return u"    IF (DELETING) THEN %1\n    ELSE %2\n"_s.arg(into(tmpl, u"OLD."_s, var),
+                                                                into(tmpl, u"NEW."_s, var));
     };
     s += u"  B = IIF(DELETING, OLD.%1, NEW.%1);\n  K = IIF(DELETING, OLD.ID, NEW.ID);\n"_s.arg(t.doc);
     s += t.position.isEmpty() ? u"  S = NULL;\n"_s : u"  S = IIF(DELETING, OLD.%1, NEW.%1);\n"_s.arg(t.position);
@@ -197,8 +201,14 @@ QString trigger(const Table &t)
     if (t.table != t.header)
         s += u"  IF (DELETING AND NOT EXISTS (SELECT 1 FROM %1 WHERE ID = OLD.%2)) THEN EXIT;\n"_s.arg(t.header, t.doc);
     s += u"  IF (INSERTING OR DELETING) THEN\n  BEGIN\n"_s;
-    s += u"    IF (INSERTING) THEN %1 INTO :Y;\n    ELSE %2 INTO :E;\n"_s.arg(t.held.arg(u"NEW."_s),
-                                                                         t.held.arg(u"OLD."_s));
+    // A line added to a document made in this transaction is part of its making (checked
+    // here too, before the row's text is made: documents are made with many lines).
+    if (t.table != t.header)
+        s += u"    IF (INSERTING AND EXISTS (SELECT 1 FROM DEGISIKLIK_GECMISI G WHERE G.BELGE_ID = :B AND "
+             "G.TABLO = %1 AND G.ISLEM = 'ekleme' AND G.ISLEM_NO = CURRENT_TRANSACTION)) THEN EXIT;\n"_s.arg(
+                 literal(t.header));
+    s += u"    IF (INSERTING) THEN %1\n    ELSE %2\n"_s.arg(into(t.held, u"NEW."_s, u"Y"_s),
+                                                        into(t.held, u"OLD."_s, u"E"_s));
     s += u"    IF (INSERTING) THEN %1\n    ELSE %2\n    EXIT;\n  END\n"_s.arg(write(t, u"ekleme"_s, {}),
                                                                           write(t, u"silme"_s, {}));
     if (!t.product.isEmpty())
