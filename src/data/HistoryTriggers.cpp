@@ -103,6 +103,8 @@ const QList<Table> &tables()
                             << u"ISCILIK_BIRIM_FIYAT"_s;
         teklifSatir.guards[0].columns << u"KAR_ORANI"_s << u"MALIYET_FIYAT"_s << u"ISCILIK_BIRIM_FIYAT"_s;
         teklifSatir.guards[1].columns << u"KAR_ORANI"_s << u"MALIYET_FIYAT"_s;
+        // Price and mark-up follow each other: the price is what is recorded.
+        teklifSatir.guards << Guard{{u"KAR_ORANI"_s}, {u"BIRIM_FIYAT"_s}};
 
         Table siparisSatir = line(u"SIPARIS_SATIR"_s, u"SIPARIS"_s, u"SIPARIS_ID"_s, u"SIPARIS"_s);
         siparisSatir.dates = {u"TESLIM_TARIHI"_s};

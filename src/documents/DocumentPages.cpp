@@ -327,10 +327,10 @@ HistoryPage::HistoryPage(const DocumentParts &parts, QWidget *parent) : QWidget(
          .format = [](const QVariant &v) { return v.toDateTime().toString(u"dd.MM.yyyy HH:mm"_s); },
          .footer = ui::GridFooter::Count, .footerFormat = u",0"_s},
         {.field = u"KULLANICI"_s, .caption = u"Kullanıcı"_s, .width = 130},
-        {.field = u"NEREDE"_s, .caption = u"Nerede"_s, .width = 200},
-        {.field = u"NE"_s, .caption = u"Ne Değişti"_s, .width = 300},
-        {.field = u"ONCEKI"_s, .caption = u"Önceki Değer"_s, .width = 150},
-        {.field = u"SONRAKI"_s, .caption = u"Yeni Değer"_s, .width = 150},
+        {.field = u"NEREDE"_s, .caption = u"Nerede"_s, .width = 250},
+        {.field = u"NE"_s, .caption = u"Ne Değişti"_s, .width = 390},
+        {.field = u"ONCEKI"_s, .caption = u"Önceki Değer"_s, .width = 165},
+        {.field = u"SONRAKI"_s, .caption = u"Yeni Değer"_s, .width = 165},
     });
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_grid, 1);
