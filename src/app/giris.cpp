@@ -2,7 +2,6 @@
 
 #include "app/Ana_Form.h"
 #include "app/RememberedSignIn.h"
-#include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
@@ -10,6 +9,7 @@
 #include "data/datamodul_rapor.h"
 #include "fb/Error.h"
 #include "ini/IniFile.h"
+#include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorDisplay.h"
 

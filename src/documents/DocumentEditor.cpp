@@ -1,20 +1,20 @@
 #include "documents/DocumentEditor.h"
 
-#include "app/Application.h"
-#include "app/Tanimlar.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentPages.h"
 #include "documents/Kolon_Ayarla.h"
 #include "documents/PaymentPlanPage.h"
-#include "followup/Sablon.h"
-#include "followup/Yazdir.h"
+#include "masterdata/Kur.h"
 #include "masterdata/Notlar.h"
 #include "masterdata/cari_kart.h"
 #include "masterdata/cari_sec.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
+#include "printing/Sablon.h"
+#include "printing/Yazdir.h"
+#include "runtime/Application.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/ColumnFormats.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -901,8 +901,8 @@ void DocumentEditor::tipEkle()
 
 void DocumentEditor::gunlukKur()
 {
-    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Kur"_s))
-        open(this);
+    TFrm_Kur w(this);
+    ui::ModalOpener::exec(&w);
 }
 
 void DocumentEditor::notuVar()
@@ -922,10 +922,9 @@ void DocumentEditor::ayarlar()
 {
     if (!prepareCommand())
         return;
-    {
-        TFrm_Tanimlar settings(this);
-        ui::ModalOpener::exec(&settings);
-    }
+    // The settings window belongs to the shell above the editors, which registers it.
+    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Ayarlar"_s))
+        open(this);
     Application::guarded([&] { applyStyles(); });
 }
 

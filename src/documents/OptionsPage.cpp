@@ -1,6 +1,5 @@
 #include "documents/OptionsPage.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
@@ -8,8 +7,9 @@
 #include "documents/Kolon_Ayarla.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
-#include "ui/Commands.h"
+#include "runtime/Application.h"
 #include "ui/ColumnFormats.h"
+#include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 

@@ -1,8 +1,5 @@
 #include "documents/SiparisKomutlari.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/OrderStatus.h"
 #include "data/History.h"
 #include "data/TriggerSwitch.h"
@@ -12,6 +9,9 @@
 #include "documents/Siparis_Formu.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 

@@ -1,9 +1,9 @@
 #include "followup/RaporKomutlari.h"
 
-#include "app/WindowOpeners.h"
 #include "followup/Fiyat_Analiz.h"
 #include "followup/Rapor_Filtre.h"
 #include "followup/Raporlar.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -7,7 +7,6 @@
 
 #include "app/Ana_Form.h"
 #include "app/Tanimlar.h"
-#include "app/WindowOpeners.h"
 #include "app/giris.h"
 #include "data/Clock.h"
 #include "data/DataFolderSetup.h"
@@ -18,6 +17,7 @@
 #include "documents/DocumentPages.h"
 #include "documents/Teklif_Formu.h"
 #include "masterdata/stok_sec.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowSize.h"
 
