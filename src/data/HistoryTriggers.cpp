@@ -23,6 +23,9 @@ struct Table
     QString product{};   // the column whose change is a change of product, or none
     QString where{};     // URUN: an expression or a select, %1 the row (OLD. / NEW.); none: NULL
     QString held{};      // what an added or deleted row holds, likewise
+    // Headers: the KV_SATIRDAN mark its lines set while they make it recompute its totals,
+    // an update that changes nothing entered (and is skipped before any comparison).
+    QString fromLines{};
     QStringList numbers{}, dates{}, times{}, texts{}, memos{}, customers{};
     QList<Guard> guards{};
 };
@@ -76,6 +79,7 @@ const QList<Table> &tables()
                      .header = u"TEKLIF"_s,
                      .doc = u"ID"_s,
                      .held = u"%1EVRAK_NO"_s,
+                     .fromLines = u"CAST(NEW.ID AS VARCHAR(20))"_s,
                      .numbers = kHeaderNumbers,
                      .dates = kHeaderDates,
                      .texts = kHeaderTexts,
@@ -90,6 +94,7 @@ const QList<Table> &tables()
 
         Table siparis = teklif;
         siparis.table = siparis.header = u"SIPARIS"_s;
+        siparis.fromLines = u"'S' || NEW.ID"_s;
         siparis.numbers = kHeaderNumbers + QStringList{u"NAKLIYE_TUTARI"_s};
         siparis.dates = kHeaderDates;
         siparis.texts = kHeaderTexts
@@ -194,6 +199,9 @@ QString trigger(const Table &t)
         return u"    IF (DELETING) THEN %1\n    ELSE %2\n"_s.arg(into(tmpl, u"OLD."_s, var),
                                                                 into(tmpl, u"NEW."_s, var));
     };
+    if (!t.fromLines.isEmpty())
+        s += u"  IF (UPDATING AND RDB$GET_CONTEXT('USER_TRANSACTION', 'KV_SATIRDAN') IS NOT DISTINCT FROM %1) THEN "
+             "EXIT;\n"_s.arg(t.fromLines);
     s += u"  B = IIF(DELETING, OLD.%1, NEW.%1);\n  K = IIF(DELETING, OLD.ID, NEW.ID);\n"_s.arg(t.doc);
     s += t.position.isEmpty() ? u"  S = NULL;\n"_s : u"  S = IIF(DELETING, OLD.%1, NEW.%1);\n"_s.arg(t.position);
     s += u"  U = NULL;\n  E = NULL;\n  Y = NULL;\n"_s;
