@@ -130,7 +130,7 @@ const QList<Table> &tables()
                          .header = u"TEKLIF"_s,
                          .doc = u"TEKLIF_ID"_s,
                          .where = u"SELECT METIN FROM P_GECMIS_TARIH(%1VADE_TARIHI)"_s,
-                         .held = u"SELECT METIN FROM P_GECMIS_SAYI(%1TUTAR)"_s,
+                         .held = u"SELECT METIN FROM P_GECMIS_MIKTAR(%1TUTAR, NULL, NULL, NULL)"_s,
                          .numbers = {u"TUTAR"_s},
                          .dates = {u"TARIH"_s, u"VADE_TARIHI"_s},
                          .texts = {u"ACIKLAMA"_s, u"ISLEM_SEKLI"_s, u"EVRAK_NO"_s, u"OZEL_ALAN_1"_s,
@@ -214,9 +214,8 @@ QString trigger(const Table &t)
     // A line added to a document made in this transaction is part of its making (checked
     // here too, before the row's text is made: documents are made with many lines).
     if (t.table != t.header)
-        s += u"    IF (INSERTING AND EXISTS (SELECT 1 FROM DEGISIKLIK_GECMISI G WHERE G.BELGE_ID = :B AND "
-             "G.TABLO = %1 AND G.ISLEM = 'ekleme' AND G.ISLEM_NO = CURRENT_TRANSACTION)) THEN EXIT;\n"_s.arg(
-                 literal(t.header));
+        s += u"    IF (INSERTING AND RDB$GET_CONTEXT('USER_SESSION', 'KV_GECMIS_YENI') IS NOT DISTINCT FROM "
+             "CURRENT_TRANSACTION || ':' || %1 || ':' || B) THEN EXIT;\n"_s.arg(literal(t.header));
     s += u"    IF (INSERTING) THEN %1\n    ELSE %2\n"_s.arg(into(t.held, u"NEW."_s, u"Y"_s),
                                                         into(t.held, u"OLD."_s, u"E"_s));
     s += u"    IF (INSERTING) THEN %1\n    ELSE %2\n    EXIT;\n  END\n"_s.arg(write(t, u"ekleme"_s, {}),
@@ -226,8 +225,10 @@ QString trigger(const Table &t)
                         u"Y = "_s + kProduct.arg(u"NEW."_s) + u";"_s);
     for (const QString &c : t.customers)
         s += comparison(t, c, viaProcedure(u"P_GECMIS_CARI"_s, c), {});
+    // Numbers as a clerk reads them in messages (P_SAYI_METNI); none stays none.
     for (const QString &c : t.numbers)
-        s += comparison(t, c, viaProcedure(u"P_GECMIS_SAYI"_s, c), {});
+        s += comparison(t, c, u"E = NULL;\n    IF (OLD.%1 IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(OLD.%1) INTO :E;"_s.arg(c),
+                        u"Y = NULL;\n    IF (NEW.%1 IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(NEW.%1) INTO :Y;"_s.arg(c));
     for (const QString &c : t.dates)
         s += comparison(t, c, viaProcedure(u"P_GECMIS_TARIH"_s, c), {});
     for (const QString &c : t.times)

@@ -173,10 +173,14 @@ TEST_F(History, EachKindOfEditRecordsTheEnteredValuesOnly)
          [](auto &d) {
              run(d, u"INSERT INTO SIPARIS_TESLIMAT (ID, SIPARIS_ID, SIPARIS_SATIR_ID, STOK_KODU, STOK_ADI, MIKTAR, "
                     "TARIH) VALUES (GEN_ID(GEN_SIPARIS_TESLIMAT_ID, 1), 501, 701, 'K-1', 'Kablo', 5, '2026-03-02')"_s);
+             // The delivery closed the line through the database: not recorded.
+             EXPECT_EQ(rows(d, u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 701"_s), QStringList{u"2"_s});
          },
          {u"SIPARIS_TESLIMAT|ekleme|||5||K-1 Kablo"_s + u}},
         {"order status", [](auto &d) { run(d, u"UPDATE SIPARIS SET KAPANDI = '5' WHERE ID = 501"_s); },
          {u"SIPARIS|değişiklik|KAPANDI|1|5||"_s + u}},
+        {"order deleted: one row, its lines and deliveries go with it",
+         [](auto &d) { run(d, u"DELETE FROM SIPARIS WHERE ID = 501"_s); }, {u"SIPARIS|silme||S-501|||"_s + u}},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,8 +191,6 @@ TEST_F(History, EachKindOfEditRecordsTheEnteredValuesOnly)
     }
     // The quantity edit did change the computed amounts, which are not in the history.
     EXPECT_EQ(rows(dm, u"SELECT TUTAR FROM TEKLIF_SATIR WHERE ID = 601"_s), QStringList{u"25"_s});
-    // The delivery closed the line through the database: not recorded either.
-    EXPECT_EQ(rows(dm, u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 701"_s), QStringList{u"2"_s});
 }
 
 // The editor's list: where (header or line with its product), what (a caption, a
