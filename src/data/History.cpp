@@ -24,7 +24,10 @@ void setContext(fb::Statement &scratch, const QString &name, const QVariant &val
     scratch.execute();
 }
 
-QString literal(const QString &s) { return u"'"_s + QString(s).replace(u'\'', u"''"_s) + u"'"_s; }
+QString literal(const QString &s)
+{
+    return u"'"_s + QString(s).replace(u'\'', u"''"_s) + u"'"_s;
+}
 
 // CASE <expr> WHEN 'key' THEN 'text' ... ELSE <otherwise> END
 QString caseOf(const QString &expr, const QList<QPair<QString, QString>> &texts, const QString &otherwise)
@@ -58,10 +61,9 @@ QList<Kind> kinds(const QString &header)
     const bool quotation = header == u"TEKLIF"_s;
     const QString product = u"IIF(COALESCE(G.URUN, '') = '', '', ': ' || G.URUN)"_s;
     const QString line = u"G.SIRA || '. satır' || "_s + product;
-    QList<Kind> out = {
-        {header, quotation ? u"Teklif oluşturuldu"_s : u"Sipariş oluşturuldu"_s,
-         quotation ? u"Teklif silindi"_s : u"Sipariş silindi"_s, u"'Başlık'"_s},
-        {header + u"_SATIR"_s, u"Satır eklendi"_s, u"Satır silindi"_s, line}};
+    QList<Kind> out = {{header, quotation ? u"Teklif oluşturuldu"_s : u"Sipariş oluşturuldu"_s,
+                        quotation ? u"Teklif silindi"_s : u"Sipariş silindi"_s, u"'Başlık'"_s},
+                       {header + u"_SATIR"_s, u"Satır eklendi"_s, u"Satır silindi"_s, line}};
     if (quotation) {
         out.append({u"TEKLIF_OPSIYON"_s, u"Opsiyon eklendi"_s, u"Opsiyon silindi"_s,
                     u"G.SIRA || '. opsiyon' || "_s + product});
@@ -111,7 +113,10 @@ int cleanUp(fb::Attachment &att)
     }
 }
 
-Batch::Batch(fb::Statement &scratch) : m_scratch(scratch) { setContext(m_scratch, u"KV_GECMIS_TOPLU"_s, u"1"_s); }
+Batch::Batch(fb::Statement &scratch) : m_scratch(scratch)
+{
+    setContext(m_scratch, u"KV_GECMIS_TOPLU"_s, u"1"_s);
+}
 
 Batch::~Batch()
 {
@@ -130,7 +135,8 @@ void Batch::end()
     setContext(m_scratch, u"KV_GECMIS_TOPLU"_s, {});
 }
 
-void Batch::finish(fb::Statement &document, const QString &header, const QVariant &documentId, const QString &text)
+void Batch::finish(fb::Statement &document, const QString &header, const QVariant &documentId,
+                   const QString &text)
 {
     end();
     document.setSql(u"EXECUTE PROCEDURE P_GECMIS_OZET(:TABLO, :BELGE, :ACIKLAMA)"_s);
@@ -207,21 +213,21 @@ QString listSelect(const QString &header)
     const auto &statuses = quotation ? quotationStatuses() : order::statuses();
     const QString before = caseOf(u"TRIM(G.ESKI_DEGER)"_s, statuses, u"G.ESKI_DEGER"_s);
     const QString after = caseOf(u"TRIM(G.YENI_DEGER)"_s, statuses, u"G.YENI_DEGER"_s);
-    const QString status = u"'Durum ' || IIF(COALESCE(G.ESKI_DEGER, '') = '', '', "_s + before
-                           + u" || ' iken ') || COALESCE("_s + after + u", 'boş') || ' olarak değiştirildi.'"_s;
+    const QString status = u"'Durum ' || IIF(COALESCE(G.ESKI_DEGER, '') = '', '', "_s + before +
+                           u" || ' iken ') || COALESCE("_s + after + u", 'boş') || ' olarak değiştirildi.'"_s;
 
-    const QString what = u"CASE WHEN G.ISLEM = 'özet' THEN G.YENI_DEGER"_s
-                         + u" WHEN G.ISLEM = 'ekleme' THEN "_s + caseOf(u"G.TABLO"_s, added, u"''"_s)
-                         + u" WHEN G.ISLEM = 'silme' THEN "_s + caseOf(u"G.TABLO"_s, deleted, u"''"_s)
-                         + u" WHEN G.TABLO = "_s + literal(header) + u" AND G.ALAN = "_s + literal(statusColumn)
-                         + u" THEN "_s + status + u" ELSE "_s
-                         + caseOf(u"G.TABLO || '.' || G.ALAN"_s, captions, u"G.ALAN"_s) + u" END"_s;
-    return u"SELECT G.ID, G.TARIH, G.KULLANICI, G.VT_KULLANICI, G.TABLO, G.ISLEM, G.ALAN, G.SIRA, G.URUN, "_s
-           + where + u" AS NEREDE, "_s + what
-           + u" AS NE, IIF(G.ISLEM = 'özet', NULL, G.ESKI_DEGER) AS ONCEKI, "
-             "IIF(G.ISLEM = 'özet', NULL, G.YENI_DEGER) AS SONRAKI FROM DEGISIKLIK_GECMISI G "
-             "WHERE G.BELGE_ID = :ID AND G.TABLO IN ("_s
-           + tables.join(u", "_s) + u") ORDER BY G.ID DESC"_s;
+    const QString what = u"CASE WHEN G.ISLEM = 'özet' THEN G.YENI_DEGER"_s +
+                         u" WHEN G.ISLEM = 'ekleme' THEN "_s + caseOf(u"G.TABLO"_s, added, u"''"_s) +
+                         u" WHEN G.ISLEM = 'silme' THEN "_s + caseOf(u"G.TABLO"_s, deleted, u"''"_s) +
+                         u" WHEN G.TABLO = "_s + literal(header) + u" AND G.ALAN = "_s +
+                         literal(statusColumn) + u" THEN "_s + status + u" ELSE "_s +
+                         caseOf(u"G.TABLO || '.' || G.ALAN"_s, captions, u"G.ALAN"_s) + u" END"_s;
+    return u"SELECT G.ID, G.TARIH, G.KULLANICI, G.VT_KULLANICI, G.TABLO, G.ISLEM, G.ALAN, G.SIRA, G.URUN, "_s +
+           where + u" AS NEREDE, "_s + what +
+           u" AS NE, IIF(G.ISLEM = 'özet', NULL, G.ESKI_DEGER) AS ONCEKI, "
+           "IIF(G.ISLEM = 'özet', NULL, G.YENI_DEGER) AS SONRAKI FROM DEGISIKLIK_GECMISI G "
+           "WHERE G.BELGE_ID = :ID AND G.TABLO IN ("_s +
+           tables.join(u", "_s) + u") ORDER BY G.ID DESC"_s;
 }
 
 } // namespace kv::history

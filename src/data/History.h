@@ -28,7 +28,8 @@ public:
     ~Batch();
     Batch(const Batch &) = delete;
     Batch &operator=(const Batch &) = delete;
-    void finish(fb::Statement &document, const QString &header, const QVariant &documentId, const QString &text);
+    void finish(fb::Statement &document, const QString &header, const QVariant &documentId,
+                const QString &text);
 
 private:
     void end();

@@ -18,11 +18,11 @@ struct Table
 {
     QString table{};
     QString header{};
-    QString doc{};       // the document's key in this table
-    QString position{};  // line number column, or none
-    QString product{};   // the column whose change is a change of product, or none
-    QString where{};     // URUN: an expression or a select, %1 the row (OLD. / NEW.); none: NULL
-    QString held{};      // what an added or deleted row holds, likewise
+    QString doc{};      // the document's key in this table
+    QString position{}; // line number column, or none
+    QString product{};  // the column whose change is a change of product, or none
+    QString where{};    // URUN: an expression or a select, %1 the row (OLD. / NEW.); none: NULL
+    QString held{};     // what an added or deleted row holds, likewise
     // Headers: the KV_SATIRDAN mark its lines set while they make it recompute its totals,
     // an update that changes nothing entered (and is skipped before any comparison).
     QString fromLines{};
@@ -33,27 +33,30 @@ struct Table
 // What the two document headers share.
 const QStringList kHeaderDates = {u"TARIH"_s, u"TESLIM_TARIHI"_s, u"ONAY_TARIHI"_s, u"KABUL_TARIHI"_s,
                                   u"SOZLESME_TARIHI"_s};
-const QStringList kHeaderNumbers = {u"UYGULANAN_KUR"_s, u"DIP_ISKONTO_ORANI"_s, u"DIP_ISKONTO"_s, u"YUVARLA"_s,
-                                    u"NAKLIYE"_s, u"SIGORTA"_s, u"MASRAF"_s};
-const QStringList kHeaderTexts = {u"EVRAK_NO"_s,        u"PARA_BIRIMI"_s,   u"ODEME"_s,          u"OPSIYON"_s,
-                                  u"TESLIM_SURESI"_s,   u"TESLIM_YERI"_s,   u"TESLIM_SEKLI"_s,   u"ONLARDAN_ILGILI"_s,
-                                  u"SATIS_TEMSILCISI"_s, u"PROJE_ADI"_s,    u"ONAYLAYAN"_s,      u"KABUL_EDEN"_s,
-                                  u"GONDERIM_SEKLI"_s,  u"SOZLESME_NO"_s};
+const QStringList kHeaderNumbers = {u"UYGULANAN_KUR"_s, u"DIP_ISKONTO_ORANI"_s, u"DIP_ISKONTO"_s,
+                                    u"YUVARLA"_s,       u"NAKLIYE"_s,           u"SIGORTA"_s,
+                                    u"MASRAF"_s};
+const QStringList kHeaderTexts = {
+    u"EVRAK_NO"_s,    u"PARA_BIRIMI"_s,  u"ODEME"_s,           u"OPSIYON"_s,          u"TESLIM_SURESI"_s,
+    u"TESLIM_YERI"_s, u"TESLIM_SEKLI"_s, u"ONLARDAN_ILGILI"_s, u"SATIS_TEMSILCISI"_s, u"PROJE_ADI"_s,
+    u"ONAYLAYAN"_s,   u"KABUL_EDEN"_s,   u"GONDERIM_SEKLI"_s,  u"SOZLESME_NO"_s};
 const QStringList kHeaderMemos = {u"ON_YAZI"_s, u"UST_YAZI"_s,        u"ALT_YAZI"_s,
                                   u"NOTLAR"_s,  u"BANKA_BILGILERI"_s, u"GELISMELER"_s};
 // The document discount follows its rate when the rate is what changed.
 const Guard kDiscountGuard = {{u"DIP_ISKONTO"_s}, {u"DIP_ISKONTO_ORANI"_s}};
 
 // What the two kinds of lines share.
-const QStringList kLineNumbers = {u"MIKTAR"_s, u"STOK_FIYAT"_s, u"KUR"_s,   u"BIRIM_FIYAT"_s,  u"KDV_ORANI"_s,
-                                  u"ISK_1"_s,  u"ISK_2"_s,      u"ISK_3"_s, u"SATIR_ISK"_s,    u"BIRIM_AGIRLIK"_s};
-const QStringList kLineTexts = {u"STOK_ADI"_s,    u"BIRIM"_s,       u"PARA_BIRIMI"_s, u"OZEL_ALAN_1"_s,
-                                u"OZEL_ALAN_2"_s, u"OZEL_ALAN_3"_s, u"OZEL_ALAN_4"_s, u"OZEL_ALAN_5"_s,
-                                u"OZEL_ALAN_6"_s};
-const QStringList kFromProduct = {u"STOK_ADI"_s, u"BIRIM"_s,     u"STOK_FIYAT"_s,   u"PARA_BIRIMI"_s,
-                                  u"KUR"_s,      u"BIRIM_FIYAT"_s, u"KDV_ORANI"_s, u"BIRIM_AGIRLIK"_s};
+const QStringList kLineNumbers = {u"MIKTAR"_s,    u"STOK_FIYAT"_s,   u"KUR"_s,   u"BIRIM_FIYAT"_s,
+                                  u"KDV_ORANI"_s, u"ISK_1"_s,        u"ISK_2"_s, u"ISK_3"_s,
+                                  u"SATIR_ISK"_s, u"BIRIM_AGIRLIK"_s};
+const QStringList kLineTexts = {u"STOK_ADI"_s,    u"BIRIM"_s,       u"PARA_BIRIMI"_s,
+                                u"OZEL_ALAN_1"_s, u"OZEL_ALAN_2"_s, u"OZEL_ALAN_3"_s,
+                                u"OZEL_ALAN_4"_s, u"OZEL_ALAN_5"_s, u"OZEL_ALAN_6"_s};
+const QStringList kFromProduct = {u"STOK_ADI"_s, u"BIRIM"_s,       u"STOK_FIYAT"_s, u"PARA_BIRIMI"_s,
+                                  u"KUR"_s,      u"BIRIM_FIYAT"_s, u"KDV_ORANI"_s,  u"BIRIM_AGIRLIK"_s};
 const QString kProduct = u"TRIM(COALESCE(%1STOK_KODU, '') || ' ' || COALESCE(%1STOK_ADI, ''))"_s;
-const QString kLineHeld = u"SELECT METIN FROM P_GECMIS_MIKTAR(%1MIKTAR, %1BIRIM, %1BIRIM_FIYAT, %1PARA_BIRIMI)"_s;
+const QString kLineHeld =
+    u"SELECT METIN FROM P_GECMIS_MIKTAR(%1MIKTAR, %1BIRIM, %1BIRIM_FIYAT, %1PARA_BIRIMI)"_s;
 
 Table line(const QString &table, const QString &header, const QString &doc, const QString &word)
 {
@@ -97,11 +100,11 @@ const QList<Table> &tables()
         siparis.fromLines = u"'S' || NEW.ID"_s;
         siparis.numbers = kHeaderNumbers + QStringList{u"NAKLIYE_TUTARI"_s};
         siparis.dates = kHeaderDates;
-        siparis.texts = kHeaderTexts
-                        + QStringList{u"SIPARIS_KONUSU"_s, u"SIPARIS_TIPI"_s,     u"KAPANDI"_s,
-                                      u"BAYI_ADI"_s,       u"RESMI_OZEL"_s,       u"NAKLIYE_SIGORTASI"_s,
-                                      u"SIPARIS_TAKIP"_s,  u"SEVK_AMIRI"_s,       u"SEVK_AMIRI_TEL"_s,
-                                      u"INDIRME_SEKLI"_s,  u"NAKLIYE_SEKLI"_s};
+        siparis.texts =
+            kHeaderTexts + QStringList{u"SIPARIS_KONUSU"_s, u"SIPARIS_TIPI"_s, u"KAPANDI"_s,
+                                       u"BAYI_ADI"_s,       u"RESMI_OZEL"_s,   u"NAKLIYE_SIGORTASI"_s,
+                                       u"SIPARIS_TAKIP"_s,  u"SEVK_AMIRI"_s,   u"SEVK_AMIRI_TEL"_s,
+                                       u"INDIRME_SEKLI"_s,  u"NAKLIYE_SEKLI"_s};
 
         Table teklifSatir = line(u"TEKLIF_SATIR"_s, u"TEKLIF"_s, u"TEKLIF_ID"_s, u"TEKLIF"_s);
         teklifSatir.numbers << u"KAR_ORANI"_s << u"MALIYET_FIYAT"_s << u"MALIYET_ISK_ORAN"_s
@@ -135,23 +138,26 @@ const QList<Table> &tables()
                          .dates = {u"TARIH"_s, u"VADE_TARIHI"_s},
                          .texts = {u"ACIKLAMA"_s, u"ISLEM_SEKLI"_s, u"EVRAK_NO"_s, u"OZEL_ALAN_1"_s,
                                    u"OZEL_ALAN_2"_s, u"OZEL_ALAN_3"_s}};
-        const Table teslimat{.table = u"SIPARIS_TESLIMAT"_s,
-                             .header = u"SIPARIS"_s,
-                             .doc = u"SIPARIS_ID"_s,
-                             .product = u"SIPARIS_SATIR_ID"_s,
-                             .where = kProduct,
-                             .held = u"SELECT METIN FROM P_GECMIS_MIKTAR(%1MIKTAR, NULL, NULL, NULL)"_s,
-                             .numbers = {u"MIKTAR"_s},
-                             .dates = {u"TARIH"_s},
-                             .times = {u"SAAT"_s},
-                             .texts = {u"EVRAK_NO"_s, u"PLAKA"_s, u"SOFOR_ADI"_s, u"TEL"_s,
-                                       u"NAKLIYE_FIRMASI"_s}};
+        const Table teslimat{
+            .table = u"SIPARIS_TESLIMAT"_s,
+            .header = u"SIPARIS"_s,
+            .doc = u"SIPARIS_ID"_s,
+            .product = u"SIPARIS_SATIR_ID"_s,
+            .where = kProduct,
+            .held = u"SELECT METIN FROM P_GECMIS_MIKTAR(%1MIKTAR, NULL, NULL, NULL)"_s,
+            .numbers = {u"MIKTAR"_s},
+            .dates = {u"TARIH"_s},
+            .times = {u"SAAT"_s},
+            .texts = {u"EVRAK_NO"_s, u"PLAKA"_s, u"SOFOR_ADI"_s, u"TEL"_s, u"NAKLIYE_FIRMASI"_s}};
         return QList<Table>{teklif, teklifSatir, opsiyon, plan, siparis, siparisSatir, teslimat};
     }();
     return all;
 }
 
-QString literal(const QString &s) { return u"'"_s + QString(s).replace(u'\'', u"''"_s) + u"'"_s; }
+QString literal(const QString &s)
+{
+    return u"'"_s + QString(s).replace(u'\'', u"''"_s) + u"'"_s;
+}
 
 // The condition under which a change of column is recorded.
 QString changed(const Table &t, const QString &column)
@@ -173,23 +179,24 @@ QString write(const Table &t, const QString &action, const QString &column)
 // One column's comparison: old and new values as text into E and Y, then the row.
 QString comparison(const Table &t, const QString &column, const QString &oldText, const QString &newText)
 {
-    return u"  IF (%1) THEN\n  BEGIN\n    %2\n    %3\n    %4\n  END\n"_s.arg(changed(t, column), oldText, newText,
-                                                                          write(t, u"değişiklik"_s, column));
+    return u"  IF (%1) THEN\n  BEGIN\n    %2\n    %3\n    %4\n  END\n"_s.arg(
+        changed(t, column), oldText, newText, write(t, u"değişiklik"_s, column));
 }
 
 QString viaProcedure(const QString &procedure, const QString &column)
 {
-    return u"SELECT METIN FROM %1(OLD.%2) INTO :E;"_s.arg(procedure, column) + u"\n    "_s
-           + u"SELECT METIN FROM %1(NEW.%2) INTO :Y;"_s.arg(procedure, column);
+    return u"SELECT METIN FROM %1(OLD.%2) INTO :E;"_s.arg(procedure, column) + u"\n    "_s +
+           u"SELECT METIN FROM %1(NEW.%2) INTO :Y;"_s.arg(procedure, column);
 }
 
 QString trigger(const Table &t)
 {
-    QString s = u"CREATE TRIGGER T_%1_GECMIS FOR %1\nACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100\nAS\n"
-                "DECLARE VARIABLE B INTEGER;\nDECLARE VARIABLE K INTEGER;\nDECLARE VARIABLE S INTEGER;\n"
-                "DECLARE VARIABLE U VARCHAR(260);\nDECLARE VARIABLE E VARCHAR(1000);\n"
-                "DECLARE VARIABLE Y VARCHAR(1000);\nBEGIN\n"
-                "  IF (RDB$GET_CONTEXT('USER_SESSION', 'KV_GECMIS_TOPLU') IS NOT NULL) THEN EXIT;\n"_s.arg(t.table);
+    QString s =
+        u"CREATE TRIGGER T_%1_GECMIS FOR %1\nACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 100\nAS\n"
+        "DECLARE VARIABLE B INTEGER;\nDECLARE VARIABLE K INTEGER;\nDECLARE VARIABLE S INTEGER;\n"
+        "DECLARE VARIABLE U VARCHAR(260);\nDECLARE VARIABLE E VARCHAR(1000);\n"
+        "DECLARE VARIABLE Y VARCHAR(1000);\nBEGIN\n"
+        "  IF (RDB$GET_CONTEXT('USER_SESSION', 'KV_GECMIS_TOPLU') IS NOT NULL) THEN EXIT;\n"_s.arg(t.table);
     // One side's value into a variable: a select runs, an expression is assigned.
     const auto into = [](const QString &tmpl, const QString &side, const QString &var) -> QString {
         const QString v = tmpl.arg(side);
@@ -197,19 +204,21 @@ QString trigger(const Table &t)
     };
     const auto side = [&](const QString &tmpl, const QString &var) -> QString {
         return u"    IF (DELETING) THEN %1\n    ELSE %2\n"_s.arg(into(tmpl, u"OLD."_s, var),
-                                                                into(tmpl, u"NEW."_s, var));
+                                                                 into(tmpl, u"NEW."_s, var));
     };
     if (!t.fromLines.isEmpty())
-        s += u"  IF (UPDATING AND RDB$GET_CONTEXT('USER_TRANSACTION', 'KV_SATIRDAN') IS NOT DISTINCT FROM %1) THEN "
-             "EXIT;\n"_s.arg(t.fromLines);
+        s += u"  IF (UPDATING AND RDB$GET_CONTEXT('USER_TRANSACTION', 'KV_SATIRDAN') IS NOT DISTINCT FROM %1) "
+             "THEN EXIT;\n"_s.arg(t.fromLines);
     s += u"  B = IIF(DELETING, OLD.%1, NEW.%1);\n  K = IIF(DELETING, OLD.ID, NEW.ID);\n"_s.arg(t.doc);
-    s += t.position.isEmpty() ? u"  S = NULL;\n"_s : u"  S = IIF(DELETING, OLD.%1, NEW.%1);\n"_s.arg(t.position);
+    s += t.position.isEmpty() ? u"  S = NULL;\n"_s
+                              : u"  S = IIF(DELETING, OLD.%1, NEW.%1);\n"_s.arg(t.position);
     s += u"  U = NULL;\n  E = NULL;\n  Y = NULL;\n"_s;
     if (!t.where.isEmpty())
         s += u"  BEGIN\n"_s + side(t.where, u"U"_s) + u"  END\n"_s;
     // The child rows a deleted document takes with it are in its own deletion.
     if (t.table != t.header)
-        s += u"  IF (DELETING AND NOT EXISTS (SELECT 1 FROM %1 WHERE ID = OLD.%2)) THEN EXIT;\n"_s.arg(t.header, t.doc);
+        s += u"  IF (DELETING AND NOT EXISTS (SELECT 1 FROM %1 WHERE ID = OLD.%2)) THEN EXIT;\n"_s.arg(
+            t.header, t.doc);
     s += u"  IF (INSERTING OR DELETING) THEN\n  BEGIN\n"_s;
     // A line added to a document made in this transaction is part of its making (checked
     // here too, before the row's text is made: documents are made with many lines).
@@ -217,9 +226,9 @@ QString trigger(const Table &t)
         s += u"    IF (INSERTING AND RDB$GET_CONTEXT('USER_SESSION', 'KV_GECMIS_YENI') IS NOT DISTINCT FROM "
              "CURRENT_TRANSACTION || ':' || %1 || ':' || B) THEN EXIT;\n"_s.arg(literal(t.header));
     s += u"    IF (INSERTING) THEN %1\n    ELSE %2\n"_s.arg(into(t.held, u"NEW."_s, u"Y"_s),
-                                                        into(t.held, u"OLD."_s, u"E"_s));
+                                                            into(t.held, u"OLD."_s, u"E"_s));
     s += u"    IF (INSERTING) THEN %1\n    ELSE %2\n    EXIT;\n  END\n"_s.arg(write(t, u"ekleme"_s, {}),
-                                                                          write(t, u"silme"_s, {}));
+                                                                              write(t, u"silme"_s, {}));
     if (!t.product.isEmpty())
         s += comparison(t, t.product, u"E = "_s + kProduct.arg(u"OLD."_s) + u";"_s,
                         u"Y = "_s + kProduct.arg(u"NEW."_s) + u";"_s);
@@ -227,8 +236,12 @@ QString trigger(const Table &t)
         s += comparison(t, c, viaProcedure(u"P_GECMIS_CARI"_s, c), {});
     // Numbers as a clerk reads them in messages (P_SAYI_METNI); none stays none.
     for (const QString &c : t.numbers)
-        s += comparison(t, c, u"E = NULL;\n    IF (OLD.%1 IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(OLD.%1) INTO :E;"_s.arg(c),
-                        u"Y = NULL;\n    IF (NEW.%1 IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(NEW.%1) INTO :Y;"_s.arg(c));
+        s += comparison(
+            t, c,
+            u"E = NULL;\n    IF (OLD.%1 IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(OLD.%1) INTO :E;"_s
+                .arg(c),
+            u"Y = NULL;\n    IF (NEW.%1 IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(NEW.%1) INTO :Y;"_s
+                .arg(c));
     for (const QString &c : t.dates)
         s += comparison(t, c, viaProcedure(u"P_GECMIS_TARIH"_s, c), {});
     for (const QString &c : t.times)
@@ -267,8 +280,8 @@ QStringList recordedColumns(const QString &table)
 {
     for (const Table &t : tables())
         if (t.table == table)
-            return (t.product.isEmpty() ? QStringList() : QStringList{t.product}) + t.customers + t.numbers + t.dates
-                   + t.times + t.texts + t.memos;
+            return (t.product.isEmpty() ? QStringList() : QStringList{t.product}) + t.customers + t.numbers +
+                   t.dates + t.times + t.texts + t.memos;
     return {};
 }
 

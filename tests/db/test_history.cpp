@@ -18,7 +18,10 @@
 using namespace Qt::StringLiterals;
 
 // Readable failures.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace {
 
@@ -135,17 +138,23 @@ TEST_F(History, EachKindOfEditRecordsTheEnteredValuesOnly)
 {
     const QString u = u"|Ayşe Demir"_s;
     const QList<EditCase> cases = {
-        {"header field", [](auto &d) { editHeader(d, u"TEKLIFIN_KONUSU"_s, u"Güneş paneli"_s); },
+        {"header field",
+         [](auto &d) { editHeader(d, u"TEKLIFIN_KONUSU"_s, u"Güneş paneli"_s); },
          {u"TEKLIF|değişiklik|TEKLIFIN_KONUSU|Aydınlatma|Güneş paneli||"_s + u}},
-        {"customer by name", [](auto &d) { editHeader(d, u"CARI_KART_ID"_s, 2); },
+        {"customer by name",
+         [](auto &d) { editHeader(d, u"CARI_KART_ID"_s, 2); },
          {u"TEKLIF|değişiklik|CARI_KART_ID|Işık Elektrik|Çınar Yapı||"_s + u}},
-        {"line quantity", [](auto &d) { editLine(d, 601, u"MIKTAR"_s, 2.5); },
+        {"line quantity",
+         [](auto &d) { editLine(d, 601, u"MIKTAR"_s, 2.5); },
          {u"TEKLIF_SATIR|değişiklik|MIKTAR|1|2,5|1|K-1 Kablo"_s + u}},
-        {"line price", [](auto &d) { editLine(d, 602, u"BIRIM_FIYAT"_s, 262.75); },
+        {"line price",
+         [](auto &d) { editLine(d, 602, u"BIRIM_FIYAT"_s, 262.75); },
          {u"TEKLIF_SATIR|değişiklik|BIRIM_FIYAT|250|262,75|2|Montaj"_s + u}},
-        {"status", [](auto &d) { editHeader(d, u"TEKLIF_SON_DURUM"_s, u"ONAYLANDI"_s); },
+        {"status",
+         [](auto &d) { editHeader(d, u"TEKLIF_SON_DURUM"_s, u"ONAYLANDI"_s); },
          {u"TEKLIF|değişiklik|TEKLIF_SON_DURUM|BEKLEMEDE|ONAYLANDI||"_s + u}},
-        {"long text, without its content", [](auto &d) { editHeader(d, u"NOTLAR"_s, u"Gizli pazarlık notu"_s); },
+        {"long text, without its content",
+         [](auto &d) { editHeader(d, u"NOTLAR"_s, u"Gizli pazarlık notu"_s); },
          {u"TEKLIF|değişiklik|NOTLAR||değiştirildi||"_s + u}},
         {"document discount rate, its amount following",
          [](auto &d) { editHeader(d, u"DIP_ISKONTO_ORANI"_s, 5.0); },
@@ -177,10 +186,12 @@ TEST_F(History, EachKindOfEditRecordsTheEnteredValuesOnly)
              EXPECT_EQ(rows(d, u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 701"_s), QStringList{u"2"_s});
          },
          {u"SIPARIS_TESLIMAT|ekleme|||5||K-1 Kablo"_s + u}},
-        {"order status", [](auto &d) { run(d, u"UPDATE SIPARIS SET KAPANDI = '5' WHERE ID = 501"_s); },
+        {"order status",
+         [](auto &d) { run(d, u"UPDATE SIPARIS SET KAPANDI = '5' WHERE ID = 501"_s); },
          {u"SIPARIS|değişiklik|KAPANDI|1|5||"_s + u}},
         {"order deleted: one row, its lines and deliveries go with it",
-         [](auto &d) { run(d, u"DELETE FROM SIPARIS WHERE ID = 501"_s); }, {u"SIPARIS|silme||S-501|||"_s + u}},
+         [](auto &d) { run(d, u"DELETE FROM SIPARIS WHERE ID = 501"_s); },
+         {u"SIPARIS|silme||S-501|||"_s + u}},
     };
     for (const EditCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,12 +225,14 @@ TEST_F(History, TheDocumentsListSaysWhereAndWhatInTurkish)
             cells << list->valueAt(r, list->fieldIndex(f)).toString();
         shown << cells.join(u'|');
     }
-    EXPECT_EQ(shown, (QStringList{
-                         u"Ayşe Demir|2. satır: Montaj|Satır silindi|1 adet × 250 TL|"_s,
-                         u"Ayşe Demir|1. satır: K-1 Kablo|Miktar|1|4"_s,
-                         u"Ayşe Demir|Başlık|Durum Beklemede iken Kabul Edildi olarak değiştirildi.|BEKLEMEDE|KABUL EDİLDİ"_s,
-                         u"Ayşe Demir|Başlık|Teklif oluşturuldu||T-401"_s,
-                     }))
+    EXPECT_EQ(
+        shown,
+        (QStringList{
+            u"Ayşe Demir|2. satır: Montaj|Satır silindi|1 adet × 250 TL|"_s,
+            u"Ayşe Demir|1. satır: K-1 Kablo|Miktar|1|4"_s,
+            u"Ayşe Demir|Başlık|Durum Beklemede iken Kabul Edildi olarak değiştirildi.|BEKLEMEDE|KABUL EDİLDİ"_s,
+            u"Ayşe Demir|Başlık|Teklif oluşturuldu||T-401"_s,
+        }))
         << "the order's status change belongs to the order's list";
 
     kv::Dataset *orders = dm.Tbl_Siparis_Gecmis;
@@ -246,7 +259,8 @@ TEST_F(History, ANewDocumentIsOneRowUntilItIsSaved)
 
     run(dm, u"UPDATE TEKLIF_SATIR SET MIKTAR = 4 WHERE ID = 950"_s);
     dm.IBTransaction.commitRetaining();
-    EXPECT_EQ(historySince(dm, mark).mid(1), QStringList{u"TEKLIF_SATIR|değişiklik|MIKTAR|3|4|1|Sigorta|Ayşe Demir"_s});
+    EXPECT_EQ(historySince(dm, mark).mid(1),
+              QStringList{u"TEKLIF_SATIR|değişiklik|MIKTAR|3|4|1|Sigorta|Ayşe Demir"_s});
 }
 
 // A copy writes its rows with the recording off and one summary row at the end; the
@@ -258,17 +272,20 @@ TEST_F(History, ABatchIsOneSummaryRow)
         kv::history::Batch batch(*dm.Tbl_Tmp1);
         run(dm, u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, EVRAK_NO, PARA_BIRIMI, UYGULANAN_KUR) "
                 "SELECT 402, ISLEM_TIPI, 'T-402', PARA_BIRIMI, UYGULANAN_KUR FROM TEKLIF WHERE ID = 401"_s);
-        run(dm, u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR) "
-                "SELECT ID + 100, 402, STOK_ADI, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s);
+        run(dm,
+            u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_ADI, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR) "
+            "SELECT ID + 100, 402, STOK_ADI, MIKTAR, BIRIM_FIYAT, TEKLIF_KUR FROM TEKLIF_SATIR WHERE TEKLIF_ID = 401"_s);
         batch.finish(*dm.Tbl_Tmp, u"TEKLIF"_s, 402, kv::history::copiedFrom(u"Teklif"_s, u"T-401"_s));
     }
     dm.IBTransaction.commitRetaining();
-    EXPECT_EQ(historySince(dm, mark), QStringList{u"TEKLIF|özet|||Teklif T-401'den kopyalandı|||Ayşe Demir"_s});
+    EXPECT_EQ(historySince(dm, mark),
+              QStringList{u"TEKLIF|özet|||Teklif T-401'den kopyalandı|||Ayşe Demir"_s});
 
     dm.setSessionUser({});
     run(dm, u"UPDATE TEKLIF_SATIR SET MIKTAR = 7 WHERE ID = 701"_s);
     dm.IBTransaction.commitRetaining();
-    EXPECT_EQ(historySince(dm, mark).mid(1), QStringList{u"TEKLIF_SATIR|değişiklik|MIKTAR|1|7|1|Kablo|SYSDBA"_s});
+    EXPECT_EQ(historySince(dm, mark).mid(1),
+              QStringList{u"TEKLIF_SATIR|değişiklik|MIKTAR|1|7|1|Kablo|SYSDBA"_s});
 }
 
 // Nobody changes history; rows go only by the cleanup, once older than the kept period.
@@ -285,14 +302,17 @@ TEST_F(History, RowsAreNeverChangedAndGoOnlyWhenTheirTimeIsUp)
             return e.message();
         }
     };
-    EXPECT_TRUE(refused(u"UPDATE DEGISIKLIK_GECMISI SET YENI_DEGER = 'Aydınlatma'"_s).contains(u"değiştirilemez"_s));
+    EXPECT_TRUE(
+        refused(u"UPDATE DEGISIKLIK_GECMISI SET YENI_DEGER = 'Aydınlatma'"_s).contains(u"değiştirilemez"_s));
     EXPECT_TRUE(refused(u"DELETE FROM DEGISIKLIK_GECMISI"_s).contains(u"silinemez"_s));
     // Nor can a row be written in the past or in someone else's name.
     run(dm, u"INSERT INTO DEGISIKLIK_GECMISI (ID, TARIH, KULLANICI, VT_KULLANICI, TABLO, BELGE_ID, ISLEM) "
             "VALUES (1, '2001-01-01', 'Başkası', 'BASKASI', 'TEKLIF', 401, 'değişiklik')"_s);
-    EXPECT_EQ(rows(dm, u"SELECT KULLANICI, VT_KULLANICI, CAST(TARIH AS DATE) = CURRENT_DATE FROM DEGISIKLIK_GECMISI "
-                       "WHERE ID > %1"_s.arg(today)),
-              QStringList{u"Ayşe Demir|SYSDBA|true"_s});
+    EXPECT_EQ(
+        rows(dm,
+             u"SELECT KULLANICI, VT_KULLANICI, CAST(TARIH AS DATE) = CURRENT_DATE FROM DEGISIKLIK_GECMISI "
+             "WHERE ID > %1"_s.arg(today)),
+        QStringList{u"Ayşe Demir|SYSDBA|true"_s});
     dm.IBTransaction.rollbackRetaining();
 
     // Kept for ever by default: the cleanup removes nothing.
@@ -309,16 +329,24 @@ TEST_F(History, RowsAreNeverChangedAndGoOnlyWhenTheirTimeIsUp)
         << "only the cleanup removes even an expired row";
     EXPECT_EQ(kv::history::cleanUp(dm.IBDatabase), 1);
     EXPECT_EQ(rows(dm, u"SELECT COUNT(*) FROM DEGISIKLIK_GECMISI WHERE ID = -1"_s), QStringList{u"0"_s});
-    EXPECT_EQ(rows(dm, u"SELECT COUNT(*) FROM DEGISIKLIK_GECMISI WHERE ID = %1"_s.arg(today)), QStringList{u"1"_s});
+    EXPECT_EQ(rows(dm, u"SELECT COUNT(*) FROM DEGISIKLIK_GECMISI WHERE ID = %1"_s.arg(today)),
+              QStringList{u"1"_s});
 }
 
 TEST(HistoryTexts, DocumentNumbersTakeTheSuffixTheirLastWordCalls)
 {
     const QList<QPair<QString, QString>> cases = {
-        {u"000041"_s, u"000041'den"_s}, {u"000040"_s, u"000040'tan"_s}, {u"T-2030"_s, u"T-2030'dan"_s},
-        {u"6"_s, u"6'dan"_s},           {u"53"_s, u"53'ten"_s},         {u"100"_s, u"100'den"_s},
-        {u"0"_s, u"0'dan"_s},           {u"12000"_s, u"12000'den"_s},   {u"3000000"_s, u"3000000'dan"_s},
-        {u"2027/07"_s, u"2027/07'den"_s}, {u"ABC"_s, u"ABC belgesinden"_s},
+        {u"000041"_s, u"000041'den"_s},
+        {u"000040"_s, u"000040'tan"_s},
+        {u"T-2030"_s, u"T-2030'dan"_s},
+        {u"6"_s, u"6'dan"_s},
+        {u"53"_s, u"53'ten"_s},
+        {u"100"_s, u"100'den"_s},
+        {u"0"_s, u"0'dan"_s},
+        {u"12000"_s, u"12000'den"_s},
+        {u"3000000"_s, u"3000000'dan"_s},
+        {u"2027/07"_s, u"2027/07'den"_s},
+        {u"ABC"_s, u"ABC belgesinden"_s},
     };
     for (const auto &[number, expected] : cases)
         EXPECT_EQ(kv::history::fromNumber(number), expected) << number.toStdString();
@@ -357,13 +385,14 @@ TEST(HistoryServer, TwoUsersEditingOneQuotationAreEachNamed)
         editHeader(b, u"TEKLIF_SON_DURUM"_s, u"GÖNDERİLDİ"_s);
         b.IBTransaction.commitRetaining();
 
-        EXPECT_EQ(historySince(a, mark), (QStringList{
-                                             u"TEKLIF|değişiklik|TEKLIFIN_KONUSU|Aydınlatma|Güneş paneli|||Ayşe Demir"_s,
-                                             u"TEKLIF|değişiklik|TESLIM_YERI||Depo|||Mehmet Kaya"_s,
-                                             u"TEKLIF_SATIR|değişiklik|MIKTAR|1|3|1|K-1 Kablo|Ayşe Demir"_s,
-                                             u"TEKLIF_SATIR|değişiklik|ISK_1||10|1|K-1 Kablo|Mehmet Kaya"_s,
-                                             u"TEKLIF|değişiklik|TEKLIF_SON_DURUM|BEKLEMEDE|GÖNDERİLDİ|||Mehmet Kaya"_s,
-                                         }));
+        EXPECT_EQ(historySince(a, mark),
+                  (QStringList{
+                      u"TEKLIF|değişiklik|TEKLIFIN_KONUSU|Aydınlatma|Güneş paneli|||Ayşe Demir"_s,
+                      u"TEKLIF|değişiklik|TESLIM_YERI||Depo|||Mehmet Kaya"_s,
+                      u"TEKLIF_SATIR|değişiklik|MIKTAR|1|3|1|K-1 Kablo|Ayşe Demir"_s,
+                      u"TEKLIF_SATIR|değişiklik|ISK_1||10|1|K-1 Kablo|Mehmet Kaya"_s,
+                      u"TEKLIF|değişiklik|TEKLIF_SON_DURUM|BEKLEMEDE|GÖNDERİLDİ|||Mehmet Kaya"_s,
+                  }));
         a.disconnect();
         b.disconnect();
     }
