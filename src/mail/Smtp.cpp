@@ -1,0 +1,309 @@
+#include "mail/Smtp.h"
+
+#include "mail/MailText.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUuid>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::mail {
+
+namespace {
+
+struct Slist
+{
+    curl_slist *list = nullptr;
+    ~Slist() { curl_slist_free_all(list); }
+    void add(const QByteArray &line) { list = curl_slist_append(list, line.constData()); }
+};
+
+// What the transfer tells us while it runs. Outgoing lines are looked at only for the
+// recipient being tried: the sign-in lines carry the password and are never kept.
+struct Transcript
+{
+    QStringList serverLines;
+    QString lastRecipient;
+    const Progress *progress = nullptr;
+    bool cancelled = false;
+};
+
+int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *t = static_cast<Transcript *>(user);
+    if (type == CURLINFO_HEADER_IN) {
+        const QString line = QString::fromUtf8(data, static_cast<qsizetype>(size)).trimmed();
+        if (!line.isEmpty())
+            t->serverLines << line;
+    } else if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray line(data, static_cast<qsizetype>(size));
+        if (line.startsWith("RCPT TO:")) {
+            QByteArray a = line.mid(8).trimmed();
+            if (a.startsWith('<'))
+                a = a.mid(1, a.indexOf('>') - 1);
+            t->lastRecipient = QString::fromUtf8(a);
+        }
+    }
+    return 0;
+}
+
+int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
+{
+    auto *t = static_cast<Transcript *>(user);
+    if (t->progress && *t->progress && !(*t->progress)(ulnow, ultotal)) {
+        t->cancelled = true;
+        return 1;
+    }
+    return 0;
+}
+
+QByteArray addressList(const QStringList &addresses)
+{
+    QByteArray out;
+    for (const QString &a : addresses) {
+        if (!out.isEmpty())
+            out += ", ";
+        out += a.trimmed().toUtf8();
+    }
+    return out;
+}
+
+QByteArray headerValue(const QString &text)
+{
+    QString t = text;
+    t.replace(u'\r', u' ').replace(u'\n', u' ');
+    return encodeHeaderText(t);
+}
+
+QByteArray percentEncoded(const QString &name) { return QUrl::toPercentEncoding(name); }
+
+// The body as mail lines: CRLF line ends.
+QByteArray mailLines(const QString &text)
+{
+    QString t = text;
+    t.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    return t.toUtf8().replace("\n", "\r\n");
+}
+
+QString contentType(const QString &name)
+{
+    const QString ext = QFileInfo(name).suffix().toLower();
+    if (ext == u"pdf"_s)
+        return u"application/pdf"_s;
+    return u"application/octet-stream"_s;
+}
+
+Result failure(Result::Kind kind, const QString &message)
+{
+    Result r;
+    r.kind = kind;
+    r.message = message;
+    return r;
+}
+
+QString serverName(const Account &a) { return u"%1:%2"_s.arg(a.host).arg(a.port); }
+
+Result explain(CURLcode code, long response, const Account &account, const Transcript &t, const QString &curlText)
+{
+    Result r;
+    QStringList details;
+    if (!curlText.isEmpty())
+        details << curlText;
+    // The server's refusal, not its goodbye after it.
+    QString answer = t.serverLines.isEmpty() ? QString() : t.serverLines.constLast();
+    for (const QString &line : t.serverLines)
+        if (line.size() > 3 && (line[0] == u'4' || line[0] == u'5') && line[1].isDigit())
+            answer = line;
+    if (!answer.isEmpty())
+        details << u"Sunucunun cevabı: "_s + answer;
+    r.details = details.join(u'\n');
+    const QString server = serverName(account);
+    switch (code) {
+    case CURLE_ABORTED_BY_CALLBACK:
+        r.kind = Result::Cancelled;
+        r.message = u"Gönderim iptal edildi; e-posta gönderilmedi."_s;
+        return r;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        r.kind = Result::Unreachable;
+        r.message = u"E-posta sunucusuna (%1) bağlanılamadı. Sunucu adını, port numarasını ve ağ bağlantısını "
+                    "denetleyiniz."_s.arg(server);
+        return r;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        r.kind = Result::Security;
+        r.message = u"E-posta sunucusunun (%1) güvenlik sertifikası doğrulanamadı; bağlantı güvenli olmadığı için "
+                    "e-posta gönderilmedi."_s.arg(server);
+        return r;
+    case CURLE_USE_SSL_FAILED:
+        r.kind = Result::Security;
+        r.message = u"E-posta sunucusu (%1) şifreli bağlantıyı (STARTTLS) desteklemiyor. Güvenlik ayarını "
+                    "denetleyiniz."_s.arg(server);
+        return r;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+        r.kind = Result::Security;
+        r.message = u"E-posta sunucusuyla (%1) güvenli bağlantı kurulamadı. Güvenlik türünü ve port numarasını "
+                    "denetleyiniz (STARTTLS için genellikle 587, SSL için 465)."_s.arg(server);
+        return r;
+    case CURLE_LOGIN_DENIED:
+        r.kind = Result::SignInRefused;
+        r.message = u"E-posta sunucusu kullanıcı adını veya şifreyi kabul etmedi. Ayarlardaki e-posta kullanıcısını "
+                    "ve şifresini denetleyiniz."_s;
+        return r;
+    case CURLE_READ_ERROR:
+        r.kind = Result::FileError;
+        r.message = u"Eklenecek dosyalardan biri okunamadı; e-posta gönderilmedi."_s;
+        return r;
+    default:
+        break;
+    }
+    if (curlText.startsWith(u"RCPT failed"_s) || (response >= 500 && !t.lastRecipient.isEmpty() &&
+                                                  curlText.contains(u"RCPT"_s))) {
+        r.kind = Result::RecipientRefused;
+        r.refusedRecipient = t.lastRecipient;
+        r.message = u"E-posta sunucusu \"%1\" alıcısını kabul etmedi; e-posta hiçbir alıcıya gönderilmedi."_s.arg(
+            t.lastRecipient);
+        return r;
+    }
+    if (curlText.startsWith(u"MAIL failed"_s)) {
+        r.kind = Result::Refused;
+        r.message = u"E-posta sunucusu gönderen adresini kabul etmedi; e-posta gönderilmedi."_s;
+        return r;
+    }
+    if (response >= 400) {
+        r.kind = Result::Refused;
+        r.message = u"E-posta sunucusu iletiyi kabul etmedi; e-posta gönderilmedi."_s;
+        return r;
+    }
+    r.kind = Result::Failed;
+    r.message = u"E-posta gönderilemedi (%1)."_s.arg(server);
+    return r;
+}
+
+} // namespace
+
+Result send(const Account &account, const Message &message, const Progress &progress)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    if (account.host.trimmed().isEmpty() || !isAddress(account.senderAddress.trimmed()))
+        return failure(Result::Failed, u"E-posta ayarları eksik: sunucu ve gönderen adresi girilmelidir."_s);
+    const QStringList envelope = message.to + message.cc + message.bcc;
+    if (message.to.isEmpty())
+        return failure(Result::RecipientRefused, u"Alıcı adresi girilmedi."_s);
+    for (const Attachment &a : message.attachments)
+        if (!QFileInfo(a.path).isReadable() || !QFileInfo(a.path).isFile())
+            return failure(Result::FileError, u"Eklenecek dosya okunamadı: %1"_s.arg(a.path));
+
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    if (!curl)
+        return failure(Result::Failed, u"E-posta gönderimi başlatılamadı."_s);
+    CURL *c = curl.get();
+    char errorText[CURL_ERROR_SIZE] = {};
+    Transcript transcript;
+    transcript.progress = &progress;
+
+    const QString scheme = account.security == Security::Ssl ? u"smtps"_s : u"smtp"_s;
+    const QString domain = account.senderAddress.section(u'@', 1);
+    const QByteArray url = u"%1://%2:%3"_s.arg(scheme, account.host.trimmed()).arg(account.port).toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(account.connectTimeoutSeconds));
+    // A server that stops answering for a minute is given up on, however large the message.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (account.security == Security::StartTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, account.trustSelfSigned ? 0L : 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, account.trustSelfSigned ? 0L : 2L);
+
+    const QByteArray user = account.user.toUtf8();
+    const QByteArray password = account.password.toUtf8();
+    if (!account.user.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+
+    const QByteArray from = '<' + account.senderAddress.trimmed().toUtf8() + '>';
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    Slist rcpt;
+    for (const QString &a : envelope)
+        rcpt.add('<' + a.trimmed().toUtf8() + '>');
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt.list);
+
+    Slist headers;
+    headers.add("Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1());
+    headers.add("From: " + mailbox(account.senderName, account.senderAddress));
+    headers.add("To: " + addressList(message.to));
+    if (!message.cc.isEmpty())
+        headers.add("Cc: " + addressList(message.cc));
+    headers.add("Subject: " + headerValue(message.subject));
+    headers.add("Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
+                domain.toUtf8() + '>');
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.list);
+
+    std::unique_ptr<curl_mime, decltype(&curl_mime_free)> mime(curl_mime_init(c), &curl_mime_free);
+    curl_mimepart *text = curl_mime_addpart(mime.get());
+    const QByteArray body = mailLines(message.body);
+    curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "quoted-printable");
+    QList<std::shared_ptr<Slist>> partHeaders;
+    for (const Attachment &a : message.attachments) {
+        const QString name = a.name.isEmpty() ? QFileInfo(a.path).fileName() : a.name;
+        curl_mimepart *part = curl_mime_addpart(mime.get());
+        curl_mime_filedata(part, QFile::encodeName(a.path).constData());
+        curl_mime_encoder(part, "base64");
+        // Our own headers name the file: RFC 2231 for names beyond ASCII, which curl
+        // would otherwise write raw.
+        auto h = std::make_shared<Slist>();
+        h->add("Content-Type: " + contentType(name).toLatin1() + "; name=\"" + headerValue(name).replace('"', "") +
+               '"');
+        bool ascii = true;
+        for (const QChar ch : name)
+            ascii = ascii && ch.unicode() >= 0x20 && ch.unicode() < 0x7f && ch != u'"' && ch != u'\\';
+        h->add("Content-Disposition: attachment; " +
+               (ascii ? QByteArray("filename=\"" + name.toLatin1() + '"')
+                     : QByteArray("filename*=UTF-8''" + percentEncoded(name))));
+        curl_mime_headers(part, h->list, 0);
+        partHeaders << h;
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transcript);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transcript);
+
+    const CURLcode code = curl_easy_perform(c);
+    long response = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
+    if (code == CURLE_OK) {
+        Result r;
+        r.kind = Result::Sent;
+        r.message = u"E-posta gönderildi."_s;
+        if (!transcript.serverLines.isEmpty())
+            r.details = u"Sunucunun cevabı: "_s + transcript.serverLines.constLast();
+        return r;
+    }
+    const QString curlText = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
+    return explain(code, response, account, transcript, curlText);
+}
+
+} // namespace kv::mail
