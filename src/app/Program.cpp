@@ -3,6 +3,7 @@
 #include "app/Ana_Form.h"
 #include "app/WindowOpeners.h"
 #include "data/datamodul.h"
+#include "documents/Eposta_Gonder.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
@@ -64,6 +65,7 @@ void registerWindowOpeners()
     });
     cari::registerOpeners();
     teklif::registerOpeners();
+    eposta::registerOpeners();
     siparis::registerOpeners();
     yazdir::registerOpeners();
     takip::registerOpeners();
