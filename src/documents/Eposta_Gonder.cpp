@@ -276,8 +276,11 @@ void send(QWidget *parent, const Document &doc)
     auto &d = ui::Dialogs::instance();
     Dataset *settings = dm()->Tbl_Tanimlar;
     if (!Application::guarded([&] {
+            // What the company's settings say now: another user may have changed them.
             if (!settings->isActive())
                 settings->open();
+            else if (!settings->isEditing() && settings->currentRow() >= 0)
+                settings->refreshRow();
         }))
         return;
     if (const QString gap = mailSettings::missing(settings); !gap.isEmpty()) {
@@ -355,7 +358,7 @@ void send(QWidget *parent, const Document &doc)
     // Sent: recorded on the document.
     const QString line = logLine(window.recipients(), window.attachedNames());
     const bool pending = doc.editor && doc.mode != TFrm_Sablon::ViewDocument;
-    const QString status = text(h->value(u"TEKLIF_SON_DURUM"_s));
+    const QString status = doc.kind == 1 ? text(h->value(u"TEKLIF_SON_DURUM"_s)) : QString();
     const bool ask = doc.kind == 1 && Rights::isAdministrator() &&
                      (status == u"BEKLEMEDE"_s || status == u"ONAYLANDI"_s);
     if (pending) {

@@ -45,7 +45,7 @@ public:
     QListWidget *files() const { return m_files; }
     QProgressBar *progressBar() const { return m_progress; }
     bool sending() const;
-    const mail::Result &result() const { return m_result; }
+    const mail::Result &sendResult() const { return m_result; }
     // What went out, once accepted.
     QStringList recipients() const { return m_sent.to + m_sent.cc; }
     QStringList attachedNames() const;
