@@ -295,7 +295,7 @@ QWidget *TFrm_Tanimlar::buildMail()
                              serverBox);
     where->setWordWrap(true);
     form->addRow(where);
-    columns->addWidget(serverBox, 1);
+    columns->addWidget(serverBox, 4);
 
     auto *templates = new QGroupBox(u" E-posta Şablonları "_s, page);
     auto *tl = new QVBoxLayout(templates);
@@ -321,7 +321,7 @@ QWidget *TFrm_Tanimlar::buildMail()
                               templates);
     fields->setWordWrap(true);
     tl->addWidget(fields);
-    columns->addWidget(templates, 1);
+    columns->addWidget(templates, 5);
     return page;
 }
 

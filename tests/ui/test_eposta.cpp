@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <sys/stat.h>
@@ -240,10 +241,19 @@ private Q_SLOTS:
 
             const QString screenshots = qEnvironmentVariable("KV_README_SCREENSHOTS");
             if (!screenshots.isEmpty()) {
+                // The picture shows a provider's usual values, not the test server's.
+                auto *host = w.findChild<QLineEdit *>(u"EPOSTA_SUNUCU"_s);
+                const QSignalBlocker b1(host), b2(port), b3(w.mailTrustSelfSigned());
+                host->setText(u"smtp.ornek.com.tr"_s);
+                port->setValue(587);
+                w.mailTrustSelfSigned()->setChecked(false);
                 w.mailPassword()->clear();
                 w.mailPassword()->setPlaceholderText(u"saklı (değiştirmek için yazınız)"_s);
                 QApplication::processEvents();
                 QVERIFY(w.grab().save(screenshots + u"/eposta_ayarlari.png"_s));
+                host->setText(u"127.0.0.1"_s);
+                port->setValue(server.port());
+                w.mailTrustSelfSigned()->setChecked(true);
                 w.mailPassword()->setText(kPassword);
                 w.mailPassword()->setModified(true);
             }
