@@ -101,6 +101,7 @@ mail::Account account(const Dataset *settings, const QString &password)
     a.senderName = text(settings, SenderName).trimmed();
     a.senderAddress = text(settings, Sender).trimmed();
     a.trustSelfSigned = text(settings, TrustSelfSigned) == u"True"_s;
+    a.pinnedKey = text(settings, PinnedKey).trimmed();
     return a;
 }
 

@@ -26,6 +26,7 @@ inline const QString SenderName = QStringLiteral("EPOSTA_GONDEREN_ADI");
 inline const QString Sender = QStringLiteral("EPOSTA_GONDEREN");
 inline const QString CopyToSender = QStringLiteral("EPOSTA_BCC");
 inline const QString TrustSelfSigned = QStringLiteral("EPOSTA_SERTIFIKA_GUVEN");
+inline const QString PinnedKey = QStringLiteral("EPOSTA_SERTIFIKA"); // the trusted self-signed key
 
 // Document kinds as printing names them: 1 quotation, 2 order.
 QString subjectField(int kind);

@@ -278,13 +278,15 @@ QWidget *TFrm_Tanimlar::buildMail()
     connect(m_mailTrust, &QCheckBox::clicked, this, [this](bool on) {
         if (on && !ui::Dialogs::instance().question(
                       this, u"Dikkat"_s,
-                      u"Sunucunun sertifikası doğrulanmadan bağlanılacak: araya giren biri e-postaları ve şifreyi "
-                      "okuyabilir. Bunu yalnız ofis içindeki, sertifikasını bildiğiniz bir sunucu için seçiniz. "
-                      "Devam etmek istiyor musunuz?"_s,
+                      u"Sunucunun sertifikası hiçbir kuruluşça doğrulanmayacak; \"Deneme Gönder\" sertifikanın parmak "
+                      "izini gösterecek ve yalnız onayladığınız sertifika kabul edilecek. Bunu yalnız ofis içindeki, "
+                      "sertifikasını bildiğiniz bir sunucu için seçiniz. Devam etmek istiyor musunuz?"_s,
                       ui::Icon::Warning)) {
             m_mailTrust->setChecked(false);
             Application::guarded([&] { m_ds->setValue(mailSettings::TrustSelfSigned, u"False"_s); });
         }
+        // Ticked again or unticked: a certificate trusted before is forgotten.
+        Application::guarded([&] { m_ds->setValue(mailSettings::PinnedKey, QVariant()); });
     });
     auto *test = new QPushButton(u"Deneme Gönder"_s, serverBox);
     test->setObjectName(u"Deneme Gönder"_s);
@@ -333,7 +335,25 @@ void TFrm_Tanimlar::denemeGonder()
         return;
     }
     const QString password = m_mailPassword->isModified() ? m_mailPassword->text() : QString();
-    const mail::Account account = mailSettings::account(m_ds, password);
+    mail::Account account = mailSettings::account(m_ds, password);
+    if (account.trustSelfSigned && account.security != mail::Security::None && account.pinnedKey.isEmpty()) {
+        // The certificate the user is asked about, read before any password goes out.
+        mail::Result probed;
+        const QString key = mail::probeCertificate(account, &probed);
+        if (key.isEmpty()) {
+            mailSettings::showFailure(this, probed);
+            return;
+        }
+        if (!ui::Dialogs::instance().question(
+                this, u"Dikkat"_s,
+                u"E-posta sunucusunun sertifikası kendinden imzalı. Parmak izi:\n%1\nSunucunun yöneticisinin "
+                "bildirdiği parmak iziyle aynıysa bu sertifikaya güvenilsin mi?"_s.arg(key),
+                ui::Icon::Warning))
+            return;
+        if (!Application::guarded([&] { m_ds->setValue(mailSettings::PinnedKey, key); }))
+            return;
+        account.pinnedKey = key;
+    }
     mail::Message m;
     m.to = {account.senderAddress};
     m.subject = u"Kavrin Velvora deneme e-postası"_s;

@@ -8,6 +8,9 @@
 #include <QUrl>
 #include <QUuid>
 #include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 #include <memory>
 #include <mutex>
 
@@ -142,6 +145,12 @@ Result explain(CURLcode code, long response, const Account &account, const Trans
         r.message = u"E-posta sunucusunun (%1) güvenlik sertifikası doğrulanamadı; bağlantı güvenli olmadığı için "
                     "e-posta gönderilmedi."_s.arg(server);
         return r;
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        r.kind = Result::Security;
+        r.message = u"E-posta sunucusunun (%1) sertifikası, güvenilen sertifika değil: sertifika değişmiş ya da "
+                    "araya başka bir sunucu girmiş. E-posta gönderilmedi. Sertifika bilerek değiştirildiyse "
+                    "Ayarlar'da sertifikaya güveni kaldırıp yeniden seçiniz."_s.arg(server);
+        return r;
     case CURLE_USE_SSL_FAILED:
         r.kind = Result::Security;
         r.message = u"E-posta sunucusu (%1) şifreli bağlantıyı (STARTTLS) desteklemiyor. Güvenlik ayarını "
@@ -214,6 +223,9 @@ Result send(const Account &account, const Message &message, const Progress &prog
     Transcript transcript;
     transcript.progress = &progress;
 
+    if (account.trustSelfSigned && account.security != Security::None && account.pinnedKey.isEmpty())
+        return failure(Result::Security, u"Sunucunun kendinden imzalı sertifikası henüz onaylanmadı. Ayarlar "
+                                         "penceresinin \"E-posta\" sayfasında \"Deneme Gönder\" ile onaylayınız."_s);
     const QString scheme = account.security == Security::Ssl ? u"smtps"_s : u"smtp"_s;
     const QString domain = account.senderAddress.section(u'@', 1);
     const QByteArray url = u"%1://%2:%3"_s.arg(scheme, account.host.trimmed()).arg(account.port).toUtf8();
@@ -229,6 +241,9 @@ Result send(const Account &account, const Message &message, const Progress &prog
         curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, account.trustSelfSigned ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, account.trustSelfSigned ? 0L : 2L);
+    const QByteArray pin = account.pinnedKey.toLatin1();
+    if (account.trustSelfSigned)
+        curl_easy_setopt(c, CURLOPT_PINNEDPUBLICKEY, pin.constData());
 
     const QByteArray user = account.user.toUtf8();
     const QByteArray password = account.password.toUtf8();
@@ -304,6 +319,83 @@ Result send(const Account &account, const Message &message, const Progress &prog
     }
     const QString curlText = errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code));
     return explain(code, response, account, transcript, curlText);
+}
+
+namespace {
+// "sha256//" and the base64 of the SHA-256 of the certificate's public key (its DER
+// SubjectPublicKeyInfo), as CURLOPT_PINNEDPUBLICKEY takes it.
+QString keyPin(const QByteArray &pem)
+{
+    BIO *bio = BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size()));
+    X509 *cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+    QString out;
+    if (cert) {
+        unsigned char *der = nullptr;
+        const int len = i2d_X509_PUBKEY(X509_get_X509_PUBKEY(cert), &der);
+        if (len > 0) {
+            unsigned char digest[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            if (EVP_Digest(der, static_cast<size_t>(len), digest, &size, EVP_sha256(), nullptr) == 1)
+                out = u"sha256//"_s +
+                      QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), size).toBase64());
+            OPENSSL_free(der);
+        }
+        X509_free(cert);
+    }
+    BIO_free(bio);
+    return out;
+}
+} // namespace
+
+QString probeCertificate(const Account &account, Result *result)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    *result = {};
+    if (account.security == Security::None) {
+        *result = failure(Result::Security, u"Şifresiz bağlantıda sunucunun sertifikası yoktur."_s);
+        return {};
+    }
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+    CURL *c = curl.get();
+    char errorText[CURL_ERROR_SIZE] = {};
+    Transcript transcript;
+    const QString scheme = account.security == Security::Ssl ? u"smtps"_s : u"smtp"_s;
+    const QByteArray url = u"%1://%2:%3"_s.arg(scheme, account.host.trimmed()).arg(account.port).toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(account.connectTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (account.security == Security::StartTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
+    curl_easy_setopt(c, CURLOPT_CERTINFO, 1L);
+    // Up to the TLS handshake and the greeting: no user name is set, so no sign-in.
+    curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transcript);
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK) {
+        long response = 0;
+        curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response);
+        *result = explain(code, response, account, transcript,
+                          errorText[0] ? QString::fromUtf8(errorText) : QString::fromUtf8(curl_easy_strerror(code)));
+        return {};
+    }
+    curl_certinfo *info = nullptr;
+    QString pin;
+    if (curl_easy_getinfo(c, CURLINFO_CERTINFO, &info) == CURLE_OK && info && info->num_of_certs > 0)
+        for (curl_slist *item = info->certinfo[0]; item && pin.isEmpty(); item = item->next)
+            if (qstrncmp(item->data, "Cert:", 5) == 0)
+                pin = keyPin(QByteArray(item->data + 5));
+    if (pin.isEmpty())
+        *result = failure(Result::Security, u"E-posta sunucusunun (%1) sertifikası okunamadı."_s.arg(serverName(account)));
+    else
+        result->kind = Result::Sent;
+    return pin;
 }
 
 } // namespace kv::mail

@@ -24,9 +24,12 @@ struct Account
     QString password; // never logged, never part of a message or its details
     QString senderName;
     QString senderAddress;
-    // Accept a server certificate nobody vouches for (self-signed). The name and the
-    // chain are not checked then, so anyone between us and the server could read along.
+    // Accept a server certificate nobody vouches for (self-signed), but only the one
+    // whose key is pinnedKey (curl's "sha256//<base64>" form, from probeCertificate()
+    // and the user's yes): a connection to any other key is refused. Without a pinned
+    // key nothing is sent.
     bool trustSelfSigned = false;
+    QString pinnedKey;
     int connectTimeoutSeconds = 20;
 };
 
@@ -66,6 +69,11 @@ struct Result
     QString refusedRecipient;
     bool ok() const { return kind == Sent; }
 };
+
+// The key of the server's certificate in curl's pin form, read over a connection that
+// signs in to nothing and sends nothing (no check of the certificate: this is what the
+// user is asked to trust). An empty key and the reason in result when it failed.
+QString probeCertificate(const Account &account, Result *result);
 
 // Called while sending with bytes sent and bytes in all (0 while unknown); returning
 // false cancels.

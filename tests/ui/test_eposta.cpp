@@ -81,7 +81,7 @@ struct Session : kvtest::QuotationSession
     {
         sql(u"UPDATE TANIMLAR SET EPOSTA_SUNUCU = '127.0.0.1', EPOSTA_PORT = %1, EPOSTA_GUVENLIK = '%2', "
             "EPOSTA_KULLANICI = '%3', EPOSTA_GONDEREN = '%4', EPOSTA_GONDEREN_ADI = 'Kavrin Satış', "
-            "EPOSTA_SERTIFIKA_GUVEN = 'True', EPOSTA_TEKLIF_KONU = '[EVRAK_NO] numaralı teklifimiz - [UNVANI]'"_s
+            "EPOSTA_TEKLIF_KONU = '[EVRAK_NO] numaralı teklifimiz - [UNVANI]'"_s
                 .arg(server.port())
                 .arg(security, user, kSender));
     }
@@ -152,6 +152,17 @@ QStringList filesHolding(const QString &folder, const QByteArray &needle)
     return out;
 }
 
+// The certificate's key as openssl computes it: the base64 SHA-256 of its public key.
+QString opensslPin(const QString &cert)
+{
+    QProcess p;
+    p.start(u"sh"_s, {u"-c"_s, u"openssl x509 -in \"$1\" -pubkey -noout | openssl pkey -pubin -outform der | "
+                                "openssl dgst -sha256 -binary | base64"_s,
+                      u"sh"_s, cert});
+    p.waitForFinished(30000);
+    return u"sha256//"_s + QString::fromLatin1(p.readAllStandardOutput().trimmed());
+}
+
 } // namespace
 
 class TestEposta : public QObject
@@ -213,14 +224,22 @@ private Q_SLOTS:
             s.dialogs.answers << false;
             w.mailTrustSelfSigned()->click();
             QVERIFY(!w.mailTrustSelfSigned()->isChecked());
-            QVERIFY(s.dialogs.last()->text.contains(u"doğrulanmadan"_s));
+            QVERIFY(s.dialogs.last()->text.contains(u"yalnız onayladığınız sertifika"_s));
             s.dialogs.answers << true;
             w.mailTrustSelfSigned()->click();
             QVERIFY(w.mailTrustSelfSigned()->isChecked());
 
-            // A wrong password: the server's refusal under "Ayrıntılar", never the password.
+            // The certificate's fingerprint is shown before any password goes out; "Hayır"
+            // sends nothing, "Evet" trusts that key alone.
             w.mailPassword()->setText(u"yanlis-sifre"_s);
             w.mailPassword()->setModified(true);
+            s.dialogs.answers << false;
+            w.denemeGonder();
+            QVERIFY2(s.dialogs.last()->text.contains(opensslPin(server.cert())), qPrintable(s.dialogs.last()->text));
+            QCOMPARE(s.dialogs.last()->kind, u"question"_s);
+            QVERIFY(server.messages().isEmpty());
+            // A wrong password: the server's refusal under "Ayrıntılar", never the password.
+            s.dialogs.answers << true;
             w.denemeGonder();
             QCOMPARE(s.dialogs.last()->caption, u"Uyarı"_s);
             QVERIFY(s.dialogs.last()->text.contains(u"şifreyi kabul etmedi"_s));
@@ -265,7 +284,8 @@ private Q_SLOTS:
                                              {u"EPOSTA_GUVENLIK"_s, u"STARTTLS"_s},
                                              {u"EPOSTA_KULLANICI"_s, u"satis"_s},
                                              {u"EPOSTA_GONDEREN"_s, kSender},
-                                             {u"EPOSTA_SERTIFIKA_GUVEN"_s, u"True"_s}})
+                                             {u"EPOSTA_SERTIFIKA_GUVEN"_s, u"True"_s},
+                                             {u"EPOSTA_SERTIFIKA"_s, opensslPin(server.cert())}})
             QCOMPARE(s.committed(u"SELECT %1 FROM TANIMLAR"_s.arg(field)).toString(), value.toString());
 
         // The password is in one file only, this user's store, which nobody else may read.

@@ -8,6 +8,7 @@
 #include "mail/Smtp.h"
 
 #include <QEventLoop>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -183,6 +184,8 @@ TEST(MailSend, FailuresSayWhatWentWrongAndDeliverNothing)
     refused.to = {u"ayse@cinar.example"_s, u"yok@cinar.example"_s};
     kv::mail::Account wrongPassword = account(tls, kv::mail::Security::StartTls);
     wrongPassword.trustSelfSigned = true;
+    Result probed;
+    wrongPassword.pinnedKey = kv::mail::probeCertificate(wrongPassword, &probed);
     wrongPassword.user = u"satis"_s;
     wrongPassword.password = u"Yanlış-Şifre"_s;
     kv::mail::Account untrusted = account(tls, kv::mail::Security::StartTls);
@@ -209,25 +212,49 @@ TEST(MailSend, FailuresSayWhatWentWrongAndDeliverNothing)
     }
 }
 
-TEST(MailSend, SignInOverStartTlsAndSslWithATrustedSelfSignedCertificate)
+// The certificate's key as openssl computes it: the base64 SHA-256 of its public key.
+QString opensslPin(const QString &cert)
+{
+    QProcess p;
+    p.start(u"sh"_s, {u"-c"_s, u"openssl x509 -in \"$1\" -pubkey -noout | openssl pkey -pubin -outform der | "
+                                "openssl dgst -sha256 -binary | base64"_s,
+                      u"sh"_s, cert});
+    p.waitForFinished(30000);
+    return u"sha256//"_s + QString::fromLatin1(p.readAllStandardOutput().trimmed());
+}
+
+TEST(MailSend, SelfSignedCertificateIsTrustedOnlyByItsPinnedKey)
 {
     SmtpServer startTls({.tls = SmtpServer::Tls::StartTls, .login = u"satis:Doğru-Şifre1"_s});
     SmtpServer ssl({.tls = SmtpServer::Tls::Ssl});
     ASSERT_TRUE(startTls.running() && ssl.running());
-    kv::mail::Account a = account(startTls, kv::mail::Security::StartTls);
-    a.trustSelfSigned = true;
-    a.user = u"satis"_s;
-    a.password = u"Doğru-Şifre1"_s;
-    Result r = kv::mail::send(a, simpleMessage());
-    EXPECT_TRUE(r.ok()) << qPrintable(r.message + u'\n' + r.details);
-    ASSERT_TRUE(startTls.waitFor(1));
+    for (SmtpServer *server : {&startTls, &ssl}) {
+        kv::mail::Account a = account(*server, server == &ssl ? kv::mail::Security::Ssl : kv::mail::Security::StartTls);
+        a.trustSelfSigned = true;
+        a.user = u"satis"_s;
+        a.password = u"Doğru-Şifre1"_s;
+        // Trust without a pinned key sends nothing.
+        Result r = kv::mail::send(a, simpleMessage());
+        EXPECT_EQ(r.kind, Result::Security);
+        // The probe reads the key without signing in.
+        a.pinnedKey = kv::mail::probeCertificate(a, &r);
+        EXPECT_TRUE(r.ok()) << qPrintable(r.message + u'\n' + r.details);
+        EXPECT_EQ(a.pinnedKey, opensslPin(server->cert()));
+        r = kv::mail::send(a, simpleMessage());
+        EXPECT_TRUE(r.ok()) << qPrintable(r.message + u'\n' + r.details);
+        ASSERT_TRUE(server->waitFor(1));
+        EXPECT_EQ(server->messages().size(), 1);
+    }
     EXPECT_EQ(startTls.messages().constFirst()[u"login"_s].toString(), u"satis"_s);
 
-    kv::mail::Account s = account(ssl, kv::mail::Security::Ssl);
-    s.trustSelfSigned = true;
-    r = kv::mail::send(s, simpleMessage());
-    EXPECT_TRUE(r.ok()) << qPrintable(r.message + u'\n' + r.details);
-    EXPECT_TRUE(ssl.waitFor(1));
+    // The other server's key is refused, password unsent.
+    kv::mail::Account swapped = account(ssl, kv::mail::Security::Ssl);
+    swapped.trustSelfSigned = true;
+    swapped.pinnedKey = opensslPin(startTls.cert());
+    const Result r = kv::mail::send(swapped, simpleMessage());
+    EXPECT_EQ(r.kind, Result::Security);
+    EXPECT_TRUE(r.message.contains(u"güvenilen sertifika değil"_s)) << qPrintable(r.message);
+    EXPECT_EQ(ssl.messages().size(), 1);
 }
 
 TEST(MailSend, CancelStopsBeforeAnythingIsDeliveredAndAJobReportsOnItsOwnThread)

@@ -219,7 +219,8 @@ CREATE TABLE TANIMLAR (
   EPOSTA_GONDEREN_ADI   VARCHAR(200),
   EPOSTA_GONDEREN       VARCHAR(200),
   EPOSTA_BCC            VARCHAR(5),    -- a copy to the sender
-  EPOSTA_SERTIFIKA_GUVEN VARCHAR(5),   -- accept a self-signed server certificate
+  EPOSTA_SERTIFIKA_GUVEN VARCHAR(5),   -- accept a self-signed server certificate ...
+  EPOSTA_SERTIFIKA      VARCHAR(100),  -- ... with this key only (sha256//base64)
   EPOSTA_TEKLIF_KONU    VARCHAR(500),
   EPOSTA_TEKLIF_METIN   BLOB SUB_TYPE TEXT,
   EPOSTA_SIPARIS_KONU   VARCHAR(500),
