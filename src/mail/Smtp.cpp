@@ -35,6 +35,7 @@ struct Transcript
     QString lastRecipient;
     const Progress *progress = nullptr;
     bool cancelled = false;
+    bool uploaded = false; // every byte of the message went out
 };
 
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
@@ -59,6 +60,7 @@ int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
 int onProgress(void *user, curl_off_t, curl_off_t, curl_off_t ultotal, curl_off_t ulnow)
 {
     auto *t = static_cast<Transcript *>(user);
+    t->uploaded = ultotal > 0 && ulnow >= ultotal;
     if (t->progress && *t->progress && !(*t->progress)(ulnow, ultotal)) {
         t->cancelled = true;
         return 1;
@@ -130,7 +132,9 @@ Result explain(CURLcode code, long response, const Account &account, const Trans
     switch (code) {
     case CURLE_ABORTED_BY_CALLBACK:
         r.kind = Result::Cancelled;
-        r.message = u"Gönderim iptal edildi; e-posta gönderilmedi."_s;
+        // Once the whole message is out, the server may deliver it without having said so.
+        r.message = t.uploaded ? u"Gönderim iptal edildi; ancak ileti sunucuya ulaşmış olabilir."_s
+                               : u"Gönderim iptal edildi; e-posta gönderilmedi."_s;
         return r;
     case CURLE_COULDNT_RESOLVE_HOST:
     case CURLE_COULDNT_CONNECT:

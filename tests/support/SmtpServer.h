@@ -32,6 +32,7 @@ struct SmtpOptions
     SmtpTls tls = SmtpTls::Plain;
     QString login;      // "user:password": sign-in required
     QStringList refuse; // recipients answered with 550
+    int slowSeconds = 0; // the answer to EHLO comes this late
 };
 
 class SmtpServer
@@ -54,6 +55,8 @@ public:
             args << u"--login"_s << o.login;
         for (const QString &r : o.refuse)
             args << u"--refuse"_s << r;
+        if (o.slowSeconds > 0)
+            args << u"--slow"_s << QString::number(o.slowSeconds);
         m_out = m_dir.path() + u"/gelen"_s;
         QDir().mkpath(m_out);
         args[1] = m_out;

@@ -7,7 +7,7 @@ OUT/<n>.json beside it: the envelope, the decoded subject, body and attachments
 (saved as OUT/<n>-<i>.bin), as a mail program would read them.
 
   smtp_server.py OUT [--tls plain|starttls|ssl] [--cert C --key K]
-                     [--login USER:PASSWORD] [--refuse ADDRESS]
+                     [--login USER:PASSWORD] [--refuse ADDRESS] [--slow SECONDS]
 """
 import argparse
 import asyncio
@@ -25,10 +25,17 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Handler:
-    def __init__(self, out, refuse):
+    def __init__(self, out, refuse, slow):
         self.out = out
         self.refuse = {a.lower() for a in refuse}
+        self.slow = slow
         self.count = 0
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        # A server that keeps the client waiting, for the tests that cancel.
+        await asyncio.sleep(self.slow)
+        session.host_name = hostname
+        return responses
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.refuse:
@@ -82,6 +89,7 @@ def main():
     p.add_argument("--key")
     p.add_argument("--login")
     p.add_argument("--refuse", action="append", default=[])
+    p.add_argument("--slow", type=float, default=0)
     a = p.parse_args()
     # The failures the tests cause on purpose are no news.
     logging.getLogger("mail.log").setLevel(logging.CRITICAL)
@@ -99,7 +107,7 @@ def main():
         ok = data.login.decode() == user and data.password.decode() == password
         return AuthResult(success=ok, handled=False, auth_data=data.login if ok else None)
 
-    handler = Handler(a.out, a.refuse)
+    handler = Handler(a.out, a.refuse, a.slow)
 
     def factory():
         kwargs = dict(hostname="velvora-test", enable_SMTPUTF8=True, auth_require_tls=a.tls != "plain",

@@ -21,6 +21,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -459,6 +460,36 @@ private Q_SLOTS:
         QCOMPARE(s.committedLog(), u"Müşteri aradı"_s);
         QCOMPARE(s.committedStatus(), u"BEKLEMEDE"_s);
         QVERIFY(s.dialogs.texts().filter(u"değiştirilsin mi"_s).isEmpty());
+        QVERIFY(server.messages().isEmpty());
+    }
+
+    // A send that takes long leaves the window answering; "İptal" stops it, says so, and
+    // nothing is recorded.
+    void cancellingASend()
+    {
+        Session s;
+        SmtpServer server({.slowSeconds = 30});
+        QVERIFY(server.running());
+        s.mailTo(server);
+        s.openQuotationList();
+        bool waited = false, closedWhileSending = true;
+        onSend([&](kv::TFrm_Eposta_Gonder *w) {
+            w->gonder();
+            QTest::qWait(400);
+            waited = w->sending() && !w->progressBar()->isHidden() && !w->to()->isEnabled();
+            w->reject(); // Escape while sending stops the send, the window stays
+            closedWhileSending = w->result() == QDialog::Rejected && !w->sending();
+            QTest::qWaitFor([w] { return !w->sending(); }, 10000);
+            w->iptal();
+        });
+        QElapsedTimer t;
+        t.start();
+        kv::eposta::listedenGonder(nullptr, 1);
+        QVERIFY(t.elapsed() < 15000);
+        QVERIFY(waited);
+        QVERIFY(!closedWhileSending);
+        QVERIFY(s.said(u"Bilgi"_s, u"Gönderim iptal edildi; e-posta gönderilmedi."_s, kv::ui::Icon::Information));
+        QCOMPARE(s.committedLog(), u"Müşteri aradı"_s);
         QVERIFY(server.messages().isEmpty());
     }
 
