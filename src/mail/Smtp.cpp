@@ -129,57 +129,51 @@ Result explain(CURLcode code, long response, const Account &account, const Trans
         details << u"Sunucunun cevabı: "_s + answer;
     r.details = details.join(u'\n');
     const QString server = serverName(account);
-    switch (code) {
-    case CURLE_ABORTED_BY_CALLBACK:
+    if (code == CURLE_ABORTED_BY_CALLBACK) {
         r.kind = Result::Cancelled;
         // Once the whole message is out, the server may deliver it without having said so.
         r.message = t.uploaded ? u"Gönderim iptal edildi; ancak ileti sunucuya ulaşmış olabilir."_s
                                : u"Gönderim iptal edildi; e-posta gönderilmedi."_s;
         return r;
-    case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_CONNECT:
-    case CURLE_OPERATION_TIMEDOUT:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        r.kind = Result::Unreachable;
-        r.message = u"E-posta sunucusuna (%1) bağlanılamadı. Sunucu adını, port numarasını ve ağ bağlantısını "
-                    "denetleyiniz."_s.arg(server);
-        return r;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        r.kind = Result::Security;
-        r.message = u"E-posta sunucusunun (%1) güvenlik sertifikası doğrulanamadı; bağlantı güvenli olmadığı için "
-                    "e-posta gönderilmedi."_s.arg(server);
-        return r;
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-        r.kind = Result::Security;
-        r.message = u"E-posta sunucusunun (%1) sertifikası, güvenilen sertifika değil: sertifika değişmiş ya da "
-                    "araya başka bir sunucu girmiş. E-posta gönderilmedi. Sertifika bilerek değiştirildiyse "
-                    "Ayarlar'da sertifikaya güveni kaldırıp yeniden seçiniz."_s.arg(server);
-        return r;
-    case CURLE_USE_SSL_FAILED:
-        r.kind = Result::Security;
-        r.message = u"E-posta sunucusu (%1) şifreli bağlantıyı (STARTTLS) desteklemiyor. Güvenlik ayarını "
-                    "denetleyiniz."_s.arg(server);
-        return r;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_CACERT_BADFILE:
-        r.kind = Result::Security;
-        r.message = u"E-posta sunucusuyla (%1) güvenli bağlantı kurulamadı. Güvenlik türünü ve port numarasını "
-                    "denetleyiniz (STARTTLS için genellikle 587, SSL için 465)."_s.arg(server);
-        return r;
-    case CURLE_LOGIN_DENIED:
-        r.kind = Result::SignInRefused;
-        r.message = u"E-posta sunucusu kullanıcı adını veya şifreyi kabul etmedi. Ayarlardaki e-posta kullanıcısını "
-                    "ve şifresini denetleyiniz."_s;
-        return r;
-    case CURLE_READ_ERROR:
-        r.kind = Result::FileError;
-        r.message = u"Eklenecek dosyalardan biri okunamadı; e-posta gönderilmedi."_s;
-        return r;
-    default:
-        break;
     }
+    struct Known
+    {
+        QList<CURLcode> codes;
+        Result::Kind kind;
+        QString text; // %1: the server
+    };
+    static const QList<Known> known = {
+        {{CURLE_COULDNT_RESOLVE_HOST, CURLE_COULDNT_CONNECT, CURLE_OPERATION_TIMEDOUT, CURLE_COULDNT_RESOLVE_PROXY},
+         Result::Unreachable,
+         u"E-posta sunucusuna (%1) bağlanılamadı. Sunucu adını, port numarasını ve ağ bağlantısını denetleyiniz."_s},
+        {{CURLE_PEER_FAILED_VERIFICATION},
+         Result::Security,
+         u"E-posta sunucusunun (%1) güvenlik sertifikası doğrulanamadı; bağlantı güvenli olmadığı için e-posta "
+         "gönderilmedi."_s},
+        {{CURLE_SSL_PINNEDPUBKEYNOTMATCH},
+         Result::Security,
+         u"E-posta sunucusunun (%1) sertifikası, güvenilen sertifika değil: sertifika değişmiş ya da araya başka bir "
+         "sunucu girmiş. E-posta gönderilmedi. Sertifika bilerek değiştirildiyse Ayarlar'da sertifikaya güveni "
+         "kaldırıp yeniden seçiniz."_s},
+        {{CURLE_USE_SSL_FAILED},
+         Result::Security,
+         u"E-posta sunucusu (%1) şifreli bağlantıyı (STARTTLS) desteklemiyor. Güvenlik ayarını denetleyiniz."_s},
+        {{CURLE_SSL_CONNECT_ERROR, CURLE_SSL_CERTPROBLEM, CURLE_SSL_CIPHER, CURLE_SSL_CACERT_BADFILE},
+         Result::Security,
+         u"E-posta sunucusuyla (%1) güvenli bağlantı kurulamadı. Güvenlik türünü ve port numarasını denetleyiniz "
+         "(STARTTLS için genellikle 587, SSL için 465)."_s},
+        {{CURLE_LOGIN_DENIED},
+         Result::SignInRefused,
+         u"E-posta sunucusu (%1) kullanıcı adını veya şifreyi kabul etmedi. Ayarlardaki e-posta kullanıcısını ve "
+         "şifresini denetleyiniz."_s},
+        {{CURLE_READ_ERROR}, Result::FileError, u"Eklenecek dosyalardan biri okunamadı; e-posta gönderilmedi."_s},
+    };
+    for (const Known &k : known)
+        if (k.codes.contains(code)) {
+            r.kind = k.kind;
+            r.message = k.text.contains(u"%1"_s) ? k.text.arg(server) : k.text;
+            return r;
+        }
     if (curlText.startsWith(u"RCPT failed"_s) || (response >= 500 && !t.lastRecipient.isEmpty() &&
                                                   curlText.contains(u"RCPT"_s))) {
         r.kind = Result::RecipientRefused;
@@ -203,12 +197,32 @@ Result explain(CURLcode code, long response, const Account &account, const Trans
     return r;
 }
 
+// What every connection to the server shares: where, how long to wait, TLS as the
+// account says, and the server's answers into the transcript. The URL's bytes, which
+// must live as long as the handle.
+QByteArray connectTo(CURL *c, const Account &account, char *errorText, Transcript &transcript)
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const QString scheme = account.security == Security::Ssl ? u"smtps"_s : u"smtp"_s;
+    const QByteArray url = u"%1://%2:%3"_s.arg(scheme, account.host.trimmed()).arg(account.port).toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(account.connectTimeoutSeconds));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    if (account.security == Security::StartTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transcript);
+    return url;
+}
+
 } // namespace
 
 Result send(const Account &account, const Message &message, const Progress &progress)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     if (account.host.trimmed().isEmpty() || !isAddress(account.senderAddress.trimmed()))
         return failure(Result::Failed, u"E-posta ayarları eksik: sunucu ve gönderen adresi girilmelidir."_s);
@@ -230,19 +244,11 @@ Result send(const Account &account, const Message &message, const Progress &prog
     if (account.trustSelfSigned && account.security != Security::None && account.pinnedKey.isEmpty())
         return failure(Result::Security, u"Sunucunun kendinden imzalı sertifikası henüz onaylanmadı. Ayarlar "
                                          "penceresinin \"E-posta\" sayfasında \"Deneme Gönder\" ile onaylayınız."_s);
-    const QString scheme = account.security == Security::Ssl ? u"smtps"_s : u"smtp"_s;
     const QString domain = account.senderAddress.section(u'@', 1);
-    const QByteArray url = u"%1://%2:%3"_s.arg(scheme, account.host.trimmed()).arg(account.port).toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(account.connectTimeoutSeconds));
+    const QByteArray url = connectTo(c, account, errorText, transcript);
     // A server that stops answering for a minute is given up on, however large the message.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    if (account.security == Security::StartTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, account.trustSelfSigned ? 0L : 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, account.trustSelfSigned ? 0L : 2L);
     const QByteArray pin = account.pinnedKey.toLatin1();
@@ -303,9 +309,6 @@ Result send(const Account &account, const Message &message, const Progress &prog
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
 
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transcript);
     curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onProgress);
     curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transcript);
@@ -353,8 +356,6 @@ QString keyPin(const QByteArray &pem)
 
 QString probeCertificate(const Account &account, Result *result)
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     *result = {};
     if (account.security == Security::None) {
         *result = failure(Result::Security, u"Şifresiz bağlantıda sunucunun sertifikası yoktur."_s);
@@ -364,23 +365,12 @@ QString probeCertificate(const Account &account, Result *result)
     CURL *c = curl.get();
     char errorText[CURL_ERROR_SIZE] = {};
     Transcript transcript;
-    const QString scheme = account.security == Security::Ssl ? u"smtps"_s : u"smtp"_s;
-    const QByteArray url = u"%1://%2:%3"_s.arg(scheme, account.host.trimmed()).arg(account.port).toUtf8();
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(account.connectTimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    if (account.security == Security::StartTls)
-        curl_easy_setopt(c, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    const QByteArray url = connectTo(c, account, errorText, transcript);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 0L);
     curl_easy_setopt(c, CURLOPT_CERTINFO, 1L);
     // Up to the TLS handshake and the greeting: no user name is set, so no sign-in.
     curl_easy_setopt(c, CURLOPT_CONNECT_ONLY, 1L);
-    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &onDebug);
-    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &transcript);
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
         long response = 0;

@@ -90,6 +90,18 @@ public:
     bool running() const { return m_port > 0; }
     int port() const { return m_port; }
     QString cert() const { return m_dir.filePath(QStringLiteral("cert.pem")); }
+    // The certificate's key as openssl computes it, in curl's pin form: "sha256//" and
+    // the base64 SHA-256 of its public key.
+    QString certificatePin() const
+    {
+        using namespace Qt::StringLiterals;
+        QProcess p;
+        p.start(u"sh"_s, {u"-c"_s, u"openssl x509 -in \"$1\" -pubkey -noout | openssl pkey -pubin -outform der | "
+                                    "openssl dgst -sha256 -binary | base64"_s,
+                          u"sh"_s, cert()});
+        p.waitForFinished(30000);
+        return u"sha256//"_s + QString::fromLatin1(p.readAllStandardOutput().trimmed());
+    }
 
     // The accepted messages so far, oldest first: the decoded view of each (see the script).
     QList<QJsonObject> messages() const

@@ -5,14 +5,14 @@
 #include "QuotationSession.h"
 #include "SmtpServer.h"
 
-#include "app/MailSettings.h"
-#include "app/SecretStore.h"
+#include "runtime/MailSettings.h"
+#include "runtime/SecretStore.h"
 #include "app/Tanimlar.h"
 #include "data/Clock.h"
 #include "documents/Eposta_Gonder.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/TeklifKomutlari.h"
-#include "followup/Sablon.h"
+#include "printing/Sablon.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -153,16 +153,6 @@ QStringList filesHolding(const QString &folder, const QByteArray &needle)
     return out;
 }
 
-// The certificate's key as openssl computes it: the base64 SHA-256 of its public key.
-QString opensslPin(const QString &cert)
-{
-    QProcess p;
-    p.start(u"sh"_s, {u"-c"_s, u"openssl x509 -in \"$1\" -pubkey -noout | openssl pkey -pubin -outform der | "
-                                "openssl dgst -sha256 -binary | base64"_s,
-                      u"sh"_s, cert});
-    p.waitForFinished(30000);
-    return u"sha256//"_s + QString::fromLatin1(p.readAllStandardOutput().trimmed());
-}
 
 } // namespace
 
@@ -236,7 +226,7 @@ private Q_SLOTS:
             w.mailPassword()->setModified(true);
             s.dialogs.answers << false;
             w.denemeGonder();
-            QVERIFY2(s.dialogs.last()->text.contains(opensslPin(server.cert())), qPrintable(s.dialogs.last()->text));
+            QVERIFY2(s.dialogs.last()->text.contains(server.certificatePin()), qPrintable(s.dialogs.last()->text));
             QCOMPARE(s.dialogs.last()->kind, u"question"_s);
             QVERIFY(server.messages().isEmpty());
             // A wrong password: the server's refusal under "Ayrıntılar", never the password.
@@ -286,7 +276,7 @@ private Q_SLOTS:
                                              {u"EPOSTA_KULLANICI"_s, u"satis"_s},
                                              {u"EPOSTA_GONDEREN"_s, kSender},
                                              {u"EPOSTA_SERTIFIKA_GUVEN"_s, u"True"_s},
-                                             {u"EPOSTA_SERTIFIKA"_s, opensslPin(server.cert())}})
+                                             {u"EPOSTA_SERTIFIKA"_s, server.certificatePin()}})
             QCOMPARE(s.committed(u"SELECT %1 FROM TANIMLAR"_s.arg(field)).toString(), value.toString());
 
         // The password is in one file only, this user's store, which nobody else may read.

@@ -212,16 +212,6 @@ TEST(MailSend, FailuresSayWhatWentWrongAndDeliverNothing)
     }
 }
 
-// The certificate's key as openssl computes it: the base64 SHA-256 of its public key.
-QString opensslPin(const QString &cert)
-{
-    QProcess p;
-    p.start(u"sh"_s, {u"-c"_s, u"openssl x509 -in \"$1\" -pubkey -noout | openssl pkey -pubin -outform der | "
-                                "openssl dgst -sha256 -binary | base64"_s,
-                      u"sh"_s, cert});
-    p.waitForFinished(30000);
-    return u"sha256//"_s + QString::fromLatin1(p.readAllStandardOutput().trimmed());
-}
 
 TEST(MailSend, SelfSignedCertificateIsTrustedOnlyByItsPinnedKey)
 {
@@ -239,7 +229,7 @@ TEST(MailSend, SelfSignedCertificateIsTrustedOnlyByItsPinnedKey)
         // The probe reads the key without signing in.
         a.pinnedKey = kv::mail::probeCertificate(a, &r);
         EXPECT_TRUE(r.ok()) << qPrintable(r.message + u'\n' + r.details);
-        EXPECT_EQ(a.pinnedKey, opensslPin(server->cert()));
+        EXPECT_EQ(a.pinnedKey, server->certificatePin());
         r = kv::mail::send(a, simpleMessage());
         EXPECT_TRUE(r.ok()) << qPrintable(r.message + u'\n' + r.details);
         ASSERT_TRUE(server->waitFor(1));
@@ -250,7 +240,7 @@ TEST(MailSend, SelfSignedCertificateIsTrustedOnlyByItsPinnedKey)
     // The other server's key is refused, password unsent.
     kv::mail::Account swapped = account(ssl, kv::mail::Security::Ssl);
     swapped.trustSelfSigned = true;
-    swapped.pinnedKey = opensslPin(startTls.cert());
+    swapped.pinnedKey = startTls.certificatePin();
     const Result r = kv::mail::send(swapped, simpleMessage());
     EXPECT_EQ(r.kind, Result::Security);
     EXPECT_TRUE(r.message.contains(u"güvenilen sertifika değil"_s)) << qPrintable(r.message);

@@ -1,6 +1,6 @@
-#include "app/MailSettings.h"
+#include "runtime/MailSettings.h"
 
-#include "app/SecretStore.h"
+#include "runtime/SecretStore.h"
 #include "data/Dataset.h"
 #include "data/datamodul.h"
 #include "mail/MailText.h"

@@ -1,4 +1,4 @@
-#include "app/SecretStore.h"
+#include "runtime/SecretStore.h"
 
 #include <QDir>
 #include <QEventLoop>
