@@ -39,7 +39,6 @@ using namespace Qt::StringLiterals;
 namespace kv {
 
 namespace {
-TFrm_DataModule *dm() { return Frm_DataModule; }
 const QString kSent = u"GÖNDERİLDİ"_s;
 } // namespace
 
@@ -249,7 +248,7 @@ Customer customerOf(const QVariant &id)
     Customer c;
     if (id.isNull())
         return c;
-    fb::Statement &st = *dm()->Tbl_Tmp;
+    fb::Statement &st = *Frm_DataModule->Tbl_Tmp;
     st.setSql(u"SELECT UNVANI, YETKILI, EMAIL FROM REHBER WHERE ID = :ID"_s);
     st.setParam(u"ID"_s, id);
     if (st.executeSingleton()) {
@@ -263,7 +262,7 @@ Customer customerOf(const QVariant &id)
 
 void setSentStatus(int kind, const QVariant &id)
 {
-    fb::Statement &st = *dm()->Tbl_Tmp;
+    fb::Statement &st = *Frm_DataModule->Tbl_Tmp;
     st.setSql(u"UPDATE %1 SET TEKLIF_SON_DURUM = :DURUM WHERE ID = :ID AND TEKLIF_SON_DURUM IN ('BEKLEMEDE', "
               "'ONAYLANDI')"_s.arg(table(kind)));
     st.setParam(u"DURUM"_s, kSent);
@@ -274,7 +273,7 @@ void setSentStatus(int kind, const QVariant &id)
 void send(QWidget *parent, const Document &doc)
 {
     auto &d = ui::Dialogs::instance();
-    Dataset *settings = dm()->Tbl_Tanimlar;
+    Dataset *settings = Frm_DataModule->Tbl_Tanimlar;
     if (!Application::guarded([&] {
             // What the company's settings say now: another user may have changed them.
             if (!settings->isActive())
@@ -366,10 +365,10 @@ void send(QWidget *parent, const Document &doc)
     } else {
         try {
             appendLogLine(doc.kind, id, line);
-            dm()->IBTransaction.commitRetaining();
+            Frm_DataModule->IBTransaction.commitRetaining();
             h->refreshRow();
         } catch (const fb::Error &e) {
-            dm()->IBTransaction.rollbackRetaining();
+            Frm_DataModule->IBTransaction.rollbackRetaining();
             d.detailedMessage(parent, u"Uyarı"_s,
                               u"E-posta gönderildi, ancak belgenin gelişmelerine yazılamadı. Gönderimi elle not "
                               "ediniz."_s,
@@ -385,7 +384,7 @@ void send(QWidget *parent, const Document &doc)
         else
             Application::guarded([&] {
                 setSentStatus(doc.kind, id);
-                dm()->IBTransaction.commitRetaining();
+                Frm_DataModule->IBTransaction.commitRetaining();
                 h->refreshRow();
             });
     }
@@ -405,7 +404,7 @@ QString logLine(const QStringList &recipients, const QStringList &files)
 
 bool appendLogLine(int kind, const QVariant &id, const QString &line)
 {
-    fb::Statement &st = *dm()->Tbl_Tmp;
+    fb::Statement &st = *Frm_DataModule->Tbl_Tmp;
     // One statement: a line another user added meanwhile stays.
     st.setSql(u"UPDATE %1 SET GELISMELER = CASE WHEN GELISMELER IS NULL OR CHAR_LENGTH(GELISMELER) = 0 "
               "THEN CAST(:SATIR AS BLOB SUB_TYPE TEXT) ELSE GELISMELER || ASCII_CHAR(10) || :SATIR END "
@@ -419,7 +418,7 @@ bool appendLogLine(int kind, const QVariant &id, const QString &line)
 
 void listedenGonder(QWidget *parent, int kind)
 {
-    Dataset *list = kind == 2 ? dm()->Tbl_Siparis_Liste : dm()->Tbl_Teklif_Liste;
+    Dataset *list = kind == 2 ? Frm_DataModule->Tbl_Siparis_Liste : Frm_DataModule->Tbl_Teklif_Liste;
     Dataset *row = documents::focused(list);
     if (!row) {
         documents::info(parent, u"Kayıt bulunumadı !"_s);
@@ -427,7 +426,7 @@ void listedenGonder(QWidget *parent, int kind)
     }
     const QVariant id = row->value(u"ID"_s);
     const QVariant revizyon = kind == 2 ? QVariant() : row->value(u"REVIZYON_ID"_s);
-    Dataset *h = kind == 2 ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
+    Dataset *h = kind == 2 ? Frm_DataModule->Tbl_Siparis : Frm_DataModule->Tbl_Teklif;
     const bool opened = Application::guarded([&] {
         if (kind == 2) {
             documents::openHeaderRow(h, u"SIPARIS"_s, id);
