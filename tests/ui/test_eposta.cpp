@@ -541,6 +541,31 @@ private Q_SLOTS:
         QVERIFY(s.dialogs.texts().filter(u"değiştirilsin mi"_s).isEmpty());
     }
 
+    // Another user holds the quotation in an unsaved edit: the message went out, and the
+    // user is told that it could not be noted on the document, instead of it silently missing.
+    void lockedDocumentSaysTheSendWasNotNoted()
+    {
+        Session s;
+        SmtpServer server;
+        QVERIFY(server.running());
+        s.mailTo(server);
+        s.openQuotationList();
+        fb::Attachment other;
+        other.attach(kvtest::embedded(s.fixture.companyPath()));
+        fb::Transaction tr(other);
+        fb::Statement hold(other, tr, u"UPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Başkası yazıyor' WHERE ID = 401"_s);
+        hold.execute();
+        onSend([](kv::TFrm_Eposta_Gonder *w) { sendNow(w); });
+        kv::eposta::listedenGonder(nullptr, 1);
+        QVERIFY(server.waitFor(1));
+        QVERIFY(s.said(u"Uyarı"_s,
+                       u"E-posta gönderildi, ancak belgenin gelişmelerine yazılamadı. Gönderimi elle not ediniz."_s,
+                       kv::ui::Icon::Warning));
+        tr.rollback();
+        QCOMPARE(s.committedLog(), u"Müşteri aradı"_s);
+        QVERIFY(s.dialogs.texts().filter(u"değiştirilsin mi"_s).isEmpty());
+    }
+
     // Without a server and a sender nothing is tried.
     void unsetSettingsSayWhatIsMissing()
     {
