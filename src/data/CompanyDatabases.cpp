@@ -27,14 +27,6 @@ bool onServer(const DbSettings &s) { return !fb::Services::locate(s.databasePath
 
 const QString kTemplate = u"Bos_Data/DATA.FDB"_s;
 
-// A plain file name: no folder parts, so a stored name can never point elsewhere.
-void requirePlainName(const QString &dataYol)
-{
-    if (dataYol.isEmpty() || dataYol.contains(u'/') || dataYol.contains(u'\\') || dataYol.contains(u"..") ||
-        dataYol.contains(u':'))
-        throw fb::Error(u"Geçersiz veri tabanı adı: %1"_s.arg(dataYol));
-}
-
 QString freeName(const DbSettings &s, const QDateTime &now)
 {
     const QString base = baseName(now);
@@ -51,6 +43,14 @@ fb::Error templateMissing(const DbSettings &s)
 }
 
 } // namespace
+
+void requirePlainName(const QString &dataYol)
+{
+    if (dataYol.isEmpty() || dataYol.contains(u'/') || dataYol.contains(u'\\') || dataYol.contains(u"..") ||
+        dataYol.contains(u':'))
+        throw fb::Error(u"Geçersiz veri tabanı adı: %1. Bir firmanın veri tabanı, veri klasöründeki bir dosyanın "
+                        "adıyla verilir (klasör adı ya da \"..\" içeremez)."_s.arg(dataYol));
+}
 
 QString baseName(const QDateTime &now) { return now.toString(u"yyyy_HH_mm_ss"_s); }
 

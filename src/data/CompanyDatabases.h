@@ -15,6 +15,10 @@ namespace kv::CompanyDatabases {
 // reach the files and goes through the server instead. Everything throws fb::Error
 // with a Turkish sentence.
 
+// Throws unless dataYol is a plain file name (no folder parts, no ".."): a registry row
+// never points at a database outside the data folder.
+void requirePlainName(const QString &dataYol);
+
 // "yyyy_HH_mm_ss": the name a database made at that moment gets before any suffix.
 QString baseName(const QDateTime &now);
 

@@ -13,14 +13,22 @@ namespace kv {
 namespace {
 
 const QString kUserNameIndex = u"UNQ_KULLANICI_ADI"_s;
+const QString kDatabaseNameIndex = u"UNQ_FIRMA_DATA_YOL"_s;
 
-// The index as registry.sql creates it, so that new and upgraded registries agree.
-QString userNameIndexStatement()
+// An index as registry.sql creates it, so that new and upgraded registries agree.
+QString indexStatement(const QString &name)
 {
     for (const QString &statement : splitSqlScript(registrySchemaScript()))
-        if (statement.contains(kUserNameIndex))
+        if (statement.contains(name))
             return statement;
     return {};
+}
+
+bool hasIndex(fb::Attachment &att, fb::Transaction &tr, const QString &name)
+{
+    fb::Statement present(att, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
+    present.setParam(u"NAME"_s, name);
+    return present.executeSingleton();
 }
 
 struct UserName
@@ -105,6 +113,22 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
     p.password = settings.password;
     IBDatabase.attach(p);
     ensureUserNameIndex();
+    ensureDatabaseNameIndex();
+}
+
+void TFrm_DataModule_Firma::ensureDatabaseNameIndex()
+{
+    fb::Transaction tr(IBDatabase);
+    try {
+        if (hasIndex(IBDatabase, tr, kDatabaseNameIndex))
+            return;
+        fb::executeImmediate(tr, indexStatement(kDatabaseNameIndex));
+        tr.commit();
+    } catch (const fb::Error &e) {
+        tr.rollback();
+        // Two rows on one database, or no right to change the schema: tried again next time.
+        qWarning("Registry: the unique index on database names was not created: %s", e.what());
+    }
 }
 
 void TFrm_DataModule_Firma::ensureUserNameIndex()
@@ -112,11 +136,9 @@ void TFrm_DataModule_Firma::ensureUserNameIndex()
     m_duplicateUserNames.clear();
     fb::Transaction tr(IBDatabase);
     try {
-        fb::Statement present(IBDatabase, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
-        present.setParam(u"NAME"_s, kUserNameIndex);
-        if (present.executeSingleton())
+        if (hasIndex(IBDatabase, tr, kUserNameIndex))
             return;
-        fb::executeImmediate(tr, userNameIndexStatement());
+        fb::executeImmediate(tr, indexStatement(kUserNameIndex));
         tr.commit(); // the index is built here, and refused here when names collide
     } catch (const fb::Error &e) {
         tr.rollback();

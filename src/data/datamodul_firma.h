@@ -35,7 +35,7 @@ public:
     // Closes the registry, then opens <data folder>/FIRMA.FDB with the settings' credentials.
     // A registry made before the unique index on user names gets it now; when users
     // whose names fold alike stand in the way, nothing is changed and
-    // duplicateUserNames() names them.
+    // duplicateUserNames() names them. The unique index on DATA_YOL is added the same way.
     void connectTo(const DbSettings &settings);
     void disconnect();
     // As the main module's reconnect(): the registry after a lost connection. The
@@ -68,6 +68,7 @@ public:
 
 private:
     void ensureUserNameIndex();
+    void ensureDatabaseNameIndex();
 
     QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
     QList<QStringList> m_duplicateUserNames;
