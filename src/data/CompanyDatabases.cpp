@@ -27,12 +27,17 @@ bool onServer(const DbSettings &s) { return !fb::Services::locate(s.databasePath
 
 const QString kTemplate = u"Bos_Data/DATA.FDB"_s;
 
+// The moment's name and a random tail: workstations that add a company in the same
+// second never pick the same name.
 QString freeName(const DbSettings &s, const QDateTime &now)
 {
-    const QString base = baseName(now);
-    QString name = base;
-    for (int n = 2; exists(s, name); ++n)
-        name = base + u'_' + QString::number(n);
+    static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString name;
+    do {
+        name = baseName(now) + u'_';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(36)]);
+    } while (exists(s, name));
     return name;
 }
 

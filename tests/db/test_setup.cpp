@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -44,10 +45,11 @@ TEST(Setup, CreatesRegistryTemplateAndFirstCompany)
     s.demoData = true;
     s.layoutFolder = tmp.file(u"program/Rapor"_s);
     const kv::DataFolderSetup::Result r = s.run();
-    EXPECT_EQ(r.dataYol, u"2024_14_05_33"_s);
+    EXPECT_TRUE(QRegularExpression(u"^2024_14_05_33_[0-9a-z]{6}$"_s).match(r.dataYol).hasMatch())
+        << r.dataYol.toStdString();
     EXPECT_TRUE(QFile::exists(folder + u"/FIRMA.FDB"_s));
     EXPECT_TRUE(QFile::exists(folder + u"/Bos_Data/DATA.FDB"_s));
-    EXPECT_TRUE(QFile::exists(folder + u"/2024_14_05_33.FDB"_s));
+    EXPECT_TRUE(QFile::exists(folder + u'/' + r.dataYol + u".FDB"_s));
 
     // Sign-in data as the program reads it.
     kv::TFrm_DataModule_Firma reg;
@@ -125,7 +127,7 @@ TEST(Setup, RefusesToOverwriteAndLeavesEverythingAsItWas)
     const QFileInfo after(folder + u"/FIRMA.FDB"_s);
     EXPECT_EQ(after.size(), size);
     EXPECT_EQ(after.lastModified(), mtime);
-    EXPECT_FALSE(QFile::exists(folder + u"/2024_14_05_43.FDB"_s));
+    EXPECT_TRUE(QDir(folder).entryList({u"2024_14_05_43*"_s}).isEmpty());
 }
 
 TEST(Setup, RejectsMissingPasswordAndCreatesNothing)
