@@ -249,6 +249,8 @@ DataFolderSetup::Result DataFolderSetup::run() const
             addDemoData(r.companyPath, db.user, db.password, adminFullName);
             addDemoCompanyDetails(r.registryPath, r.companyPath, db.user, db.password);
         }
+        if (lastStep)
+            lastStep(r);
     } catch (...) {
         for (const QString &p : created)
             removeDatabase(owner(p), onServer);

@@ -47,6 +47,10 @@ struct DataFolderSetup
         bool dbUserCreated = false;
     };
 
+    // Optional: called with the result once everything is made (the setup tool writes
+    // the settings file here); when it throws, everything is undone as for a failure.
+    std::function<void(const Result &)> lastStep;
+
     // Throws fb::Error with a Turkish message (and the server's text) on failure;
     // databases created before the failure are removed again, and so is a user it created.
     Result run() const;
