@@ -13,9 +13,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -330,6 +331,48 @@ TEST(SetupTool, KeepsAnExistingSettingsFileAndUndoesAFailedOne)
     blocker.close();
     EXPECT_EQ(run(tmp.file(u"dorduncu"_s), {}).first, 1);
     EXPECT_FALSE(QFileInfo::exists(tmp.file(u"dorduncu"_s)));
+}
+
+// The programs that take passwords never leave them in a core file: core dumps are
+// off for good (the hard limit too) while they wait for the password.
+TEST(SetupTool, ProgramsHoldingPasswordsWriteNoCoreFile)
+{
+    kvtest::TempFolder tmp;
+    const struct
+    {
+        const char *name;
+        QString program;
+        QStringList args;
+    } programs[] = {
+        {"velvora-kurulum", QStringLiteral(KV_KURULUM_EXE), {u"--veri-klasoru"_s, tmp.file(u"veri"_s), u"--sifre-girdiden"_s}},
+        {"velvora", QStringLiteral(KV_VELVORA_EXE),
+         {u"--yazdir-pdf"_s, u"000001"_s, tmp.file(u"t.pdf"_s), u"--firma"_s, u"A"_s, u"--kullanici"_s, u"b"_s,
+          u"--sifre-girdiden"_s}},
+    };
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.remove(u"VELVORA_SIFRE"_s);
+        proc.setProcessEnvironment(env);
+        proc.start(p.program, p.args);
+        ASSERT_TRUE(proc.waitForStarted());
+        QString core;
+        for (int i = 0; i < 200 && proc.state() == QProcess::Running; ++i) {
+            QFile limits(u"/proc/%1/limits"_s.arg(proc.processId()));
+            if (limits.open(QIODevice::ReadOnly))
+                for (const QString &line : QString::fromLatin1(limits.readAll()).split(u'\n'))
+                    if (line.startsWith(u"Max core file size"_s))
+                        core = line.simplified();
+            if (core == u"Max core file size 0 0 bytes"_s)
+                break;
+            QThread::msleep(50);
+        }
+        EXPECT_EQ(core, u"Max core file size 0 0 bytes"_s);
+        proc.closeWriteChannel(); // no password: it ends
+        EXPECT_TRUE(proc.waitForFinished(30000));
+    }
 }
 
 // The nightly job: a company backed up by its code and restored as a new company,

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <limits>
@@ -306,6 +307,32 @@ TEST(Sheet, TheXlsReaderIsHeldInLimits)
                          "tutabileceğinden uzun; dosya bozuk olabilir."_s
                              .arg(QDir::toNativeSeparators(path)));
     }
+}
+
+QString sheetUnreadableText(const QString &path)
+{
+    return kv::sheetUnreadable(path, u"Excel 97-2003 okuyucusu (velvora-xls) çalıştırılamadı."_s);
+}
+
+// A program outside the build tree runs only the reader beside it, never the build's.
+TEST(Sheet, AnInstalledProgramRunsOnlyTheReaderBesideIt)
+{
+    QTemporaryDir dir;
+    const QString installed = dir.filePath(u"opt"_s);
+    ASSERT_TRUE(QDir().mkpath(installed));
+    const QString probe = installed + u"/xls_probe"_s;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_XLS_PROBE), probe));
+    const QString xls = dir.filePath(u"bir.xls"_s);
+    kvtest::writeSharedStringXls(xls, u"Halat"_s, 1, 1);
+    const auto run = [&] {
+        QProcess p;
+        p.start(probe, {xls});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_EQ(run(), sheetUnreadableText(xls));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_XLS_READER_BUILT), installed + u"/velvora-xls"_s));
+    EXPECT_EQ(run(), u"Halat"_s);
 }
 
 } // namespace

@@ -317,6 +317,7 @@ int restoreCompany(const kv::DbSettings &db, const QString &file, const QString 
 
 int main(int argc, char **argv)
 {
+    kv::keepMemoryPrivate();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"velvora-kurulum"_s);
 
