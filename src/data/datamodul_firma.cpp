@@ -107,6 +107,7 @@ QList<Dataset *> TFrm_DataModule_Firma::datasets() const
 void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
 {
     disconnect();
+    m_signedInUserGone = false;
     fb::ConnectionParams p;
     p.database = settings.databasePath(u"FIRMA.FDB"_s);
     p.user = settings.effectiveUser();
@@ -217,11 +218,17 @@ void TFrm_DataModule_Firma::reconnect()
         IBDatabase.abandon();
     }
     IBDatabase.attach(IBDatabase.params());
+    m_signedInUserGone = false;
     for (qsizetype i = 0; i < all.size() && i < m_restore.size(); ++i) {
         if (!m_restore[i].isValid())
             continue;
         all[i]->open();
-        all[i]->locate(u"ID"_s, m_restore[i]);
+        if (!all[i]->locate(u"ID"_s, m_restore[i]) && all[i] == Tbl_Kullanicilar && m_restore[i] != QVariant(0)) {
+            // Deleted meanwhile: another row must not lend its rights and name.
+            Tbl_Kullanicilar->close();
+            Tbl_Kase->close();
+            m_signedInUserGone = true;
+        }
     }
     m_restore.clear();
 }

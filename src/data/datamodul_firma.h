@@ -39,8 +39,11 @@ public:
     void connectTo(const DbSettings &settings);
     void disconnect();
     // As the main module's reconnect(): the registry after a lost connection. The
-    // company and user rows that were current are current again.
+    // company and user rows that were current are current again; when the signed-in
+    // user's row was deleted meanwhile, the users dataset stays closed (no rights at
+    // all) and signedInUserGone() says so.
     void reconnect();
+    bool signedInUserGone() const { return m_signedInUserGone; }
     bool isConnected() const { return IBDatabase.isAttached(); }
     QList<Dataset *> datasets() const;
 
@@ -72,6 +75,7 @@ private:
 
     QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
     QList<QStringList> m_duplicateUserNames;
+    bool m_signedInUserGone = false;
 };
 
 extern TFrm_DataModule_Firma *Frm_DataModule_Firma;
