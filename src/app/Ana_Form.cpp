@@ -1,18 +1,18 @@
 #include "app/Ana_Form.h"
 
-#include "app/Application.h"
-#include "data/FieldLabels.h"
-#include "data/OrderStatus.h"
 #include "app/Firma_Tanimlari.h"
-#include "data/datamodul_firma.h"
 #include "app/Kullanici.h"
 #include "app/Tanimlar.h"
-#include "app/Rights.h"
 #include "app/UyariAcilis.h"
-#include "app/WindowOpeners.h"
+#include "data/FieldLabels.h"
+#include "data/OrderStatus.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
+#include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -437,7 +437,7 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     // order page) and the follow-up lists.
     commands << registeredMenu(u"Müşteri Takip İşlemleri"_s, u"Takip İşlemleri"_s,
                                {u"Teklifler"_s, u"Teklif Verilen Ürünler"_s, u"Siparişler"_s,
-                                u"Sipariş Verilen  Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
+                                u"Sipariş Verilen Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
                                 u"Görüşmeler"_s});
 
     auto *ara = new QAction(u"Kayıt Ara"_s, this);
@@ -488,8 +488,6 @@ QWidget *TFrm_Ana_Form::buildProductPage()
         connect(a, &QAction::triggered, this, [this, what] {
             if (const WindowOpeners::Opener open = WindowOpeners::get(what))
                 open(this);
-            else
-                notYetAvailable(what);
         });
         commands << a;
     }
@@ -892,13 +890,6 @@ void TFrm_Ana_Form::openRegistered(const QString &what)
 {
     if (const WindowOpeners::Opener open = WindowOpeners::get(what))
         open(this);
-    else
-        notYetAvailable(what.section(u'/', -1)); // the command as the user knows it
-}
-
-void TFrm_Ana_Form::notYetAvailable(const QString &what)
-{
-    ui::notYetAvailable(this, what);
 }
 
 void TFrm_Ana_Form::uyarilar()

@@ -1,9 +1,9 @@
 #include "app/Firma_Tanimlari.h"
 
-#include "app/Application.h"
 #include "data/CompanyDatabases.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"

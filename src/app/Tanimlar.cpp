@@ -1,10 +1,10 @@
 #include "app/Tanimlar.h"
 
-#include "app/Application.h"
 #include "data/DisplayStyles.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/PictureBox.h"

@@ -2,7 +2,6 @@
 
 #include "app/Ana_Form.h"
 #include "app/RememberedSignIn.h"
-#include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
@@ -10,6 +9,7 @@
 #include "data/datamodul_rapor.h"
 #include "fb/Error.h"
 #include "ini/IniFile.h"
+#include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorDisplay.h"
 
@@ -135,7 +135,11 @@ void TFrm_Giris::loadRemembered()
     else if (r.legacyPassword)
         warnIfReadableByOthers(RememberedSignIn::iniPath(), u"kayıtlı giriş şifresini"_s);
     m_remember->setChecked(r.remember);
-    m_company->setEditText(r.company);
+    // Nothing remembered: an office with one company (or a first sign-in) need not type its code.
+    if (r.company.isEmpty() && m_company->count() > 0)
+        m_company->setCurrentIndex(0);
+    else
+        m_company->setEditText(r.company);
     m_user->setText(r.user);
     m_password->setText(r.password);
     m_legacyPassword = r.legacyPassword;

@@ -1,20 +1,20 @@
 #include "documents/DocumentEditor.h"
 
-#include "app/Application.h"
-#include "app/Tanimlar.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentPages.h"
 #include "documents/Kolon_Ayarla.h"
 #include "documents/PaymentPlanPage.h"
-#include "followup/Sablon.h"
-#include "followup/Yazdir.h"
+#include "masterdata/Kur.h"
 #include "masterdata/Notlar.h"
 #include "masterdata/cari_kart.h"
 #include "masterdata/cari_sec.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
+#include "printing/Sablon.h"
+#include "printing/Yazdir.h"
+#include "runtime/Application.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/ColumnFormats.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -258,10 +258,10 @@ QList<ui::GridColumn> DocumentEditor::salesColumns(bool profit)
     QList<ui::GridColumn> cols = productColumns();
     cols[0].band = ui::GridBand::Left;
     cols[1].band = ui::GridBand::Left;
-    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, ui::unitPriceFormat(doc))
+    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 110, true, ui::unitPriceFormat(doc))
          << sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc)))
          << column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s))
-         << column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s))
+         << column(u"ISK_1"_s, u"İsk.%1"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_2"_s, u"İsk.%2"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_3"_s, u"İsk.%3"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_4"_s, u"Alt İsk.%"_s, 60, false, pattern(u",0.00"_s));
@@ -898,8 +898,8 @@ void DocumentEditor::tipEkle()
 
 void DocumentEditor::gunlukKur()
 {
-    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Kur"_s))
-        open(this);
+    TFrm_Kur w(this);
+    ui::ModalOpener::exec(&w);
 }
 
 void DocumentEditor::notuVar()
@@ -919,10 +919,9 @@ void DocumentEditor::ayarlar()
 {
     if (!prepareCommand())
         return;
-    {
-        TFrm_Tanimlar settings(this);
-        ui::ModalOpener::exec(&settings);
-    }
+    // The settings window belongs to the shell above the editors, which registers it.
+    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Ayarlar"_s))
+        open(this);
     Application::guarded([&] { applyStyles(); });
 }
 

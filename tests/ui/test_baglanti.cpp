@@ -6,14 +6,14 @@
 #include "TcpRelay.h"
 #include "TestSupport.h"
 
-#include "app/Application.h"
-#include "app/ConnectionRecovery.h"
-#include "app/Rights.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
+#include "runtime/Application.h"
+#include "runtime/ConnectionRecovery.h"
+#include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 
 #include <QDialog>

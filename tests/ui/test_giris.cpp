@@ -79,6 +79,8 @@ private Q_SLOTS:
         QCOMPARE(w.giris->windowTitle(), u"Kavrin Yazılım - Velvora Programı 1.0.9"_s);
         QCOMPARE(w.giris->companyCombo()->count(), 1);
         QCOMPARE(w.giris->companyCombo()->itemText(0), u"MERKEZ"_s);
+        // Nothing remembered yet: the one company is offered rather than an empty code.
+        QCOMPARE(w.giris->companyCombo()->currentText(), u"MERKEZ"_s);
         QCOMPARE(w.giris->passwordEdit()->echoMode(), QLineEdit::Password);
         QCOMPARE(w.giris->okButton()->text(), u"&Tamam"_s);
         QCOMPARE(w.giris->cancelButton()->text(), u"İ&ptal"_s);

@@ -9,11 +9,11 @@
 #include "app/SecretStore.h"
 #include "app/giris.h"
 #include <QComboBox>
-#include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Statement.h"
+#include "runtime/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/PictureBox.h"

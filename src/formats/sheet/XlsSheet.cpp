@@ -1,5 +1,7 @@
 #include "sheet/XlsSheet.h"
 
+#include "sheet/SheetText.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>

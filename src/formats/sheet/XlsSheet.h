@@ -16,8 +16,4 @@ constexpr qint64 kXlsReaderAddressSpace = qint64(1) << 30;
 // Tests: another program in velvora-xls's place.
 void setXlsReaderProgram(const QString &path);
 
-// The readers' messages: "cannot be read" with the reason, and "password-protected".
-QString sheetUnreadable(const QString &path, const QString &reason);
-QString sheetPasswordProtected(const QString &path);
-
 } // namespace kv

@@ -1,4 +1,4 @@
-#include "app/ConnectionRecovery.h"
+#include "runtime/ConnectionRecovery.h"
 
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"

@@ -1,9 +1,9 @@
-#include "followup/Sablon.h"
+#include "printing/Sablon.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
-#include "followup/Sablon_Kayit.h"
-#include "followup/Yazdir.h"
+#include "printing/Sablon_Kayit.h"
+#include "printing/Yazdir.h"
+#include "runtime/Application.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
