@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "Workbooks.h"
 #include "sheet/Sheet.h"
+#include "sheet/SheetText.h"
 #include "sheet/XlsSheet.h"
 #include "xlsx/XlsxReader.h"
 
