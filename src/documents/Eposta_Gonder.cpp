@@ -109,11 +109,11 @@ void TFrm_Eposta_Gonder::setMessage(const QString &to, const QString &subject, c
     m_body->setPlainText(body);
     m_files->clear();
     for (const File &f : files) {
-        auto *item = new QListWidgetItem(f.name, m_files);
+        auto *item = new QListWidgetItem(f.found ? f.name : f.name + u" (bulunamadı)"_s, m_files);
         item->setData(Qt::UserRole, f.path);
         item->setToolTip(f.path);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-        item->setCheckState(f.ticked ? Qt::Checked : Qt::Unchecked);
+        item->setFlags(f.found ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::ItemIsUserCheckable);
+        item->setCheckState(f.ticked && f.found ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -164,7 +164,7 @@ void TFrm_Eposta_Gonder::gonder()
     m.body = m_body->toPlainText();
     for (int i = 0; i < m_files->count(); ++i) {
         const QListWidgetItem *item = m_files->item(i);
-        if (item->checkState() == Qt::Checked)
+        if (item->checkState() == Qt::Checked && item->flags().testFlag(Qt::ItemIsEnabled))
             m.attachments.append({item->data(Qt::UserRole).toString(), item->text()});
     }
     m_sent = m;
@@ -341,8 +341,10 @@ void send(QWidget *parent, const Document &doc)
         const int col = attached->fieldIndex(u"DOSYA_YOLU"_s);
         for (int r = 0; col >= 0 && r < attached->rowCount(); ++r) {
             const QString path = text(attached->valueAt(r, col));
-            if (!path.isEmpty() && QFileInfo(path).isFile() && QFileInfo(path).isReadable())
-                files.append({path, QFileInfo(path).fileName(), false});
+            const QFileInfo info(path);
+            // Folders can be linked too; only files go with a message.
+            if (!path.isEmpty() && !info.isDir())
+                files.append({path, info.fileName(), false, info.isFile() && info.isReadable()});
         }
     }
 

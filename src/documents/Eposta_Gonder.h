@@ -32,6 +32,7 @@ public:
         QString path;
         QString name;
         bool ticked = false;
+        bool found = true; // a linked file that is not there is listed, but cannot be sent
     };
     TFrm_Eposta_Gonder(mail::Account account, bool copyToSender, QWidget *parent = nullptr);
     ~TFrm_Eposta_Gonder() override;

@@ -77,6 +77,8 @@ struct Session : kvtest::QuotationSession
         f.close();
         sql(u"INSERT INTO DOSYALAR (ID, TEKLIF_ID, DOSYA_YOLU) VALUES (GEN_ID(GEN_DOSYALAR_ID, 1), 401, '%1')"_s.arg(
             attachment));
+        sql(u"INSERT INTO DOSYALAR (ID, TEKLIF_ID, DOSYA_YOLU) VALUES (GEN_ID(GEN_DOSYALAR_ID, 1), 401, '%1')"_s.arg(
+            files.file(u"silinmiş.pdf"_s)));
     }
     void mailTo(const SmtpServer &server, const QString &security = u"YOK"_s, const QString &user = {})
     {
@@ -341,6 +343,7 @@ private Q_SLOTS:
             w->to()->setText(to + u"; muhasebe@isik.example"_s);
             w->cc()->setText(u"ali@isik.example"_s);
             w->files()->item(1)->setCheckState(Qt::Checked);
+            w->files()->item(2)->setCheckState(Qt::Checked); // not there: not sent
             sendNow(w);
         });
         s.dialogs.answers << true; // "GÖNDERİLDİ" olarak değiştirilsin mi?
@@ -352,8 +355,8 @@ private Q_SLOTS:
                  qPrintable(body));
         QVERIFY2(body.contains(u"Genel toplam: 1.200,00 EUR"_s), qPrintable(body));
         QVERIFY(body.endsWith(u"Saygılarımızla,\nSistem Yöneticisi"_s));
-        QCOMPARE(names, (QStringList{u"T-401.pdf"_s, u"Şartname.txt"_s}));
-        QCOMPARE(ticks, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked}));
+        QCOMPARE(names, (QStringList{u"T-401.pdf"_s, u"Şartname.txt"_s, u"silinmiş.pdf (bulunamadı)"_s}));
+        QCOMPARE(ticks, (QList<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Unchecked}));
 
         QVERIFY(server.waitFor(1));
         const QJsonObject got = server.messages().constFirst();
