@@ -7,6 +7,7 @@
 
 #include "runtime/MailSettings.h"
 #include "runtime/SecretStore.h"
+#include "app/Ana_Form.h"
 #include "app/Tanimlar.h"
 #include "data/Clock.h"
 #include "documents/Eposta_Gonder.h"
@@ -14,6 +15,7 @@
 #include "documents/TeklifKomutlari.h"
 #include "printing/Sablon.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDirIterator>
@@ -387,6 +389,34 @@ private Q_SLOTS:
         QVERIFY(server.waitFor(2));
         QVERIFY(s.dialogs.texts().filter(u"değiştirilsin mi"_s).isEmpty());
         QCOMPARE(s.committedLog().count(u"E-posta ile gönderildi"_s), 2);
+    }
+
+    // The main window's quotation and order pages carry the command; it sends the row the
+    // page shows as current.
+    void fromTheMainWindowPages()
+    {
+        Session s;
+        SmtpServer server;
+        QVERIFY(server.running());
+        s.mailTo(server);
+        kv::TFrm_Ana_Form main;
+        main.show();
+        QStringList subjects;
+        onSend([&](kv::TFrm_Eposta_Gonder *w) {
+            subjects << w->subject()->text();
+            sendNow(w);
+        });
+        for (const auto &[page, command] : {std::pair{kv::TFrm_Ana_Form::PageTeklif, u"Teklif E-posta ile Gönder"_s},
+                                            std::pair{kv::TFrm_Ana_Form::PageSiparis, u"Sipariş E-posta ile Gönder"_s}}) {
+            main.showPage(page);
+            auto *send = main.findChild<QAction *>(command);
+            QVERIFY2(send, qPrintable(command));
+            send->trigger();
+        }
+        QCOMPARE(subjects, (QStringList{u"T-401 numaralı teklifimiz - Işık Elektrik"_s, u"S-501 numaralı siparişiniz"_s}));
+        QVERIFY(server.waitFor(2));
+        QVERIFY(s.committedLog().contains(u"E-posta ile gönderildi"_s));
+        QVERIFY(s.committedLog(u"SIPARIS"_s, 501).contains(u"E-posta ile gönderildi"_s));
     }
 
     // An ordinary user sends too, but the status is the administrators' (no question).
