@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -155,11 +156,15 @@ void TFrm_Giris::warnIfReadableByOthers(const QString &path, const QString &secr
     if (!IniFile::isReadableByOthers(path) || warned.contains(path))
         return;
     warned.insert(path);
+    const QFileInfo info(path);
+    const QString readers = info.permissions() & QFileDevice::ReadOther
+                                ? u"bu bilgisayardaki bütün kullanıcı hesapları"_s
+                                : u"dosyanın grubundaki (%1) kullanıcı hesapları"_s.arg(info.group());
     ui::Dialogs::instance().message(
         this, u"Uyarı"_s,
-        u"%1 dosyası %2 tutuyor ve bu bilgisayardaki bütün kullanıcı hesapları onu okuyabiliyor. "
-        "Sistem yöneticinizden dosyayı yalnız sahibinin okuyabileceği hale getirmesini isteyiniz "
-        "(chmod 600)."_s.arg(QDir::toNativeSeparators(path), secret),
+        u"%1 dosyası %2 tutuyor ve %3 onu okuyabiliyor. Sistem yöneticinizden dosyayı yalnız sahibinin "
+        "okuyabileceği hale getirmesini isteyiniz (chmod 600)."_s.arg(QDir::toNativeSeparators(path), secret,
+                                                                        readers),
         ui::Icon::Warning);
 }
 
