@@ -64,15 +64,15 @@ QList<Kind> kinds(const QString &header)
     QList<Kind> out = {{header, quotation ? u"Teklif oluşturuldu"_s : u"Sipariş oluşturuldu"_s,
                         quotation ? u"Teklif silindi"_s : u"Sipariş silindi"_s, u"'Başlık'"_s},
                        {header + u"_SATIR"_s, u"Satır eklendi"_s, u"Satır silindi"_s, line}};
-    if (quotation) {
+    out.append({quotation ? u"ODEME_PLANI"_s : u"SIPARIS_ODEME_PLANI"_s, u"Ödeme planına satır eklendi"_s,
+                u"Ödeme planından satır silindi"_s,
+                u"'Ödeme planı' || IIF(COALESCE(G.URUN, '') = '', '', ', vade ' || G.URUN)"_s});
+    if (quotation)
         out.append({u"TEKLIF_OPSIYON"_s, u"Opsiyon eklendi"_s, u"Opsiyon silindi"_s,
                     u"G.SIRA || '. opsiyon' || "_s + product});
-        out.append({u"ODEME_PLANI"_s, u"Ödeme planına satır eklendi"_s, u"Ödeme planından satır silindi"_s,
-                    u"'Ödeme planı' || IIF(COALESCE(G.URUN, '') = '', '', ', vade ' || G.URUN)"_s});
-    } else {
+    else
         out.append({u"SIPARIS_TESLIMAT"_s, u"Teslimat girildi"_s, u"Teslimat silindi"_s,
                     u"'Teslimat' || "_s + product});
-    }
     return out;
 }
 

@@ -149,7 +149,11 @@ const QList<Table> &tables()
             .dates = {u"TARIH"_s},
             .times = {u"SAAT"_s},
             .texts = {u"EVRAK_NO"_s, u"PLAKA"_s, u"SOFOR_ADI"_s, u"TEL"_s, u"NAKLIYE_FIRMASI"_s}};
-        return QList<Table>{teklif, teklifSatir, opsiyon, plan, siparis, siparisSatir, teslimat};
+        Table siparisPlan = plan;
+        siparisPlan.table = u"SIPARIS_ODEME_PLANI"_s;
+        siparisPlan.header = u"SIPARIS"_s;
+        siparisPlan.doc = u"SIPARIS_ID"_s;
+        return QList<Table>{teklif, teklifSatir, opsiyon, plan, siparis, siparisSatir, siparisPlan, teslimat};
     }();
     return all;
 }

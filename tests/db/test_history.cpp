@@ -186,6 +186,12 @@ TEST_F(History, EachKindOfEditRecordsTheEnteredValuesOnly)
              EXPECT_EQ(rows(d, u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 701"_s), QStringList{u"2"_s});
          },
          {u"SIPARIS_TESLIMAT|ekleme|||5||K-1 Kablo"_s + u}},
+        {"order payment plan",
+         [](auto &d) {
+             run(d, u"INSERT INTO SIPARIS_ODEME_PLANI (ID, SIPARIS_ID, VADE_TARIHI, ACIKLAMA, TUTAR) "
+                    "VALUES (GEN_ID(GEN_SIPARIS_ODEME_PLANI_ID, 1), 501, '2026-04-30', 'Kalan', 1500.5)"_s);
+         },
+         {u"SIPARIS_ODEME_PLANI|ekleme|||1500,5||30.04.2026"_s + u}},
         {"order status",
          [](auto &d) { run(d, u"UPDATE SIPARIS SET KAPANDI = '5' WHERE ID = 501"_s); },
          {u"SIPARIS|değişiklik|KAPANDI|1|5||"_s + u}},
