@@ -13,7 +13,7 @@ import sys
 
 # Lowest first. Folders on one line form one layer: they may not include each other.
 LAYERS = [
-    ["fb", "formats"],
+    ["fb", "formats", "mail"],
     ["data"],
     ["ui", "report"],
     ["runtime"],
@@ -30,7 +30,7 @@ LAYERS = [
 FORMATS_PARTS = {"ini", "rtf", "sheet", "tcmb", "words", "xlsx"}
 
 # Folders without widgets: the data layers and the report model.
-NO_WIDGETS = {"fb", "formats", "data", "report"}
+NO_WIDGETS = {"fb", "formats", "mail", "data", "report"}
 
 RANK = {folder: rank for rank, layer in enumerate(LAYERS) for folder in layer}
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -19,6 +19,7 @@ KV_PACKAGES=(
   libreoffice-writer-nogui clang
   poppler-utils fonts-liberation2 qt6-image-formats-plugins
   dpkg-dev file python3
+  libcurl4-openssl-dev libssl-dev python3-aiosmtpd openssl
 )
 
 kv_as_root() {

@@ -145,7 +145,7 @@ void TFrm_Firma_Tanimlari::reread()
     fitCodeColumn();
 }
 
-// Codes such as a restored company's "YEDEK_2026_23_59_59_2" are shown whole.
+// Codes such as a restored company's "YEDEK_2026_23_59_59_k3f9q2" are shown whole.
 void TFrm_Firma_Tanimlari::fitCodeColumn()
 {
     if (!m_ds->isActive())

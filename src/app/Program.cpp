@@ -3,6 +3,7 @@
 #include "app/Ana_Form.h"
 #include "app/Tanimlar.h"
 #include "data/datamodul.h"
+#include "documents/Eposta_Gonder.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
@@ -69,6 +70,7 @@ void registerWindowOpeners()
     };
     cari::registerOpeners(page(TFrm_Ana_Form::PageCari));
     teklif::registerOpeners();
+    eposta::registerOpeners();
     siparis::registerOpeners();
     yazdir::registerOpeners(page(TFrm_Ana_Form::PageTeklif));
     takip::registerOpeners();

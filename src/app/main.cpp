@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "app/YazdirPdf.h"
 #include "app/giris.h"
+#include "data/SecretInput.h"
 #include "runtime/Application.h"
 #include "runtime/ConnectionRecovery.h"
 #include "ui/Regional.h"
@@ -11,6 +12,8 @@ using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    // Passwords pass through memory: never into a core file.
+    kv::keepMemoryPrivate();
     kv::Application app(argc, argv);
     kv::ui::applyTurkishRegionalFormats(app);
     kv::ui::installQtTurkishTranslations(app);

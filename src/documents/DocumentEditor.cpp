@@ -3,6 +3,7 @@
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentPages.h"
+#include "documents/Eposta_Gonder.h"
 #include "documents/Kolon_Ayarla.h"
 #include "documents/PaymentPlanPage.h"
 #include "masterdata/Kur.h"
@@ -257,10 +258,10 @@ QList<ui::GridColumn> DocumentEditor::salesColumns(bool profit)
     QList<ui::GridColumn> cols = productColumns();
     cols[0].band = ui::GridBand::Left;
     cols[1].band = ui::GridBand::Left;
-    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, ui::unitPriceFormat(doc))
+    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 110, true, ui::unitPriceFormat(doc))
          << sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc)))
          << column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s))
-         << column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s))
+         << column(u"ISK_1"_s, u"İsk.%1"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_2"_s, u"İsk.%2"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_3"_s, u"İsk.%3"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_4"_s, u"Alt İsk.%"_s, 60, false, pattern(u",0.00"_s));
@@ -490,6 +491,7 @@ void DocumentEditor::buildPages()
     m_texts = new DocumentTextsPage(m_kind.parts, this);
     m_progress = new ProgressPage(m_kind.parts, m_binder, this);
     m_files = new FilesPage(m_kind.parts, this);
+    m_history = new HistoryPage(m_kind.parts, this);
 }
 
 QHBoxLayout *DocumentEditor::buildBottomBar(const QList<QWidget *> &extras)
@@ -506,6 +508,7 @@ QHBoxLayout *DocumentEditor::buildBottomBar(const QList<QWidget *> &extras)
     QPushButton *save = button(u"&Kaydet"_s, &DocumentEditor::kaydet);
     button(u"&Vazgeç"_s, &DocumentEditor::vazgec);
     button(m_kind.printCaption, &DocumentEditor::yazdir);
+    button(u"E-posta ile Gönder"_s, &DocumentEditor::epostaIleGonder);
     for (QWidget *w : extras)
         bottom->addWidget(w);
     QPushButton *settings = button(u"Ayarlar"_s, &DocumentEditor::ayarlar);
@@ -533,6 +536,8 @@ void DocumentEditor::finishBuilding()
         QWidget *page = m_tabs->currentWidget();
         if (page == m_plan)
             m_plan->prepare();
+        if (page == m_history)
+            m_history->reload();
         tabShown(page);
     });
     for (QWidget *w : std::as_const(m_enterMoves))
@@ -738,8 +743,25 @@ void DocumentEditor::vazgec()
             if (d->isActive() && d->isEditing())
                 d->cancel();
     });
+    const QVariant id = m_ds->isActive() && m_ds->currentRow() >= 0 ? m_ds->value(u"ID"_s) : QVariant();
     // Undoes every row written since the last commit, the new header included.
     Application::guarded([&] { dm()->IBTransaction.rollbackRetaining(); });
+    if (!m_sentLines.isEmpty() && !id.isNull()) {
+        // What was sent stays recorded; a new document given up is gone with its record.
+        Application::guarded([&] {
+            for (const QString &line : std::as_const(m_sentLines))
+                if (!eposta::appendLogLine(m_kind.printKind, id, line))
+                    return;
+            if (!m_sentStatus.isEmpty()) {
+                fb::Statement &st = *dm()->Tbl_Tmp;
+                st.setSql(u"UPDATE TEKLIF SET TEKLIF_SON_DURUM = :DURUM WHERE ID = :ID"_s);
+                st.setParam(u"DURUM"_s, m_sentStatus);
+                st.setParam(u"ID"_s, id);
+                st.execute();
+            }
+            dm()->IBTransaction.commitRetaining();
+        });
+    }
     close(QDialog::Rejected);
 }
 
@@ -936,6 +958,32 @@ void DocumentEditor::yazdir()
         ui::ModalOpener::exec(&templates);
     }
     // A number check may have given the document a new number.
+    m_binder->refresh();
+}
+
+void DocumentEditor::epostaIleGonder()
+{
+    m_binder->commit();
+    if (m_mode != View)
+        m_texts->commit();
+    eposta::editordenGonder(this);
+}
+
+void DocumentEditor::recordSent(const QString &logLine)
+{
+    m_progress->append(logLine);
+    m_sentLines << logLine;
+}
+
+void DocumentEditor::recordSentStatus(const QString &status)
+{
+    if (!Application::guarded([&] {
+            m_ds->edit();
+            m_ds->setValue(u"TEKLIF_SON_DURUM"_s, status);
+            m_ds->post();
+        }))
+        return;
+    m_sentStatus = status;
     m_binder->refresh();
 }
 

@@ -23,6 +23,7 @@ namespace kv {
 class Dataset;
 class DocumentTextsPage;
 class FilesPage;
+class HistoryPage;
 class PaymentPlanPage;
 class ProgressPage;
 
@@ -105,15 +106,24 @@ public:
     DocumentTextsPage *textsPage() const { return m_texts; }
     ProgressPage *progressPage() const { return m_progress; }
     FilesPage *filesPage() const { return m_files; }
+    HistoryPage *historyPage() const { return m_history; }
     QLabel *notesMarker() const { return m_notesMarker; }
     QString numberAtShowing() const { return m_numberAtShowing; }
     bool customerHasNotes() const { return m_customerHasNotes; }
     QWidget *field(const QString &column) const; // the header or detail editor of a column
+    Dataset *header() const { return m_ds; }
+    // A message about this document went out: the progress-log line (and the new
+    // status) go into this opening's pending edits. Should they be given up with
+    // "&Vazgeç", they are written again on their own, so the record of a message
+    // that was sent is never lost.
+    void recordSent(const QString &logLine);
+    void recordSentStatus(const QString &status);
 
 public Q_SLOTS:
     void kaydet();           // "&Kaydet", F2
     void vazgec();           // "&Vazgeç", F3
     void yazdir();           // "... &Yazdır", Ctrl+P
+    void epostaIleGonder();  // "E-posta ile Gönder"
     void ayarlar();          // "Ayarlar"
     void musteriSec();       // "Seç"
     void musteriKart();      // "Kart"
@@ -211,6 +221,7 @@ protected:
     DocumentTextsPage *m_texts = nullptr;
     ProgressPage *m_progress = nullptr;
     FilesPage *m_files = nullptr;
+    HistoryPage *m_history = nullptr;
     ui::DataGrid *m_sales = nullptr;
     QComboBox *m_customer = nullptr;
     QLabel *m_notesMarker = nullptr;
@@ -222,6 +233,8 @@ protected:
     bool m_shown = false;
     bool m_closing = false;
     bool m_customerHasNotes = false;
+    QStringList m_sentLines;
+    QString m_sentStatus;
 };
 
 } // namespace kv

@@ -48,6 +48,8 @@ public:
     ProgressPage(const DocumentParts &parts, ui::FieldBinder *binder, QWidget *parent = nullptr);
     QPlainTextEdit *log() const { return m_log; }
     void setReadOnly(bool on);
+    // One line at the end of the log, posted into the header.
+    void append(const QString &line);
 
 public Q_SLOTS:
     void tarihEkle();       // "Tarih Ekle"
@@ -56,8 +58,6 @@ public Q_SLOTS:
     void kullaniciEkle();   // "Kullanıcı Adı Ekle"
 
 private:
-    void append(const QString &line);
-
     DocumentParts m_parts;
     QPlainTextEdit *m_log;
     QList<QPushButton *> m_commands;
@@ -113,6 +113,25 @@ private:
     ui::PictureBox *m_picture;
     QList<QPushButton *> m_commands;
     bool m_readOnly = false;
+};
+
+// "Geçmiş": who changed what in the document and when, newest first, as the database
+// recorded it; nothing here can be changed.
+class HistoryPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HistoryPage(const DocumentParts &parts, QWidget *parent = nullptr);
+    ui::DataGrid *grid() const { return m_grid; }
+
+public Q_SLOTS:
+    // Reads the history of the header's current row anew (the editor's own unsaved
+    // changes included, as they stand in its transaction).
+    void reload();
+
+private:
+    DocumentParts m_parts;
+    ui::DataGrid *m_grid;
 };
 
 } // namespace kv

@@ -114,4 +114,9 @@ bool isPlainIdentifier(const QString &name)
     return true;
 }
 
+QString sqlLiteral(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\'';
+}
+
 } // namespace fb

@@ -19,6 +19,9 @@ ParsedSql parseNamedParams(const QString &sql);
 // a select as a derived table narrowed to one row).
 QString stripTrailingOrderBy(const QString &sql);
 
+// A string as an SQL literal: in single quotes, each quote inside doubled.
+QString sqlLiteral(const QString &text);
+
 // True for a plain SQL identifier (letters, digits, '_', '$', starting with a letter).
 bool isPlainIdentifier(const QString &name);
 

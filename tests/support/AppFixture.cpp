@@ -103,7 +103,7 @@ void AppFixture::registrySql(const QString &sql) const
     tr.commit();
 }
 
-bool signInToDemoCompany(const QString &folder, kv::DbSettings *db)
+bool signInToDemoCompany(const QString &folder, kv::DbSettings *db, QString *dataYol)
 {
     kv::DataFolderSetup setup;
     setup.dataFolder = folder + u"/veri"_s;
@@ -116,9 +116,12 @@ bool signInToDemoCompany(const QString &folder, kv::DbSettings *db)
     if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s))
         return false;
     kv::Frm_DataModule->connectTo(*db, r.dataYol);
+    kv::Frm_DataModule->setSessionUser(setup.adminFullName);
     kv::Frm_DataModule->Tbl_Tanimlar->open();
     kv::Frm_DataModule->Para_Ondalik();
     kv::Frm_DataModule->Miktar_Ondalik();
+    if (dataYol)
+        *dataYol = r.dataYol;
     return true;
 }
 

@@ -44,9 +44,10 @@ private:
 };
 
 // The demo company that the setup tool makes (its own code, with the demo data) in
-// folder/veri, signed in as "yonetici": the registry and the main data module are
-// connected to it and the settings with their decimals are read. False when the
-// administrator is missing; *db gets the connection settings (nothing is written).
-bool signInToDemoCompany(const QString &folder, kv::DbSettings *db);
+// folder/veri, signed in as "yonetici" as the sign-in does it: the registry and the main
+// data module are connected to it and the settings with their decimals are read. False
+// when the administrator is missing; *db gets the connection settings (nothing is
+// written), *dataYol the company's database name.
+bool signInToDemoCompany(const QString &folder, kv::DbSettings *db, QString *dataYol = nullptr);
 
 } // namespace kvtest

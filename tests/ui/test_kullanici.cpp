@@ -6,7 +6,7 @@
 
 #include "app/Ana_Form.h"
 #include "app/Kullanici.h"
-#include "app/SecretStore.h"
+#include "runtime/SecretStore.h"
 #include "app/giris.h"
 #include <QComboBox>
 #include "data/PasswordHash.h"

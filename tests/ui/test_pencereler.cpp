@@ -10,10 +10,12 @@
 #include "app/Tanimlar.h"
 #include "app/giris.h"
 #include "data/Clock.h"
+#include "data/DataFolderSetup.h"
 #include "data/ProgramFolder.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Formu.h"
 #include "documents/TeklifKomutlari.h"
+#include "documents/DocumentPages.h"
 #include "documents/Teklif_Formu.h"
 #include "masterdata/stok_sec.h"
 #include "runtime/WindowOpeners.h"
@@ -28,9 +30,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,6 +138,47 @@ QStringList cutTexts(QWidget *w)
 // The smallest screen the windows are made for; it leaves room for a frame and a panel.
 constexpr QSize kScreen(1366, 768);
 
+// A data folder with the demo data in tmp, this program signed in to it as its
+// administrator with the company's settings read; at the end everything is closed again.
+struct Demo
+{
+    kv::DbSettings db;
+    QString dataYol;
+
+    explicit Demo(const kvtest::TempFolder &tmp)
+    {
+        kv::ProgramFolder::setOverride(tmp.path()); // no size a user left
+        if (!kvtest::signInToDemoCompany(tmp.path(), &db, &dataYol))
+            throw std::runtime_error("no demo administrator");
+        QDir().mkpath(kv::ProgramFolder::settingsFolder());
+        if (!db.save(kv::DbSettings::defaultPath()))
+            throw std::runtime_error("settings not written");
+    }
+    ~Demo()
+    {
+        kv::ProgramFolder::setOverride(QString());
+        kv::ui::ModalOpener::setHook({});
+        kv::Frm_DataModule->disconnect();
+        kv::Frm_DataModule_Firma->disconnect();
+    }
+    // The document of this table with the largest total (of those that meet the condition).
+    static QVariant largest(const QString &table, const QString &condition = u"1 = 1"_s)
+    {
+        fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction,
+                         u"SELECT FIRST 1 ID FROM %1 WHERE %2 ORDER BY GENEL_TOPLAM DESC"_s.arg(table, condition));
+        st.open();
+        return st.fetch() ? st.value(0) : QVariant();
+    }
+};
+
+// Runs a statement on a connection and saves it, as a desk does.
+void saved(kv::TFrm_DataModule &desk, const QString &sql)
+{
+    desk.Tbl_Tmp->setSql(sql);
+    desk.Tbl_Tmp->execute();
+    desk.IBTransaction.commitRetaining();
+}
+
 } // namespace
 
 class TestPencereler : public QObject
@@ -148,9 +193,11 @@ private Q_SLOTS:
     {
         SignedInSession s(u"yonetici"_s, kSeed);
         QStringList found;
+        QStringList walked;
         kv::ui::ModalOpener::setHook([&](QDialog *d) {
             d->show();
             QCoreApplication::processEvents();
+            walked << d->windowTitle();
             found << storedCaptions(d->windowTitle(), d);
             return 0;
         });
@@ -168,26 +215,45 @@ private Q_SLOTS:
         }
         const QStringList names = kv::WindowOpeners::names();
         QVERIFY(names.size() > 10);
+        // The page whose focused row a "…Takip İşlemleri/…" window is opened for; the other
+        // names with a '/' are commands on the list (print it, change a status), not windows.
+        const auto pageFor = [](const QString &name) {
+            if (name.startsWith(u"Müşteri Takip İşlemleri/"_s))
+                return int(kv::TFrm_Ana_Form::PageCari);
+            if (name.startsWith(u"Ürün Takip İşlemleri/"_s))
+                return int(kv::TFrm_Ana_Form::PageStok);
+            if (name.startsWith(u"Takip İşlemleri/"_s))
+                return int(kv::TFrm_Ana_Form::PageTeklif);
+            return name.contains(u'/') ? -1 : int(kv::TFrm_Ana_Form::PageTeklif);
+        };
         for (const QString &name : names) {
+            const int page = pageFor(name);
+            if (page < 0)
+                continue;
+            main.showPage(page);
+            QCoreApplication::processEvents();
             const QSet<QWidget *> before = [] {
                 const auto list = QApplication::topLevelWidgets();
                 return QSet<QWidget *>(list.begin(), list.end());
             }();
-            // "Ürün Takip İşlemleri/…" and the like act on the focused row of a page; their
-            // report windows are walked through their own names.
-            if (name.contains(u'/'))
-                continue;
             s.dialogs.answers.clear();
             kv::WindowOpeners::get(name)(&main);
             QCoreApplication::processEvents();
-            // Windows that stay open beside the main window.
+            // Windows that stay open beside the main window: read, then gone for good, so
+            // that the next name starts from the main window alone.
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (before.contains(w) || !w->isVisible())
                     continue;
                 found << storedCaptions(name, w);
+                walked << w->windowTitle();
+                QPointer<QWidget> alive(w);
                 w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                delete alive.data();
             }
         }
+        // The report windows of a customer's and a product's row were among them.
+        QVERIFY(walked.size() > 10);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u"\n"_s)));
     }
 
@@ -200,25 +266,10 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::primaryScreen()->size() == kScreen);
         // A fixed day, so that the pictures are the same on every machine.
         kv::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        const auto restore = qScopeGuard([] { kv::Clock::set({}); });
         kvtest::TempFolder tmp;
-        kv::ProgramFolder::setOverride(tmp.path()); // no size a user left
-        const auto restore = qScopeGuard([] {
-            kv::Clock::set({});
-            kv::ProgramFolder::setOverride(QString());
-            kv::ui::ModalOpener::setHook({});
-            kv::Frm_DataModule->disconnect();
-            kv::Frm_DataModule_Firma->disconnect();
-        });
-        kv::DbSettings db;
-        QVERIFY(kvtest::signInToDemoCompany(tmp.path(), &db));
-        QDir().mkpath(kv::ProgramFolder::settingsFolder());
-        QVERIFY(db.save(kv::DbSettings::defaultPath()));
-        const auto largest = [](const QString &table) {
-            fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction,
-                             u"SELECT FIRST 1 ID FROM %1 ORDER BY GENEL_TOPLAM DESC"_s.arg(table));
-            st.open();
-            return st.fetch() ? st.value(0) : QVariant();
-        };
+        Demo demo(tmp);
+        const auto largest = [](const QString &table) { return Demo::largest(table); };
         const QString folder = qEnvironmentVariable("KV_README_SCREENSHOTS");
         QStringList cut;
         QStringList pictures;
@@ -253,6 +304,60 @@ private Q_SLOTS:
         }
         QCOMPARE(pictures, (QStringList{u"teklif.png"_s, u"siparis.png"_s, u"ayarlar.png"_s, u"giris.png"_s}));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"\n"_s)));
+    }
+
+    // The "Geçmiş" tab of the pending demo quotation of the largest total after two users edited it
+    // at their desks: every change under its author's name, newest first, in plain words,
+    // and nothing in it can be edited. With KV_README_SCREENSHOTS naming a folder, the
+    // editor on that tab is written there as teklif_gecmis.png.
+    void historyOfADemoQuotationEditedByTwoUsers()
+    {
+        kvtest::TempFolder tmp;
+        Demo demo(tmp);
+        const QString admin = kv::DataFolderSetup().adminFullName;
+        kv::TFrm_DataModule ayse; // the second desk
+        ayse.connectTo(demo.db, demo.dataYol);
+        ayse.setSessionUser(u"Ayşe Demir"_s);
+        const auto closeAyse = qScopeGuard([&] { ayse.disconnect(); });
+        kv::TFrm_DataModule &mine = *kv::Frm_DataModule;
+        const QString id = Demo::largest(u"TEKLIF"_s, u"TEKLIF_SON_DURUM = 'BEKLEMEDE' AND REVIZYON = 0"_s).toString();
+        const QString line = u" WHERE TEKLIF_ID = %1 AND SIRA = %2"_s.arg(id);
+        saved(mine, u"UPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Fabrika aydınlatması, 2. etap' WHERE ID = "_s + id);
+        saved(ayse, u"UPDATE TEKLIF_SATIR SET MIKTAR = MIKTAR + 10"_s + line.arg(1));
+        saved(mine, u"UPDATE TEKLIF_SATIR SET BIRIM_FIYAT = ROUND(BIRIM_FIYAT * 0.95, 2)"_s + line.arg(2));
+        saved(ayse, u"UPDATE TEKLIF SET TEKLIF_SON_DURUM = 'GÖNDERİLDİ' WHERE ID = "_s + id);
+        saved(mine, u"DELETE FROM TEKLIF_SATIR"_s + line.arg(3));
+
+        const QString folder = qEnvironmentVariable("KV_README_SCREENSHOTS");
+        QStringList shown;
+        bool editable = true;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            auto *e = qobject_cast<kv::TFrm_Teklif *>(d);
+            if (!e)
+                return 0;
+            e->show();
+            QTabWidget *tabs = e->tabs();
+            tabs->setCurrentWidget(e->historyPage());
+            QApplication::processEvents();
+            kv::ui::DataGrid *grid = e->historyPage()->grid();
+            for (int r = 0; r < grid->rowCount(); ++r)
+                shown << grid->cellText(r, u"KULLANICI"_s) + u" | "_s + grid->cellText(r, u"NEREDE"_s).section(u':', 0, 0)
+                             + u" | "_s + grid->cellText(r, u"NE"_s);
+            editable = !grid->dataset()->isReadOnly();
+            if (!folder.isEmpty())
+                e->grab().save(folder + u"/teklif_gecmis.png"_s);
+            return 0;
+        });
+        kv::teklif::teklifAc(nullptr, id, {}, false);
+        QCOMPARE(shown.mid(0, 5), (QStringList{
+                                      admin + u" | 3. satır | Satır silindi"_s,
+                                      u"Ayşe Demir | Başlık | Durum Beklemede iken Gönderildi olarak değiştirildi."_s,
+                                      admin + u" | 2. satır | Birim Fiyat"_s,
+                                      u"Ayşe Demir | 1. satır | Miktar"_s,
+                                      admin + u" | Başlık | Teklifin Konusu"_s,
+                                  }));
+        QVERIFY2(shown.last() == admin + u" | Başlık | Teklif oluşturuldu"_s, qPrintable(shown.last()));
+        QVERIFY(!editable);
     }
 
     // A size the user gives a window is the size it opens at next time, within the screen.

@@ -289,7 +289,7 @@ private Q_SLOTS:
             << u"ayse"_s << c + u"Teklif Verilen Ürünler"_s << 1 << u"TEKLİF SATIR LİSTESİ"_s << QList<int>{9004, 9006};
         QTest::newRow("customer orders") << u"yonetici"_s << c + u"Siparişler"_s << 1 << u"SİPARİŞ LİSTESİ"_s
                                          << QList<int>{601};
-        QTest::newRow("customer ordered products") << u"yonetici"_s << c + u"Sipariş Verilen  Ürünler"_s << 1
+        QTest::newRow("customer ordered products") << u"yonetici"_s << c + u"Sipariş Verilen Ürünler"_s << 1
                                                    << u"SİPARİŞ DETAY LİSTESİ"_s << QList<int>{611, 612};
         QTest::newRow("customer deliveries") << u"yonetici"_s << c + u"Sipariş Teslimat"_s << 1
                                              << u"SİPARİŞ TESLİMAT LİSTESİ"_s << QList<int>{631, 632, 633};

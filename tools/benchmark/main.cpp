@@ -15,6 +15,7 @@
 
 #include "ToolConsole.h"
 #include "data/datamodul.h"
+#include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "fb/SqlParams.h"
 
@@ -152,6 +153,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows name the signed-in company and user from the registry; here none is open.
+    kv::TFrm_DataModule_Firma registry;
+    kv::Frm_DataModule_Firma = &registry;
     QCoreApplication::setApplicationName(u"velvora-benchmark"_s);
 
     kv::tool::CommandLine line(kHelp);
