@@ -7,11 +7,11 @@ class QTabWidget;
 
 namespace kv {
 
-class Dataset;
 namespace ui {
 class DataGrid;
 class FieldBinder;
 } // namespace ui
+class Dataset;
 
 // A shell window over one registry table: the table's list on the first tab, the form
 // of one row on the second. "Kaydet" and "Vazgeç" work while a row is added or changed,
