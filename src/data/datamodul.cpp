@@ -361,6 +361,7 @@ void TFrm_DataModule::connectTo(const DbSettings &settings, const QString &dataY
     p.database = settings.databasePath(dataYol + u".FDB"_s);
     p.user = settings.effectiveUser();
     p.password = settings.password;
+    p.role = settings.role;
     connectToPath(p);
 }
 

@@ -682,6 +682,15 @@ CREATE INDEX IX_GOREV_BASLAMA_TARIHI ON GOREV (BASLAMA_TARIHI);
 CREATE INDEX IX_CAGRI_URUN_CAGRI_ID ON CAGRI_URUN (CAGRI_ID);
 CREATE INDEX IX_CAGRI_URUN_STOK_KART_ID ON CAGRI_URUN (STOK_KART_ID);
 
+/* The program users who sign in to the server as themselves: the server user name
+   (the sign-in name in capitals, as CURRENT_USER gives it) and the user's identity in
+   this company's data (ADI_SOYADI of the registry's KULLANICI row). Written only by the
+   program's owner account from the registry; the rights triggers read it. */
+CREATE TABLE PROGRAM_KULLANICI (
+  KULLANICI            VARCHAR(63) NOT NULL PRIMARY KEY,
+  ADI_SOYADI           VARCHAR(200)
+);
+
 /* ------------------------------------------------- removal of child rows */
 
 SET TERM ^ ;
@@ -739,7 +748,7 @@ CREATE PROCEDURE P_SEMA_SURUMU
 RETURNS (SURUM INTEGER)
 AS
 BEGIN
-  SURUM = 2;
+  SURUM = 3;
   SUSPEND;
 END^
 
@@ -1551,6 +1560,54 @@ BEGIN
   IF (NEW.STOK_KART_ID IS NOT NULL AND (INSERTING OR NEW.STOK_KART_ID IS DISTINCT FROM OLD.STOK_KART_ID)) THEN
     SELECT STOK_KODU, STOK_ADI, BIRIM FROM STOK_KARTI WHERE ID = NEW.STOK_KART_ID
     INTO NEW.STOK_KODU, NEW.STOK_ADI, NEW.BIRIM;
+END^
+
+/* What an ordinary user may not do, whichever client he connects with: the program
+   connects him in the role VELVORA_KULLANICI, and only that role is restricted here
+   (administrators work in VELVORA_YONETICI; the owner and embedded use in none). He
+   may not touch another representative's quotation, hand one to another
+   representative, change its status or delete it. */
+CREATE TRIGGER T_TEKLIF_YETKI FOR TEKLIF
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE KIM VARCHAR(200);
+BEGIN
+  IF (CURRENT_ROLE IS DISTINCT FROM 'VELVORA_KULLANICI') THEN
+    EXIT;
+  KIM = (SELECT ADI_SOYADI FROM PROGRAM_KULLANICI WHERE KULLANICI = CURRENT_USER);
+  IF (KIM IS NULL) THEN
+    EXCEPTION E_KV 'Bu firmada kullanıcı kaydınız yok; yöneticinize başvurunuz.';
+  IF (DELETING) THEN
+    EXCEPTION E_KV 'Teklifleri yalnız yöneticiler silebilir.';
+  IF (UPDATING AND OLD.SATIS_TEMSILCISI IS DISTINCT FROM KIM) THEN
+    EXCEPTION E_KV 'Başka bir satış temsilcisinin teklifini değiştiremezsiniz.';
+  IF (NEW.SATIS_TEMSILCISI IS DISTINCT FROM KIM) THEN
+    EXCEPTION E_KV 'Teklifin satış temsilcisini yalnız yöneticiler değiştirebilir.';
+  IF ((INSERTING AND NEW.TEKLIF_SON_DURUM IS DISTINCT FROM 'BEKLEMEDE')
+      OR (UPDATING AND NEW.TEKLIF_SON_DURUM IS DISTINCT FROM OLD.TEKLIF_SON_DURUM)) THEN
+    EXCEPTION E_KV 'Teklifin durumunu yalnız yöneticiler değiştirebilir.';
+END^
+
+/* The same for orders; their status is KAPANDI (the delivery state STATU follows the
+   deliveries and stays open to everybody). */
+CREATE TRIGGER T_SIPARIS_YETKI FOR SIPARIS
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE KIM VARCHAR(200);
+BEGIN
+  IF (CURRENT_ROLE IS DISTINCT FROM 'VELVORA_KULLANICI') THEN
+    EXIT;
+  KIM = (SELECT ADI_SOYADI FROM PROGRAM_KULLANICI WHERE KULLANICI = CURRENT_USER);
+  IF (KIM IS NULL) THEN
+    EXCEPTION E_KV 'Bu firmada kullanıcı kaydınız yok; yöneticinize başvurunuz.';
+  IF (DELETING) THEN
+    EXCEPTION E_KV 'Siparişleri yalnız yöneticiler silebilir.';
+  IF (UPDATING AND OLD.SATIS_TEMSILCISI IS DISTINCT FROM KIM) THEN
+    EXCEPTION E_KV 'Başka bir satış temsilcisinin siparişini değiştiremezsiniz.';
+  IF (NEW.SATIS_TEMSILCISI IS DISTINCT FROM KIM) THEN
+    EXCEPTION E_KV 'Siparişin satış temsilcisini yalnız yöneticiler değiştirebilir.';
+  IF (UPDATING AND NEW.KAPANDI IS DISTINCT FROM OLD.KAPANDI) THEN
+    EXCEPTION E_KV 'Siparişin durumunu yalnız yöneticiler değiştirebilir.';
 END^
 
 SET TERM ; ^

@@ -1,0 +1,258 @@
+#include "data/UserAccounts.h"
+
+#include "data/DatabaseUser.h"
+#include "data/ProgramFolder.h"
+#include "data/SchemaScript.h"
+#include "fb/Attachment.h"
+#include "fb/Error.h"
+#include "fb/Services.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace kv::UserAccounts {
+
+namespace {
+
+QSet<QString> names(fb::Transaction &tr, const QString &sql)
+{
+    QSet<QString> out;
+    fb::Statement st(tr.attachment(), tr, sql);
+    st.open();
+    while (st.fetch())
+        out.insert(st.value(0).toString().trimmed());
+    return out;
+}
+
+// A text as a string literal of a statement: user management takes no parameters.
+QString literal(const QString &text) { return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\''; }
+
+void createRoles(fb::Transaction &tr)
+{
+    const QSet<QString> roles = names(tr, u"SELECT RDB$ROLE_NAME FROM RDB$ROLES"_s);
+    for (const QString &role : {kUserRole, kAdminRole})
+        if (!roles.contains(role))
+            fb::executeImmediate(tr, u"CREATE ROLE "_s + role);
+}
+
+void run(fb::Attachment &att, const QString &sql)
+{
+    fb::Transaction tr(att);
+    fb::executeImmediate(tr, sql);
+    tr.commit(); // user management takes effect (and fails) here
+}
+
+} // namespace
+
+QString listUserOf(const QString &owner) { return DatabaseUser::checkedName(owner.left(25) + u"_LISTE"_s); }
+
+bool isValidServerName(const QString &signInName)
+{
+    static const QRegularExpression valid(u"^[A-Za-z][A-Za-z0-9_$]{0,30}$"_s);
+    return valid.match(signInName.trimmed()).hasMatch();
+}
+
+QString serverName(const QString &signInName)
+{
+    if (!isValidServerName(signInName))
+        throw fb::Error(u"\"%1\" sunucuda kullanıcı adı olamaz. Kullanıcı adı bir harfle başlamalı; yalnız İngiliz "
+                        "alfabesinin harflerini (ç, ğ, ı, ö, ş, ü olmadan), rakamları ve _ işaretini içermeli ve en "
+                        "çok 31 karakter olmalı."_s.arg(signInName.trimmed()));
+    return signInName.trimmed().toUpper();
+}
+
+QList<ProgramUser> programUsers(fb::Attachment &registry)
+{
+    fb::Transaction tr(registry);
+    fb::Statement st(registry, tr, u"SELECT KULLANICI_ADI, ADI_SOYADI, YONETICI FROM KULLANICI ORDER BY ID"_s);
+    st.open();
+    QList<ProgramUser> out;
+    while (st.fetch()) {
+        const QString name = st.value(0).toString();
+        if (isValidServerName(name))
+            out.append({serverName(name), st.value(1).toString(), st.value(2).toString() == u"True"_s});
+    }
+    return out;
+}
+
+void grantCompanyAccess(fb::Transaction &tr)
+{
+    createRoles(tr);
+    const QString roles = kUserRole + u", "_s + kAdminRole;
+    for (const QString &table :
+         names(tr, u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)) {
+        // The name table is the owner's to write: through it a user would be another.
+        const QString rights = table == u"PROGRAM_KULLANICI"_s ? u"SELECT"_s : u"SELECT, INSERT, UPDATE, DELETE"_s;
+        fb::executeImmediate(tr, u"GRANT %1 ON %2 TO %3"_s.arg(rights, table, roles));
+    }
+    for (const QString &p : names(tr, u"SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s))
+        fb::executeImmediate(tr, u"GRANT EXECUTE ON PROCEDURE %1 TO %2"_s.arg(p, roles));
+    for (const QString &g : names(tr, u"SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s))
+        fb::executeImmediate(tr, u"GRANT USAGE ON SEQUENCE %1 TO %2"_s.arg(g, roles));
+    for (const QString &e : names(tr, u"SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS "
+                                      "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s))
+        fb::executeImmediate(tr, u"GRANT USAGE ON EXCEPTION %1 TO %2"_s.arg(e, roles));
+}
+
+void grantRegistryAccess(fb::Attachment &registry, const QString &listUser)
+{
+    const QString list = DatabaseUser::checkedName(listUser);
+    {
+        // Registries made before the rights get the script's objects for them.
+        fb::Transaction tr(registry);
+        const QSet<QString> present =
+            names(tr, u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS UNION SELECT RDB$TRIGGER_NAME FROM RDB$TRIGGERS "
+                      "UNION SELECT RDB$EXCEPTION_NAME FROM RDB$EXCEPTIONS"_s);
+        for (const QString &object : {u"E_YETKI"_s, u"FIRMA_LISTESI"_s, u"T_KULLANICI_YETKI"_s}) {
+            if (present.contains(object))
+                continue;
+            for (const QString &statement : splitSqlScript(registrySchemaScript()))
+                if (statement.contains(u' ' + object + u' '))
+                    fb::executeImmediate(tr, statement);
+        }
+        createRoles(tr);
+        tr.commit();
+    }
+    fb::Transaction tr(registry);
+    const QString roles = kUserRole + u", "_s + kAdminRole;
+    fb::executeImmediate(tr, u"GRANT SELECT ON FIRMA_TANIM TO "_s + kUserRole);
+    fb::executeImmediate(tr, u"GRANT SELECT, UPDATE (SIFRE) ON KULLANICI TO "_s + kUserRole);
+    fb::executeImmediate(tr, u"GRANT SELECT, INSERT, UPDATE, DELETE ON FIRMA_TANIM TO "_s + kAdminRole);
+    fb::executeImmediate(tr, u"GRANT SELECT, INSERT, UPDATE, DELETE ON KULLANICI TO "_s + kAdminRole);
+    fb::executeImmediate(tr, u"GRANT USAGE ON SEQUENCE GEN_FIRMA_TANIM_ID TO "_s + kAdminRole);
+    fb::executeImmediate(tr, u"GRANT USAGE ON SEQUENCE GEN_KULLANICI_ID TO "_s + kAdminRole);
+    fb::executeImmediate(tr, u"GRANT USAGE ON EXCEPTION E_YETKI TO "_s + roles);
+    fb::executeImmediate(tr, u"GRANT SELECT ON FIRMA_LISTESI TO USER "_s + list);
+    // The owner manages the server's users from here, in role RDB$ADMIN.
+    fb::executeImmediate(tr, u"GRANT RDB$ADMIN TO USER "_s + DatabaseUser::checkedName(registry.params().user));
+    tr.commit();
+}
+
+void grantUsers(fb::Attachment &att, const QList<ProgramUser> &users, bool company)
+{
+    fb::Transaction tr(att);
+    QSet<QString> holding[2]; // members of kUserRole, kAdminRole
+    {
+        fb::Statement st(att, tr,
+                         u"SELECT RDB$USER, RDB$RELATION_NAME FROM RDB$USER_PRIVILEGES WHERE RDB$PRIVILEGE = 'M' "
+                         "AND RDB$USER_TYPE = 8 AND RDB$RELATION_NAME IN (:U, :A)"_s);
+        st.setParam(u"U"_s, kUserRole);
+        st.setParam(u"A"_s, kAdminRole);
+        st.open();
+        while (st.fetch())
+            holding[st.value(1).toString().trimmed() == kAdminRole].insert(st.value(0).toString().trimmed());
+    }
+    QSet<QString> wanted[2];
+    for (const ProgramUser &u : users) {
+        wanted[0].insert(u.server);
+        if (u.admin)
+            wanted[1].insert(u.server);
+    }
+    const QString roles[2] = {kUserRole, kAdminRole};
+    for (int r = 0; r < 2; ++r) {
+        for (const QString &user : holding[r] - wanted[r])
+            fb::executeImmediate(tr, u"REVOKE %1 FROM USER %2"_s.arg(roles[r], DatabaseUser::checkedName(user)));
+        for (const QString &user : wanted[r] - holding[r])
+            fb::executeImmediate(tr, u"GRANT %1 TO USER %2"_s.arg(roles[r], user));
+    }
+    if (company) {
+        fb::executeImmediate(tr, u"DELETE FROM PROGRAM_KULLANICI"_s);
+        fb::Statement ins(att, tr, u"INSERT INTO PROGRAM_KULLANICI (KULLANICI, ADI_SOYADI) VALUES (:K, :A)"_s);
+        for (const ProgramUser &u : users) {
+            ins.setParam(u"K"_s, u.server);
+            ins.setParam(u"A"_s, u.fullName);
+            ins.execute();
+        }
+    }
+    tr.commit();
+}
+
+bool serverUserExists(fb::Attachment &att, const QString &name) { return DatabaseUser::exists(att, name); }
+
+void createServerUser(fb::Attachment &att, const QString &name, const QString &password)
+{
+    if (password.isEmpty())
+        throw fb::Error(u"Sunucudaki kullanıcı için bir şifre gerekli."_s);
+    run(att, u"CREATE USER %1 PASSWORD %2 USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(name), literal(password)));
+}
+
+void setServerPassword(fb::Attachment &att, const QString &name, const QString &password)
+{
+    if (password.isEmpty())
+        throw fb::Error(u"Sunucudaki kullanıcı için bir şifre gerekli."_s);
+    run(att, u"ALTER USER %1 PASSWORD %2 USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(name), literal(password)));
+}
+
+void dropServerUser(fb::Attachment &att, const QString &name)
+{
+    if (serverUserExists(att, name))
+        run(att, u"DROP USER %1 USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(name)));
+}
+
+void changeOwnPassword(fb::Attachment &registry, const QString &password)
+{
+    if (password.isEmpty())
+        throw fb::Error(u"Şifre boş olamaz."_s);
+    run(registry, u"ALTER CURRENT USER SET PASSWORD %1 USING PLUGIN Srp"_s.arg(literal(password)));
+    fb::Transaction tr(registry);
+    fb::Statement st(registry, tr,
+                     u"UPDATE KULLANICI SET SIFRE = NULL WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER "
+                     "AND SIFRE = :MARK"_s);
+    st.setParam(u"MARK"_s, kOneTimePassword);
+    st.execute();
+    tr.commit();
+}
+
+void allowManagingUsers(fb::Attachment &serverAdmin, const QString &owner)
+{
+    run(serverAdmin, u"ALTER USER %1 GRANT ADMIN ROLE USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(owner)));
+}
+
+bool perUserAccounts(const DbSettings &settings)
+{
+    return settings.password.isEmpty() && !fb::Services::locate(settings.databasePath(u"FIRMA.FDB"_s)).server.isEmpty();
+}
+
+QStringList applyRegistryToDatabases(const DbSettings &owner)
+{
+    const fb::ConnectionParams registryParams{owner.databasePath(u"FIRMA.FDB"_s), owner.effectiveUser(),
+                                              owner.password};
+    fb::Attachment registry;
+    registry.attach(registryParams);
+    const QList<ProgramUser> users = programUsers(registry);
+    grantUsers(registry, users, false);
+    QStringList files{u"Bos_Data/DATA.FDB"_s};
+    {
+        fb::Transaction tr(registry);
+        fb::Statement st(registry, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM ORDER BY ID"_s);
+        st.open();
+        while (st.fetch()) {
+            const QString dataYol = st.value(0).toString().trimmed();
+            // A plain file name only: a stored name never points elsewhere.
+            if (!dataYol.isEmpty() && !dataYol.contains(u'/') && !dataYol.contains(u'\\')
+                && !dataYol.contains(u".."_s))
+                files << dataYol + u".FDB"_s;
+        }
+    }
+    registry.detach();
+    QStringList failed;
+    for (const QString &file : std::as_const(files)) {
+        try {
+            fb::Attachment att;
+            att.attach({owner.databasePath(file), owner.effectiveUser(), owner.password});
+            grantUsers(att, users, true);
+            att.detach();
+        } catch (const fb::Error &e) {
+            failed << u"%1: %2"_s.arg(file, e.message());
+        }
+    }
+    return failed;
+}
+
+} // namespace kv::UserAccounts

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace fb {
+class Attachment;
+class Transaction;
+} // namespace fb
+
+namespace kv {
+
+struct DbSettings;
+
+// Program users as users of the Firebird server. On a server each program user signs in
+// with his own name and password; the name on the server is the sign-in name in
+// capitals, which is what CURRENT_USER gives inside the databases. The databases stay
+// the owner account's; what the others may do comes from two roles of every database:
+// ordinary users work in kUserRole, administrators in kAdminRole. The company
+// databases' table PROGRAM_KULLANICI maps CURRENT_USER to the user's ADI_SOYADI there.
+// Everything throws fb::Error with a Turkish sentence.
+namespace UserAccounts {
+
+inline const QString kUserRole = QStringLiteral("VELVORA_KULLANICI");
+inline const QString kAdminRole = QStringLiteral("VELVORA_YONETICI");
+
+// The account that reads the company list of the sign-in window (codes and titles, no
+// more): the owner's name with "_LISTE". Its password is no secret: kListPassword.
+QString listUserOf(const QString &owner);
+inline const QString kListPassword = QStringLiteral("FirmaListesi");
+
+// The server's name for a program user's sign-in name, or a Turkish refusal when the
+// name cannot be one (the server takes letters of the English alphabet, digits, '_' and
+// '$', 31 at most, a letter first).
+QString serverName(const QString &signInName);
+bool isValidServerName(const QString &signInName);
+
+// KULLANICI.SIFRE of a user whose server password is a one-time one: he sets his own at
+// his next sign-in. (With accounts on the server the column holds no hash.)
+inline const QString kOneTimePassword = QStringLiteral("*BIR_KERELIK*");
+
+// The connected user's own new password on the server, and his row's one-time mark
+// cleared; both committed.
+void changeOwnPassword(fb::Attachment &registry, const QString &password);
+
+struct ProgramUser
+{
+    QString server;   // name on the server
+    QString fullName; // ADI_SOYADI
+    bool admin = false;
+};
+// Every KULLANICI row of the registry whose name can be a server user.
+QList<ProgramUser> programUsers(fb::Attachment &registry);
+
+// The roles and their rights in a company database, as its owner; adding what is
+// missing, so it may run again (after every schema upgrade, which makes procedures anew).
+void grantCompanyAccess(fb::Transaction &tr);
+// The same for the registry: its roles and rights, the list view for listUser, and the
+// owner's right to manage the server's users from it (role RDB$ADMIN).
+void grantRegistryAccess(fb::Attachment &registry, const QString &listUser);
+
+// Makes the database's role members exactly these users (administrators in both roles),
+// as its owner; in a company database PROGRAM_KULLANICI as well.
+void grantUsers(fb::Attachment &att, const QList<ProgramUser> &users, bool company);
+
+// Server users, through an attachment allowed to manage them (the server's
+// administrator, or the owner on the registry in role RDB$ADMIN).
+bool serverUserExists(fb::Attachment &att, const QString &name);
+void createServerUser(fb::Attachment &att, const QString &name, const QString &password);
+void setServerPassword(fb::Attachment &att, const QString &name, const QString &password);
+void dropServerUser(fb::Attachment &att, const QString &name); // a missing one is no error
+// Lets the owner manage the server's users (run by the server's administrator).
+void allowManagingUsers(fb::Attachment &serverAdmin, const QString &owner);
+
+// Whether the settings name a server folder without a password: each user then signs in
+// with his own account.
+bool perUserAccounts(const DbSettings &settings);
+
+// What the registry says, made true on the server, as the owner (owner.password set):
+// the registry's and every company database's (and the template's) role members and
+// name table. Companies whose database cannot be opened are named in the result.
+QStringList applyRegistryToDatabases(const DbSettings &owner);
+
+} // namespace UserAccounts
+} // namespace kv
