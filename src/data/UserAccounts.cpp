@@ -1,6 +1,8 @@
 #include "data/UserAccounts.h"
 
+#include "data/CompanySchema.h"
 #include "data/DatabaseUser.h"
+#include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/SchemaScript.h"
 #include "fb/Attachment.h"
@@ -39,6 +41,12 @@ void createRoles(fb::Transaction &tr)
             fb::executeImmediate(tr, u"CREATE ROLE "_s + role);
 }
 
+// A plain file name only: a stored DATA_YOL never points elsewhere.
+bool isPlainName(const QString &dataYol)
+{
+    return !dataYol.isEmpty() && !dataYol.contains(u'/') && !dataYol.contains(u'\\') && !dataYol.contains(u".."_s);
+}
+
 void run(fb::Attachment &att, const QString &sql)
 {
     fb::Transaction tr(att);
@@ -56,12 +64,19 @@ bool isValidServerName(const QString &signInName)
     return valid.match(signInName.trimmed()).hasMatch();
 }
 
+QString serverNameProblem(const QString &signInName)
+{
+    if (isValidServerName(signInName))
+        return {};
+    return u"\"%1\" sunucuda kullanıcı adı olamaz. Kullanıcı adı bir harfle başlamalı; yalnız İngiliz "
+                        "alfabesinin harflerini (ç, ğ, ı, ö, ş, ü olmadan), rakamları ve _ işaretini içermeli ve en "
+                        "çok 31 karakter olmalı."_s.arg(signInName.trimmed());
+}
+
 QString serverName(const QString &signInName)
 {
     if (!isValidServerName(signInName))
-        throw fb::Error(u"\"%1\" sunucuda kullanıcı adı olamaz. Kullanıcı adı bir harfle başlamalı; yalnız İngiliz "
-                        "alfabesinin harflerini (ç, ğ, ı, ö, ş, ü olmadan), rakamları ve _ işaretini içermeli ve en "
-                        "çok 31 karakter olmalı."_s.arg(signInName.trimmed()));
+        throw fb::Error(serverNameProblem(signInName));
     return signInName.trimmed().toUpper();
 }
 
@@ -234,9 +249,7 @@ QStringList applyRegistryToDatabases(const DbSettings &owner)
         st.open();
         while (st.fetch()) {
             const QString dataYol = st.value(0).toString().trimmed();
-            // A plain file name only: a stored name never points elsewhere.
-            if (!dataYol.isEmpty() && !dataYol.contains(u'/') && !dataYol.contains(u'\\')
-                && !dataYol.contains(u".."_s))
+            if (isPlainName(dataYol))
                 files << dataYol + u".FDB"_s;
         }
     }
@@ -253,6 +266,141 @@ QStringList applyRegistryToDatabases(const DbSettings &owner)
         }
     }
     return failed;
+}
+
+namespace {
+
+fb::ConnectionParams userManager(const DbSettings &owner)
+{
+    fb::ConnectionParams p{owner.databasePath(u"FIRMA.FDB"_s), owner.effectiveUser(), owner.password};
+    p.role = u"RDB$ADMIN"_s;
+    return p;
+}
+
+// The server's own and the installation's accounts are never a program user's.
+bool reserved(const QString &serverName, const DbSettings &owner)
+{
+    const QString ownerName = owner.effectiveUser().toUpper();
+    return serverName == u"SYSDBA"_s || serverName == ownerName || serverName == listUserOf(ownerName);
+}
+
+} // namespace
+
+void saveServerUser(const DbSettings &owner, const QString &oldSignInName, const QString &signInName,
+                    const QString &password)
+{
+    const QString name = serverName(signInName);
+    const QString old = oldSignInName.trimmed().isEmpty() ? QString() : oldSignInName.trimmed().toUpper();
+    if (reserved(name, owner))
+        throw fb::Error(u"%1 sunucunun ya da kurulumun kendi hesabı; kullanıcı adı olarak başka bir ad yazınız."_s.arg(name));
+    fb::Attachment mgr;
+    mgr.attach(userManager(owner));
+    if (old == name) {
+        if (!password.isEmpty())
+            setServerPassword(mgr, name, password);
+        return;
+    }
+    if (serverUserExists(mgr, name))
+        throw fb::Error(u"Sunucuda %1 adlı bir kullanıcı zaten var; başka bir kullanıcı adı yazınız."_s.arg(name));
+    if (password.isEmpty())
+        throw fb::Error(u"Yeni ya da adı değişen kullanıcı için bir şifre yazınız: sunucudaki hesabı bu şifreyle "
+                        "açılır."_s);
+    createServerUser(mgr, name, password);
+    if (!old.isEmpty() && isValidServerName(old) && !reserved(old, owner))
+        dropServerUser(mgr, old);
+}
+
+void removeServerUser(const DbSettings &owner, const QString &signInName)
+{
+    if (!isValidServerName(signInName) || reserved(serverName(signInName), owner))
+        return; // never had a server user of its own
+    fb::Attachment mgr;
+    mgr.attach(userManager(owner));
+    dropServerUser(mgr, serverName(signInName));
+}
+
+MoveResult moveToOwnAccounts(const DbSettings &owner, const QString &serverAdmin, const QString &serverAdminPassword)
+{
+    const QString registryPath = owner.databasePath(u"FIRMA.FDB"_s);
+    const QString ownerName = DatabaseUser::checkedName(owner.effectiveUser());
+    const QString listUser = listUserOf(ownerName);
+    fb::Attachment registry;
+    registry.attach({registryPath, ownerName, owner.password});
+
+    // Every check before the first change.
+    QStringList signInNames;
+    QStringList dataYols;
+    {
+        fb::Transaction tr(registry);
+        fb::Statement users(registry, tr, u"SELECT KULLANICI_ADI FROM KULLANICI ORDER BY ID"_s);
+        users.open();
+        QStringList refused;
+        while (users.fetch()) {
+            const QString name = users.value(0).toString().trimmed();
+            const QString upper = name.toUpper();
+            if (!isValidServerName(name) || upper == ownerName || upper == listUser || upper == u"SYSDBA"_s)
+                refused << u'"' + name + u'"';
+            else
+                signInNames << name;
+        }
+        if (!refused.isEmpty())
+            throw fb::Error(u"Şu kullanıcı adları sunucuda kullanıcı adı olamaz: %1. Adlar bir harfle başlamalı; yalnız "
+                            "İngiliz alfabesinin harflerini (ç, ğ, ı, ö, ş, ü olmadan), rakamları ve _ işaretini "
+                            "içermeli, en çok 31 karakter olmalı ve veri tabanının sahibinin, liste hesabının ya da "
+                            "SYSDBA'nın adı olmamalı. Kullanıcılar penceresinden adlarını değiştirip yeniden "
+                            "deneyiniz; hiçbir şey değiştirilmedi."_s.arg(refused.join(u", "_s)));
+        fb::Statement firms(registry, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM ORDER BY ID"_s);
+        firms.open();
+        while (firms.fetch()) {
+            const QString dataYol = firms.value(0).toString().trimmed();
+            if (isPlainName(dataYol))
+                dataYols << dataYol;
+        }
+        tr.commit();
+    }
+
+    // The company databases first: an upgrade refused while someone works changes nothing else.
+    for (const QString &file : QStringList{u"Bos_Data/DATA"_s} + dataYols) {
+        fb::Attachment att;
+        att.attach({owner.databasePath(file + u".FDB"_s), ownerName, owner.password});
+        requireCompanyDatabase(att);
+        upgradeCompanySchema(att);
+        fb::Transaction tr(att);
+        grantCompanyAccess(tr);
+        tr.commit();
+        att.detach();
+    }
+
+    fb::Attachment admin;
+    admin.attach({registryPath, serverAdmin, serverAdminPassword});
+    allowManagingUsers(admin, ownerName);
+    if (!serverUserExists(admin, listUser))
+        createServerUser(admin, listUser, kListPassword);
+    MoveResult result;
+    for (const QString &name : std::as_const(signInNames)) {
+        const QString password = PasswordHash::generate(12);
+        if (serverUserExists(admin, name))
+            setServerPassword(admin, name, password);
+        else
+            createServerUser(admin, name, password);
+        result.oneTimePasswords.append({name, password});
+    }
+    admin.detach();
+
+    grantRegistryAccess(registry, listUser);
+    {
+        // The hashes go: the server keeps the passwords now.
+        fb::Transaction tr(registry);
+        fb::Statement mark(registry, tr, u"UPDATE KULLANICI SET SIFRE = :MARK"_s);
+        mark.setParam(u"MARK"_s, kOneTimePassword);
+        mark.execute();
+        tr.commit();
+    }
+    registry.detach();
+    const QStringList failed = applyRegistryToDatabases(owner);
+    if (!failed.isEmpty())
+        throw fb::Error(u"Kullanıcıların hakları şu veri tabanlarında verilemedi: %1"_s.arg(failed.join(u"; "_s)));
+    return result;
 }
 
 } // namespace kv::UserAccounts

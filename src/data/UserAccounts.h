@@ -34,6 +34,8 @@ inline const QString kListPassword = QStringLiteral("FirmaListesi");
 // '$', 31 at most, a letter first).
 QString serverName(const QString &signInName);
 bool isValidServerName(const QString &signInName);
+// Why the name cannot be a server user's (the refusal's sentence); empty when it can.
+QString serverNameProblem(const QString &signInName);
 
 // KULLANICI.SIFRE of a user whose server password is a one-time one: he sets his own at
 // his next sign-in. (With accounts on the server the column holds no hash.)
@@ -80,6 +82,29 @@ bool perUserAccounts(const DbSettings &settings);
 // the registry's and every company database's (and the template's) role members and
 // name table. Companies whose database cannot be opened are named in the result.
 QStringList applyRegistryToDatabases(const DbSettings &owner);
+
+// The users window's work on the server, as the owner (owner.password set), who manages
+// the server's users from the registry in role RDB$ADMIN. A new or renamed user
+// (oldSignInName empty or another name) gets a server user with password, and the old
+// one goes; otherwise a non-empty password replaces his. Throws (wrong owner password,
+// a name taken on the server) before anything is changed.
+void saveServerUser(const DbSettings &owner, const QString &oldSignInName, const QString &signInName,
+                    const QString &password);
+void removeServerUser(const DbSettings &owner, const QString &signInName);
+
+// Moves an office whose workstations connect as the owner over to accounts of their
+// own: the owner may manage the server's users, the list account is made, every program
+// user gets a server user with a one-time password (changed at his next sign-in), every
+// company database (and the template) is brought to the current schema with its roles,
+// and the registry's rights and role members are set. owner holds the owner's password;
+// serverAdmin the server administrator's name and password. Nothing is changed when a
+// user name cannot be a server user's (the exception names them) or a company database
+// is in use.
+struct MoveResult
+{
+    QList<QPair<QString, QString>> oneTimePasswords; // sign-in name, password
+};
+MoveResult moveToOwnAccounts(const DbSettings &owner, const QString &serverAdmin, const QString &serverAdminPassword);
 
 } // namespace UserAccounts
 } // namespace kv

@@ -7,6 +7,7 @@
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/SecretInput.h"
+#include "data/UserAccounts.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -80,9 +81,9 @@ Seçenekler / Options:
                                            Reads the administrator's password from a line of standard input.
   --ornek-veri, --demo                     Örnek gruplar, müşteriler, ürünler ve kurlar ekler.
                                            Adds demo groups, customers, products and rates.
-  --ayar-yaz, --write-settings             Ayarlar/Db_Ayar.ini'yi yazar (sunucuda her zaman yazılır: programın
-                                           kullanıcısının şifresi yalnız oradadır). / Writes Ayarlar/Db_Ayar.ini
-                                           (always on a server: the program user's password is kept only there).
+  --ayar-yaz, --write-settings             Ayarlar/Db_Ayar.ini'yi yazar (sunucuda her zaman yazılır; orada şifre
+                                           tutmaz). / Writes Ayarlar/Db_Ayar.ini (always on a server, where it
+                                           holds no password).
   --program-klasoru, --program-folder KLASÖR
                                            Ayarlar/ ve Rapor/ klasörlerinin program klasörü (bu aracın klasörü;
                                            yazılamıyorsa ayarlar ~/.config/velvora/Ayarlar'a yazılır).
@@ -110,6 +111,19 @@ Yedekler / Backups:
   --veri-klasoru, that folder, --db-kullanici and the database password (standard input or VELVORA_DB_SIFRE).
   Örnek gece işi / Example nightly job (crontab):
     30 2 * * * /opt/velvora/velvora-kurulum --yedekle MERKEZ --dosya /yedek/MERKEZ-$(date +\%u).fbk
+
+Kullanıcı hesapları / User accounts:
+  Sunucuda her kullanıcı sunucuya kendi adı ve şifresiyle bağlanır; iş istasyonlarının Db_Ayar.ini'sinde
+  şifre yoktur. Veri tabanı sahibinin şifresi yalnız kurulumda, firma, yedek ve kullanıcı işlerinde istenir.
+  On a server every user connects with his own name and password; the workstations' Db_Ayar.ini holds no
+  password. The owner's password is asked only for setup, companies, backups and users.
+  --kullanicilari-tasi, --move-users       Her iş istasyonunun veri tabanı sahibi olarak bağlandığı bir kurulumu
+                                           kullanıcı hesaplarına taşır: her kullanıcıya sunucuda bir kerelik bir
+                                           şifre (ilk girişte değiştirilir), roller ve haklar; Db_Ayar.ini'deki
+                                           şifre silinir. Sunucu yöneticisinin şifresi gerekir. / Moves an office
+                                           whose workstations connect as the owner over to accounts of their own:
+                                           a one-time password each (changed at first sign-in), roles and grants;
+                                           the password in Db_Ayar.ini is removed. Needs the server administrator.
 
 Şifreler / Passwords:
   Şifreler komut satırında verilmez: komut satırını bu bilgisayardaki her hesap süreç listesinde
@@ -194,7 +208,44 @@ kv::DbSettings connection(const QCommandLineParser &p, const QCommandLineOption 
     kv::DbSettings db = kv::DbSettings::load(ini);
     if (!db.error.isEmpty())
         throw fb::Error(db.error);
+    // Workstations of an office keep no password: the owner's is given for this run.
+    if (db.password.isEmpty())
+        db.password = password(p, &oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
+                               u"Veri tabanı sahibinin şifresi / Database owner's password: "_s)
+                          .value_or(QString());
     return db;
+}
+
+// Moves the office of the settings over to accounts of their own.
+int moveUsers(const QCommandLineParser &p, const kv::DbSettings &db, const QString &ini, const QString &serverAdmin,
+              const QCommandLineOption &oServerPassIn)
+{
+    const QString adminPassword =
+        password(p, nullptr, oServerPassIn, "VELVORA_SUNUCU_SIFRE",
+                 u"Sunucu yöneticisinin şifresi / Server administrator's password: "_s)
+            .value_or(QString());
+    if (adminPassword.isEmpty())
+        throw fb::Error(u"Sunucu yöneticisinin şifresi gerekli (VELVORA_SUNUCU_SIFRE ya da --sunucu-sifre-girdiden). / "
+                        "The server administrator's password is needed."_s);
+    kv::DbSettings withoutPassword = db;
+    withoutPassword.password.clear();
+    if (!kv::UserAccounts::perUserAccounts(withoutPassword))
+        throw fb::Error(u"Kullanıcı hesapları yalnız bir sunucudaki veri klasöründe kullanılır (sunucu:/klasör). / "
+                        "User accounts need a data folder on a server."_s);
+    const kv::UserAccounts::MoveResult r = kv::UserAccounts::moveToOwnAccounts(db, serverAdmin, adminPassword);
+    if (!ini.isEmpty()) {
+        kv::DbSettings kept = kv::DbSettings::load(ini);
+        kept.password.clear();
+        if (!kept.save(ini))
+            throw fb::Error(u"Ayar dosyası yazılamadı: %1"_s.arg(ini));
+        out() << u"Ayar dosyasındaki şifre silindi / Password removed from: "_s << ini << u'\n';
+    }
+    out() << u"\nKullanıcılar sunucudaki hesaplarına taşındı. Bir kerelik şifreler (ilk girişte değiştirilir):\n"
+             "Users moved to accounts of their own. One-time passwords (changed at first sign-in):\n"_s;
+    for (const auto &[name, pass] : r.oneTimePasswords)
+        out() << u"  "_s << name.leftJustified(24) << u' ' << pass << u'\n';
+    out() << Qt::flush;
+    return 0;
 }
 
 fb::ConnectionParams registry(const kv::DbSettings &db)
@@ -307,6 +358,7 @@ int main(int argc, char **argv)
     const auto oBackup = opt({u"yedekle"_s, u"backup"_s}, true);
     const auto oFile = opt({u"dosya"_s, u"file"_s}, true);
     const auto oRestore = opt({u"geri-yukle"_s, u"restore"_s}, true);
+    const auto oMove = opt({u"kullanicilari-tasi"_s, u"move-users"_s}, false);
 
     if (!p.parse(app.arguments())) {
         err() << p.errorText() << u"\n\n"_s << kHelp;
@@ -315,6 +367,16 @@ int main(int argc, char **argv)
     if (p.isSet(oHelp)) {
         out() << kHelp;
         return 0;
+    }
+    if (p.isSet(oMove)) {
+        try {
+            const kv::DbSettings db = connection(p, oFolder, oProg, oDbUser, oDbPass, oDbPassIn);
+            const QString ini = p.isSet(oFolder) ? QString() : settingsFolder(p, oProg) + u"/Db_Ayar.ini"_s;
+            return moveUsers(p, db, ini, p.isSet(oServerAdmin) ? p.value(oServerAdmin) : u"SYSDBA"_s, oServerPassIn);
+        } catch (const fb::Error &e) {
+            printError(e);
+            return 1;
+        }
     }
     if (p.isSet(oBackup) || p.isSet(oRestore)) {
         if (p.isSet(oBackup) && p.value(oFile).isEmpty()) {
@@ -381,7 +443,11 @@ int main(int argc, char **argv)
 
         if (r.dbUserCreated)
             out() << u"Veri tabanı kullanıcısı oluşturuldu / Database user created: "_s << r.dbUser << u'\n';
-        // On a server the program's user password lives nowhere else.
+        if (r.perUserAccounts && r.dbUserCreated && s.dbPassword.isEmpty())
+            out() << u"  Veri tabanının sahibinin (%1) şifresi: %2  (üretildi; yalnız firma, yedek ve kullanıcı "
+                     "işlerinde istenir, hiçbir dosyaya yazılmadı: bir yere not edin / generated; asked only for "
+                     "companies, backups and users, written to no file: note it down)\n"_s.arg(r.dbUser, r.dbPassword);
+        // On a server every workstation needs the file (which holds no password there).
         if (p.isSet(oIni) || onServer) {
             const QString ayarlar = settingsFolder(p, oProg);
             if (!QDir().mkpath(ayarlar))
@@ -389,7 +455,8 @@ int main(int argc, char **argv)
             kv::DbSettings db;
             db.dataFolder = s.dataFolder;
             db.user = r.dbUser;
-            db.password = r.dbPassword;
+            // Users with accounts of their own connect with those: no password on a workstation.
+            db.password = r.perUserAccounts ? QString() : r.dbPassword;
             const QString ini = ayarlar + u"/Db_Ayar.ini"_s;
             if (!db.save(ini))
                 throw fb::Error(u"Ayar dosyası yazılamadı: %1"_s.arg(ini));
