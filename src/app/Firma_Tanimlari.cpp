@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "data/CompanyDatabases.h"
+#include "data/UserAccounts.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "ui/Commands.h"
@@ -136,6 +137,33 @@ void TFrm_Firma_Tanimlari::showEvent(QShowEvent *event)
     m_grid->setFocus();
 }
 
+bool TFrm_Firma_Tanimlari::ownerReady()
+{
+    if (!UserAccounts::perUserAccounts(m_settings) || !m_ownerPassword.isEmpty()) {
+        if (!m_ownerPassword.isEmpty())
+            m_settings.password = m_ownerPassword;
+        return true;
+    }
+    m_ownerPassword = ui::Dialogs::instance().password(
+        this, u"Veri Tabanı Sahibi"_s,
+        u"Firma veri tabanları sahiplerinin (%1) haklarıyla oluşturulur, yedeklenir ve silinir. Onun şifresini "
+        "yazınız:"_s.arg(m_settings.effectiveUser()));
+    m_settings.password = m_ownerPassword;
+    return !m_ownerPassword.isEmpty();
+}
+
+void TFrm_Firma_Tanimlari::grantUsersIn()
+{
+    if (m_ownerPassword.isEmpty())
+        return; // every user connects as the owner
+    DbSettings owner = m_settings;
+    const QStringList failed = UserAccounts::applyRegistryToDatabases(owner);
+    if (!failed.isEmpty())
+        ui::Dialogs::instance().detailedMessage(this, u"Uyarı"_s,
+                                                u"Kullanıcıların bazı veri tabanlarındaki hakları verilemedi."_s,
+                                                failed.join(u'\n'), ui::Icon::Warning);
+}
+
 void TFrm_Firma_Tanimlari::setEditing(bool on)
 {
     m_binder->setReadOnly(!on);
@@ -248,12 +276,17 @@ bool TFrm_Firma_Tanimlari::kaydet()
             m_code->setFocus();
             return;
         }
-        if (m_mode == Mode::New && m_ds->value(u"DATA_YOL"_s).toString().isEmpty()) {
+        const bool makeDatabase = m_mode == Mode::New && m_ds->value(u"DATA_YOL"_s).toString().isEmpty();
+        if (makeDatabase) {
+            if (!ownerReady())
+                return;
             const QString name = CompanyDatabases::create(m_settings, m_clock());
             m_ds->setValue(u"DATA_YOL"_s, name);
         }
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
+        if (makeDatabase)
+            grantUsersIn();
         reread();
         setEditing(false);
         m_tabs->setCurrentIndex(0);
@@ -305,6 +338,8 @@ void TFrm_Firma_Tanimlari::firmaSil()
         return;
     // The row goes first, uncommitted; the database is dropped only when nobody works in
     // it, and only then is the row's deletion kept. A refusal brings the row back.
+    if (sharing.isEmpty() && !dataYol.isEmpty() && !ownerReady())
+        return;
     const bool ok = Application::guarded([&] {
         m_ds->remove();
         if (sharing.isEmpty() && !dataYol.isEmpty() && CompanyDatabases::exists(m_settings, dataYol))
@@ -346,6 +381,10 @@ void TFrm_Firma_Tanimlari::yedekle()
         return;
     }
     bool finished = false;
+    if (!ownerReady()) {
+        out.cancelWriting();
+        return;
+    }
     const bool ok = Application::guarded([&] {
         const auto progress = d.progress(this, u"Firma yedekleniyor..."_s, 0);
         finished = CompanyDatabases::backup(m_settings, dataYol, &out, [&](qint64 bytes) {
@@ -380,6 +419,8 @@ void TFrm_Firma_Tanimlari::yedektenGeriYukle()
         return;
     }
     QString name;
+    if (!ownerReady())
+        return;
     const bool ok = Application::guarded([&] {
         const auto progress = d.progress(this, u"Yedek geri yükleniyor..."_s, in.size());
         name = CompanyDatabases::restore(m_settings, &in, m_clock(), [&](qint64 bytes) {
@@ -395,6 +436,7 @@ void TFrm_Firma_Tanimlari::yedektenGeriYukle()
         m_ds->setValue(u"DATA_YOL"_s, name);
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
+        grantUsersIn();
         reread();
         m_ds->locate(u"DATA_YOL"_s, name);
     });

@@ -63,6 +63,11 @@ protected:
 
 private:
     void setEditing(bool on);
+    // On a server whose users sign in as themselves the databases' work needs their
+    // owner: his password is asked once while the window is open. False when not given.
+    bool ownerReady();
+    // After a new database: the registry's users get their roles in it.
+    void grantUsersIn();
     void reread();
     bool signedInTo(const QVariant &id) const;
     // Codes of the other companies whose rows name the current row's database.
@@ -72,6 +77,7 @@ private:
 
     Dataset *m_ds;
     DbSettings m_settings;
+    QString m_ownerPassword; // asked on a server whose users sign in as themselves
     Mode m_mode = Mode::None;
     QTabWidget *m_tabs;
     ui::DataGrid *m_grid;
