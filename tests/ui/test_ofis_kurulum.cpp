@@ -9,6 +9,7 @@
 #include "app/giris.h"
 #include "data/CompanyDatabases.h"
 #include "data/DatabaseUser.h"
+#include "data/UserAccounts.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -94,9 +95,11 @@ class TestOfisKurulum : public QObject
 
     QString m_suffix = QString::number(QRandomGenerator::global()->generate(), 16).toUpper();
     QString m_user = u"VLVT_"_s + m_suffix; // one per run: reruns and parallel runs never meet
+    QString m_admin = u"vlvy_"_s + m_suffix.toLower(); // the first administrator, a server user too
+    QString m_ownerPassword = u"Sahip"_s + m_suffix + u"x1"_s;
     QString m_folder;                       // on the server, as the server sees it
     QTemporaryDir m_program;                // a workstation's program folder
-    kv::DbSettings m_settings;              // what the tool wrote into Db_Ayar.ini
+    kv::DbSettings m_settings;              // what the tool wrote into Db_Ayar.ini, with the owner's password
 
     fb::ConnectionParams admin() const { return kvtest::server(m_folder + u"/FIRMA.FDB"_s); }
     fb::ConnectionParams owner(const QString &file) const
@@ -131,18 +134,21 @@ private Q_SLOTS:
             fb::Attachment att;
             att.attach(admin());
             kv::DatabaseUser::drop(att, m_user);
+            kv::UserAccounts::dropServerUser(att, m_user + u"_LISTE"_s);
+            kv::UserAccounts::dropServerUser(att, m_admin);
         }
         QDir(m_folder).removeRecursively();
     }
 
-    // The tool makes everything through the server; the settings hold the program's own
-    // user, and no file it writes holds the administrator's password.
+    // The tool makes everything through the server; the settings name the program's own
+    // user without a password, and no file it writes holds the administrator's password.
     void setupThroughTheServer()
     {
         const Run r = tool({u"--sunucu"_s, serverArg(), u"--sunucu-klasor"_s, m_folder, u"--veritabani-kullanici"_s,
-                            m_user.toLower(), u"--firma-kodu"_s, u"OFIS"_s, u"--ornek-veri"_s,
-                            u"--program-klasoru"_s, m_program.path()},
-                           {u"VELVORA_SUNUCU_SIFRE="_s + adminPassword(), u"VELVORA_SIFRE=Ofis-Sifre-1"_s});
+                            m_user.toLower(), u"--kullanici"_s, m_admin, u"--firma-kodu"_s, u"OFIS"_s,
+                            u"--ornek-veri"_s, u"--program-klasoru"_s, m_program.path()},
+                           {u"VELVORA_SUNUCU_SIFRE="_s + adminPassword(), u"VELVORA_SIFRE=Ofis-Sifre-1"_s,
+                            u"VELVORA_DB_SIFRE="_s + m_ownerPassword});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         QVERIFY(!r.out.contains(adminPassword()));
 
@@ -151,8 +157,8 @@ private Q_SLOTS:
         m_settings = kv::DbSettings::load(ini);
         QCOMPARE(m_settings.dataFolder, serverArg() + u':' + m_folder);
         QCOMPARE(m_settings.user, m_user);
-        QVERIFY(m_settings.password.size() >= 16);
-        QVERIFY(!r.out.contains(m_settings.password)); // kept in the file alone
+        QVERIFY(m_settings.password.isEmpty());
+        m_settings.password = m_ownerPassword; // entered when needed, kept nowhere
         QDirIterator files(m_program.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile f(files.next());
@@ -167,7 +173,8 @@ private Q_SLOTS:
         QCOMPARE(firstValue(owner(dataYol + u".FDB"_s), u"SELECT MON$OWNER FROM MON$DATABASE"_s), m_user);
         QCOMPARE(QDir(m_folder).entryList({u"*.FDB"_s}), (QStringList{dataYol + u".FDB"_s, u"FIRMA.FDB"_s}));
 
-        // A stolen settings file opens the office's databases, not the server.
+        // The owner's password opens the office's databases; it manages the server's users
+        // only from the registry in role RDB$ADMIN, which this connection has not.
         const QString intruder = u"VLVS_"_s + m_suffix;
         fb::Attachment att;
         att.attach(owner(u"FIRMA.FDB"_s));
@@ -193,7 +200,7 @@ private Q_SLOTS:
             giris.openMainWindow = [] { return true; };
             giris.prepare();
             giris.companyCombo()->setEditText(u"OFIS"_s);
-            giris.userEdit()->setText(u"yonetici"_s);
+            giris.userEdit()->setText(m_admin);
             giris.passwordEdit()->setText(u"Ofis-Sifre-1"_s);
             giris.ok();
             QVERIFY2(giris.result() == QDialog::Accepted, qPrintable(dialogs.texts().join(u'\n')));
@@ -255,9 +262,13 @@ private Q_SLOTS:
         QTemporaryDir backups;
         const QString file = backups.filePath(u"OFIS.fbk"_s);
         const QStringList prog{u"--program-klasoru"_s, m_program.path()};
+        // The workstation's settings hold no password: the owner's is given for the job.
+        const QStringList ownerPassword{u"VELVORA_DB_SIFRE="_s + m_ownerPassword};
         Run r = tool(QStringList{u"--yedekle"_s, u"OFIS"_s, u"--dosya"_s, file} + prog, {});
+        QCOMPARE(r.exitCode, 1);
+        r = tool(QStringList{u"--yedekle"_s, u"OFIS"_s, u"--dosya"_s, file} + prog, ownerPassword);
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
-        r = tool(QStringList{u"--geri-yukle"_s, file, u"--firma-kodu"_s, u"OFIS_ESKI"_s} + prog, {});
+        r = tool(QStringList{u"--geri-yukle"_s, file, u"--firma-kodu"_s, u"OFIS_ESKI"_s} + prog, ownerPassword);
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         const QString restored = firstValue(owner(u"FIRMA.FDB"_s),
                                             u"SELECT DATA_YOL FROM FIRMA_TANIM WHERE FIRMA_KODU = 'OFIS_ESKI'"_s);
@@ -295,7 +306,7 @@ private Q_SLOTS:
                                            : kvtest::serverFolder() + u"/yok_"_s + m_suffix;
         QTemporaryDir program;
         const Run r = tool({u"--sunucu"_s, serverArg(), u"--sunucu-klasor"_s, folder, u"--veritabani-kullanici"_s,
-                            name, u"--program-klasoru"_s, program.path()},
+                            name, u"--kullanici"_s, m_admin + u"h"_s, u"--program-klasoru"_s, program.path()},
                            {u"VELVORA_SUNUCU_SIFRE="_s + adminPass, u"VELVORA_SIFRE=Ofis-Sifre-2"_s});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(said), qPrintable(r.out));
@@ -307,6 +318,7 @@ private Q_SLOTS:
         }
         if (name != m_user && !name.contains(u'-'))
             QVERIFY(!userExists(name));
+        QVERIFY(!userExists(m_admin + u"h"_s));
     }
 };
 
