@@ -330,6 +330,12 @@ private Q_SLOTS:
             << u"UPDATE TEKLIF_SATIR SET MIKTAR = MIKTAR + 1 WHERE TEKLIF_ID = "
                "(SELECT MIN(ID) FROM TEKLIF WHERE SATIS_TEMSILCISI = 'Sistem Yöneticisi');"_s
             << u"Başka bir satış temsilcisinin teklifini değiştiremezsiniz."_s;
+        QTest::newRow("başkasının ödeme planı") << company << user
+            << u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID) VALUES (GEN_ID(GEN_ODEME_PLANI_ID, 1), "
+               "(SELECT MIN(ID) FROM TEKLIF WHERE SATIS_TEMSILCISI = 'Sistem Yöneticisi'));"_s
+            << u"Başka bir satış temsilcisinin teklifini değiştiremezsiniz."_s;
+        QTest::newRow("başkasının teslimatı") << company << user << u"DELETE FROM SIPARIS_TESLIMAT;"_s
+            << u"Başka bir satış temsilcisinin siparişini değiştiremezsiniz."_s;
         QTest::newRow("teklifi başkasına vermek") << company << user
             << u"UPDATE TEKLIF SET SATIS_TEMSILCISI = 'Sistem Yöneticisi' WHERE EVRAK_NO = 'KH-1';"_s
             << u"satış temsilcisini yalnız yöneticiler"_s;
