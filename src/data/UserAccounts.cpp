@@ -229,6 +229,20 @@ void allowManagingUsers(fb::Attachment &serverAdmin, const QString &owner)
     run(serverAdmin, u"ALTER USER %1 GRANT ADMIN ROLE USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(owner)));
 }
 
+void requireRole(fb::Attachment &att, const QString &role)
+{
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, u"SELECT CURRENT_ROLE FROM RDB$DATABASE"_s);
+    st.executeSingleton();
+    const bool granted = st.value(0).toString().trimmed() == role;
+    st.close();
+    tr.commit();
+    if (!granted)
+        throw fb::Error(fb::Error::Kind::NoPermission,
+                        u"Bu firmanın veri tabanında kullanıcınıza hak verilmemiş. Yöneticiniz kullanıcılar "
+                        "penceresinde kullanıcınızı yeniden kaydetsin."_s);
+}
+
 bool perUserAccounts(const DbSettings &settings)
 {
     return settings.password.isEmpty() && !fb::Services::locate(settings.databasePath(u"FIRMA.FDB"_s)).server.isEmpty();
@@ -349,6 +363,16 @@ MoveResult moveToOwnAccounts(const DbSettings &owner, const QString &serverAdmin
                             "içermeli, en çok 31 karakter olmalı ve veri tabanının sahibinin, liste hesabının ya da "
                             "SYSDBA'nın adı olmamalı. Kullanıcılar penceresinden adlarını değiştirip yeniden "
                             "deneyiniz; hiçbir şey değiştirilmedi."_s.arg(refused.join(u", "_s)));
+        fb::Statement moved(registry, tr,
+                            u"SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'T_KULLANICI_YETKI'), "
+                            "(SELECT COUNT(*) FROM KULLANICI WHERE SIFRE IS NOT NULL AND SIFRE <> :MARK) FROM RDB$DATABASE"_s);
+        moved.setParam(u"MARK"_s, kOneTimePassword);
+        moved.executeSingleton();
+        // Once moved the server keeps every password: a second run would reset them all.
+        if (moved.value(0).toInt() > 0 && moved.value(1).toInt() == 0)
+            throw fb::Error(u"Bu kurulumun kullanıcıları zaten sunucudaki hesaplarıyla çalışıyor; hiçbir şey "
+                            "değiştirilmedi. Bir kullanıcının şifresini kullanıcılar penceresinden değiştiriniz."_s);
+        moved.close();
         fb::Statement firms(registry, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM ORDER BY ID"_s);
         firms.open();
         while (firms.fetch()) {

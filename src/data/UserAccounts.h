@@ -74,6 +74,10 @@ void dropServerUser(fb::Attachment &att, const QString &name); // a missing one 
 // Lets the owner manage the server's users (run by the server's administrator).
 void allowManagingUsers(fb::Attachment &serverAdmin, const QString &owner);
 
+// Refuses, with a Turkish sentence, a connection the server left without the role asked
+// for: the user has no rights in that database.
+void requireRole(fb::Attachment &att, const QString &role);
+
 // Whether the settings name a server folder without a password: each user then signs in
 // with his own account.
 bool perUserAccounts(const DbSettings &settings);

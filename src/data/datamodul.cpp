@@ -2,6 +2,7 @@
 
 #include "data/CompanySchema.h"
 #include "data/TriggerSwitch.h"
+#include "data/UserAccounts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -370,6 +371,8 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     disconnect();
     IBDatabase.attach(params);
     try {
+        if (!params.role.isEmpty())
+            UserAccounts::requireRole(IBDatabase, params.role);
         // Checked first: upgrading would write company tables into whatever it is.
         requireCompanyDatabase(IBDatabase);
         upgradeCompanySchema(IBDatabase);

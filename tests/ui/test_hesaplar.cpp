@@ -273,6 +273,65 @@ private Q_SLOTS:
                  u"Tuna Temsilci"_s);
     }
 
+    // A new password, a new name and the removal in the users window reach the server.
+    void usersWindowChangesAndRemovesTheServerUser()
+    {
+        kv::ProgramFolder::setOverride(m_program.path());
+        kv::ui::ScopedScriptedDialogs dialogs;
+        QVERIFY(signIn(u"OFIS"_s, m_admin, m_adminPassword));
+        const QString first = m_prefix.toLower() + u"r"_s;
+        const QString renamed = m_prefix.toLower() + u"s"_s;
+        const auto canConnect = [&](const QString &user, const QString &password) {
+            return isql(db(u"FIRMA.FDB"_s), user, password, kv::UserAccounts::kUserRole,
+                        u"SELECT 'ROL=' || CURRENT_ROLE FROM RDB$DATABASE;"_s)
+                .contains(u"ROL=VELVORA_KULLANICI"_s);
+        };
+        {
+            kv::TFrm_Kullanici w;
+            dialogs.answers << m_ownerPassword; // asked once for the window
+            w.kullaniciEkle();
+            type(w.nameEdit(), first);
+            type(w.fullNameEdit(), u"Rana Deneme"_s);
+            type(w.passwordEdit(), u"Ilk-Sifre-1"_s);
+            QVERIFY2(w.kaydet(), qPrintable(dialogs.texts().join(u'\n')));
+            QVERIFY(canConnect(first, u"Ilk-Sifre-1"_s));
+
+            QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanici->locate(u"KULLANICI_ADI"_s, first));
+            w.kullaniciDegistir();
+            type(w.passwordEdit(), u"Ikinci-Sifre-2"_s);
+            QVERIFY(w.kaydet());
+            QVERIFY(!canConnect(first, u"Ilk-Sifre-1"_s));
+            QVERIFY(canConnect(first, u"Ikinci-Sifre-2"_s));
+
+            // A new name needs a password: the server keeps none it could carry over.
+            w.kullaniciDegistir();
+            type(w.nameEdit(), renamed);
+            QVERIFY(!w.kaydet());
+            QCOMPARE(dialogs.last()->text, u"Kullanıcı Adı ve Şifre Boş Bırakılamaz !"_s);
+            QVERIFY(serverUsers().contains(first.toUpper()));
+            type(w.passwordEdit(), u"Ucuncu-Sifre-3"_s);
+            QVERIFY2(w.kaydet(), qPrintable(dialogs.texts().join(u'\n')));
+            QVERIFY(!serverUsers().contains(first.toUpper()));
+            QVERIFY(canConnect(renamed, u"Ucuncu-Sifre-3"_s));
+            QCOMPARE(firstValue(owner(m_dataYol + u".FDB"_s),
+                                u"SELECT ADI_SOYADI FROM PROGRAM_KULLANICI WHERE KULLANICI = '%1'"_s.arg(renamed.toUpper())),
+                     u"Rana Deneme"_s);
+
+            QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanici->locate(u"KULLANICI_ADI"_s, renamed));
+            dialogs.answers << true;
+            w.kullaniciSil();
+            QVERIFY(!serverUsers().contains(renamed.toUpper()));
+            QCOMPARE(firstValue(owner(m_dataYol + u".FDB"_s),
+                                u"SELECT COUNT(*) FROM PROGRAM_KULLANICI WHERE KULLANICI = '%1'"_s.arg(renamed.toUpper())),
+                     u"0"_s);
+            int asked = 0;
+            for (const auto &r : dialogs.records)
+                asked += r.kind == u"password"_s;
+            QCOMPARE(asked, 1);
+        }
+        signOut();
+    }
+
     // His first sign-in asks for a password of his own; the one-time one is no good after.
     void firstSignInReplacesTheOneTimePassword()
     {
@@ -530,6 +589,10 @@ private Q_SLOTS:
         const QString oneTime = line.captured(1);
         QCOMPARE(firstValue(registry, u"SELECT COUNT(*) FROM KULLANICI WHERE SIFRE STARTING WITH '$argon2'"_s),
                  u"0"_s);
+        // A second run would reset every password: refused.
+        r = tool(args, QStringList(env) << u"VELVORA_DB_SIFRE="_s + oldPassword);
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.out.contains(u"zaten sunucudaki hesaplarıyla"_s), qPrintable(r.out));
 
         kv::ProgramFolder::setOverride(program.path());
         kv::ui::ScopedScriptedDialogs dialogs;
