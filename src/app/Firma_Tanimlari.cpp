@@ -34,7 +34,8 @@ const QString kBackupFilter = u"Firebird Yedek Dosyası (*.fbk)|*.fbk"_s;
 }
 
 TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(QWidget *parent)
-    : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Firma_Tanim)
+    : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Firma_Tanim),
+      m_owner(this, u"Firma veri tabanları sahiplerinin (%1) haklarıyla oluşturulur, yedeklenir ve silinir."_s)
 {
     setObjectName(u"TFrm_Firma_Tanimlari"_s);
     setWindowTitle(u"Firma Bilgisi"_s);
@@ -137,32 +138,7 @@ void TFrm_Firma_Tanimlari::showEvent(QShowEvent *event)
     m_grid->setFocus();
 }
 
-bool TFrm_Firma_Tanimlari::ownerReady()
-{
-    if (!UserAccounts::perUserAccounts(m_settings) || !m_ownerPassword.isEmpty()) {
-        if (!m_ownerPassword.isEmpty())
-            m_settings.password = m_ownerPassword;
-        return true;
-    }
-    m_ownerPassword = ui::Dialogs::instance().password(
-        this, u"Veri Tabanı Sahibi"_s,
-        u"Firma veri tabanları sahiplerinin (%1) haklarıyla oluşturulur, yedeklenir ve silinir. Onun şifresini "
-        "yazınız:"_s.arg(m_settings.effectiveUser()));
-    m_settings.password = m_ownerPassword;
-    return !m_ownerPassword.isEmpty();
-}
-
-void TFrm_Firma_Tanimlari::grantUsersIn()
-{
-    if (m_ownerPassword.isEmpty())
-        return; // every user connects as the owner
-    DbSettings owner = m_settings;
-    const QStringList failed = UserAccounts::applyRegistryToDatabases(owner);
-    if (!failed.isEmpty())
-        ui::Dialogs::instance().detailedMessage(this, u"Uyarı"_s,
-                                                u"Kullanıcıların bazı veri tabanlarındaki hakları verilemedi."_s,
-                                                failed.join(u'\n'), ui::Icon::Warning);
-}
+bool TFrm_Firma_Tanimlari::ownerReady() { return m_owner.settings(m_settings); }
 
 void TFrm_Firma_Tanimlari::setEditing(bool on)
 {
@@ -286,7 +262,7 @@ bool TFrm_Firma_Tanimlari::kaydet()
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
         if (makeDatabase)
-            grantUsersIn();
+            m_owner.grantUsersEverywhere();
         reread();
         setEditing(false);
         m_tabs->setCurrentIndex(0);
@@ -436,7 +412,7 @@ void TFrm_Firma_Tanimlari::yedektenGeriYukle()
         m_ds->setValue(u"DATA_YOL"_s, name);
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
-        grantUsersIn();
+        m_owner.grantUsersEverywhere();
         reread();
         m_ds->locate(u"DATA_YOL"_s, name);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/OwnerAccount.h"
 #include "data/ProgramFolder.h"
 
 #include <QDateTime>
@@ -63,11 +64,9 @@ protected:
 
 private:
     void setEditing(bool on);
-    // On a server whose users sign in as themselves the databases' work needs their
-    // owner: his password is asked once while the window is open. False when not given.
+    // The databases' work needs their owner: m_settings with his password (asked once on a
+    // server whose users sign in as themselves). False when not given.
     bool ownerReady();
-    // After a new database: the registry's users get their roles in it.
-    void grantUsersIn();
     void reread();
     bool signedInTo(const QVariant &id) const;
     // Codes of the other companies whose rows name the current row's database.
@@ -77,7 +76,7 @@ private:
 
     Dataset *m_ds;
     DbSettings m_settings;
-    QString m_ownerPassword; // asked on a server whose users sign in as themselves
+    OwnerAccount m_owner;
     Mode m_mode = Mode::None;
     QTabWidget *m_tabs;
     ui::DataGrid *m_grid;

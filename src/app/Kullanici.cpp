@@ -25,11 +25,12 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-TFrm_Kullanici::TFrm_Kullanici(QWidget *parent) : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Kullanici)
+TFrm_Kullanici::TFrm_Kullanici(QWidget *parent)
+    : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Kullanici),
+      m_owner(this, u"Kullanıcıların sunucudaki hesapları veri tabanlarının sahibinin (%1) haklarıyla değiştirilir."_s)
 {
     setObjectName(u"TFrm_Kullanici"_s);
     setWindowTitle(u"Kullanıcı Bilgisi"_s);
-    m_perUser = UserAccounts::perUserAccounts(DbSettings::load());
     ui::keepWindowSize(this, u"TFrm_Kullanici"_s, {760, 560});
 
     m_tabs = new QTabWidget(this);
@@ -173,29 +174,6 @@ void TFrm_Kullanici::setEditing(bool on)
         m_mode = Mode::None;
 }
 
-bool TFrm_Kullanici::ownerSettings(DbSettings &out)
-{
-    out = DbSettings::load();
-    if (m_ownerPassword.isEmpty())
-        m_ownerPassword = ui::Dialogs::instance().password(
-            this, u"Veri Tabanı Sahibi"_s,
-            u"Kullanıcıların sunucudaki hesapları veri tabanlarının sahibinin (%1) haklarıyla değiştirilir. "
-            "Onun şifresini yazınız:"_s.arg(out.effectiveUser()));
-    out.password = m_ownerPassword;
-    return !m_ownerPassword.isEmpty();
-}
-
-void TFrm_Kullanici::applyToDatabases(const DbSettings &owner)
-{
-    const QStringList failed = UserAccounts::applyRegistryToDatabases(owner);
-    if (!failed.isEmpty())
-        ui::Dialogs::instance().detailedMessage(
-            this, u"Uyarı"_s,
-            u"Kullanıcı kaydedildi, ama bazı firmaların veri tabanlarında hakları verilemedi. O firmalar "
-            "kullanılabilir olunca kullanıcıyı yeniden kaydediniz."_s,
-            failed.join(u'\n'), ui::Icon::Warning);
-}
-
 void TFrm_Kullanici::kullaniciEkle()
 {
     Application::guarded([&] {
@@ -235,7 +213,7 @@ bool TFrm_Kullanici::kaydet()
         const QString typed = m_password->text();
         const QString name = m_ds->value(u"KULLANICI_ADI"_s).toString();
         // With accounts on the server the server keeps the password, under the name.
-        const bool hasStored = m_perUser ? !m_oldName.isEmpty() && m_oldName.trimmed().toUpper() == name.trimmed().toUpper()
+        const bool hasStored = m_owner.perUser() ? !m_oldName.isEmpty() && m_oldName.trimmed().toUpper() == name.trimmed().toUpper()
                                          : !m_ds->value(u"SIFRE"_s).toString().isEmpty();
         if (name.trimmed().isEmpty() || (typed.isEmpty() && !hasStored)) {
             ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kullanıcı Adı ve Şifre Boş Bırakılamaz !"_s,
@@ -254,21 +232,21 @@ bool TFrm_Kullanici::kaydet()
             m_name->setFocus();
             return;
         }
-        if (m_perUser && !UserAccounts::isValidServerName(name)) {
+        if (m_owner.perUser() && !UserAccounts::isValidServerName(name)) {
             ui::Dialogs::instance().message(this, u"Uyarı"_s, UserAccounts::serverNameProblem(name),
                                             ui::Icon::Warning);
             m_name->setFocus();
             return;
         }
-        DbSettings owner;
-        if (m_perUser) {
-            if (!ownerSettings(owner))
+        if (m_owner.perUser()) {
+            DbSettings owner;
+            if (!m_owner.settings(owner))
                 return;
             try {
                 UserAccounts::saveServerUser(owner, m_oldName, name, typed);
             } catch (const fb::Error &e) {
                 if (e.kind() == fb::Error::Kind::LoginFailed)
-                    m_ownerPassword.clear(); // asked again next time
+                    m_owner.forget();
                 throw;
             }
         }
@@ -278,14 +256,13 @@ bool TFrm_Kullanici::kaydet()
             // A password given to someone else is his for one sign-in only.
             const bool own = Frm_DataModule_Firma->Tbl_Kullanicilar->isActive()
                              && Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ID"_s) == m_ds->value(u"ID"_s);
-            m_ds->setValue(u"SIFRE"_s, !m_perUser ? QVariant(PasswordHash::hash(typed))
+            m_ds->setValue(u"SIFRE"_s, !m_owner.perUser() ? QVariant(PasswordHash::hash(typed))
                                        : own      ? QVariant()
                                                   : QVariant(UserAccounts::kOneTimePassword));
         }
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
-        if (m_perUser)
-            applyToDatabases(owner);
+        m_owner.grantUsersEverywhere();
         m_password->clear();
         m_ds->requery();
         // The signed-in user's own row takes effect at once.
@@ -334,16 +311,15 @@ void TFrm_Kullanici::kullaniciSil()
         return;
     // A confirmed deletion is kept at once; left pending it would be rolled back at exit.
     Application::guarded([&] {
-        DbSettings owner;
-        if (m_perUser) {
-            if (!ownerSettings(owner))
+        if (m_owner.perUser()) {
+            DbSettings owner;
+            if (!m_owner.settings(owner))
                 return;
             UserAccounts::removeServerUser(owner, m_ds->value(u"KULLANICI_ADI"_s).toString());
         }
         m_ds->remove();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
-        if (m_perUser)
-            applyToDatabases(owner);
+        m_owner.grantUsersEverywhere();
     });
 }
 

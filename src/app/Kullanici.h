@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "data/ProgramFolder.h"
+#include "app/OwnerAccount.h"
 
 class QTabWidget;
 class QLineEdit;
@@ -63,11 +63,6 @@ protected:
 private:
     void setEditing(bool on);
     void reopen();
-    // On a server whose users sign in as themselves: the installation's settings with the
-    // owner's password, asked once while the window is open. False when not given.
-    bool ownerSettings(DbSettings &out);
-    // The registry's users, roles and names carried to every database; failures said.
-    void applyToDatabases(const DbSettings &owner);
 
     Dataset *m_ds;
     Mode m_mode = Mode::None;
@@ -84,9 +79,8 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_close;
     QList<QWidget *> m_formWidgets;
-    bool m_perUser = false;
-    QString m_oldName;       // the sign-in name before this change
-    QString m_ownerPassword; // while the window is open
+    OwnerAccount m_owner;
+    QString m_oldName; // the sign-in name before this change
 };
 
 } // namespace kv

@@ -94,9 +94,67 @@ QList<ProgramUser> programUsers(fb::Attachment &registry)
     return out;
 }
 
+namespace {
+
+// What an ordinary user may not do, whichever client he connects with: the program
+// connects him in kUserRole, and only that role is restricted (administrators work in
+// kAdminRole; the owner and embedded use in none). He may not touch another
+// representative's quotation or order, hand one to another representative, change its
+// status or delete it. Lines update their document and are refused with it; the other
+// parts (options, payment plan, files, pictures, deliveries) follow their document.
+// Made from one pattern per kind here rather than written out for each table.
+void createRightsTriggers(fb::Transaction &tr)
+{
+    struct Document
+    {
+        QString table, status, deleting, others, handing, changing;
+        QString insertStatus; // a condition on a new row's status, or none
+        QStringList parts;
+    };
+    const Document documents[] = {
+        {u"TEKLIF"_s, u"TEKLIF_SON_DURUM"_s, u"Teklifleri yalnız yöneticiler silebilir."_s,
+         u"Başka bir satış temsilcisinin teklifini değiştiremezsiniz."_s,
+         u"Teklifin satış temsilcisini yalnız yöneticiler değiştirebilir."_s,
+         u"Teklifin durumunu yalnız yöneticiler değiştirebilir."_s,
+         u"NEW.TEKLIF_SON_DURUM IS DISTINCT FROM 'BEKLEMEDE'"_s,
+         {u"TEKLIF_OPSIYON"_s, u"ODEME_PLANI"_s, u"DOSYALAR"_s, u"TRESIM"_s}},
+        // The delivery state STATU follows the deliveries and stays open to everybody.
+        {u"SIPARIS"_s, u"KAPANDI"_s, u"Siparişleri yalnız yöneticiler silebilir."_s,
+         u"Başka bir satış temsilcisinin siparişini değiştiremezsiniz."_s,
+         u"Siparişin satış temsilcisini yalnız yöneticiler değiştirebilir."_s,
+         u"Siparişin durumunu yalnız yöneticiler değiştirebilir."_s, QString(),
+         {u"SIPARIS_ODEME_PLANI"_s, u"SIPARIS_DOSYALAR"_s, u"SIPARIS_TESLIMAT"_s}},
+    };
+    const QString head = u"CREATE OR ALTER TRIGGER T_%1_YETKI FOR %1 ACTIVE BEFORE INSERT OR UPDATE OR DELETE "
+                         "POSITION 0 AS "_s;
+    const QString ordinary = u"IF (CURRENT_ROLE IS DISTINCT FROM '%1') THEN EXIT; "_s.arg(kUserRole);
+    const QString self = u"(SELECT ADI_SOYADI FROM PROGRAM_KULLANICI WHERE KULLANICI = CURRENT_USER)"_s;
+    for (const Document &d : documents) {
+        const QString newStatus = d.insertStatus.isEmpty() ? QString() : u"(INSERTING AND %1) OR "_s.arg(d.insertStatus);
+        fb::executeImmediate(
+            tr, head.arg(d.table) + u"DECLARE VARIABLE KIM VARCHAR(200); BEGIN "_s + ordinary + u"KIM = "_s + self
+                    + u"; IF (KIM IS NULL) THEN EXCEPTION E_KV 'Bu firmada kullanıcı kaydınız yok; yöneticinize "
+                      "başvurunuz.'; "
+                      "IF (DELETING) THEN EXCEPTION E_KV '%1'; "
+                      "IF (UPDATING AND OLD.SATIS_TEMSILCISI IS DISTINCT FROM KIM) THEN EXCEPTION E_KV '%2'; "
+                      "IF (NEW.SATIS_TEMSILCISI IS DISTINCT FROM KIM) THEN EXCEPTION E_KV '%3'; "
+                      "IF (%4(UPDATING AND NEW.%5 IS DISTINCT FROM OLD.%5)) THEN EXCEPTION E_KV '%6'; END"_s
+                          .arg(d.deleting, d.others, d.handing, newStatus, d.status, d.changing));
+        for (const QString &part : d.parts)
+            fb::executeImmediate(
+                tr, head.arg(part) + u"BEGIN "_s + ordinary
+                        + u"IF (EXISTS (SELECT 1 FROM %1 D WHERE (D.ID = NEW.%1_ID OR D.ID = OLD.%1_ID) AND "
+                          "D.SATIS_TEMSILCISI IS DISTINCT FROM %2)) THEN EXCEPTION E_KV '%3'; END"_s
+                              .arg(d.table, self, d.others));
+    }
+}
+
+} // namespace
+
 void grantCompanyAccess(fb::Transaction &tr)
 {
     createRoles(tr);
+    createRightsTriggers(tr);
     const QString roles = kUserRole + u", "_s + kAdminRole;
     for (const QString &table :
          names(tr, u"SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s)) {
@@ -229,7 +287,7 @@ void allowManagingUsers(fb::Attachment &serverAdmin, const QString &owner)
     run(serverAdmin, u"ALTER USER %1 GRANT ADMIN ROLE USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(owner)));
 }
 
-void requireRole(fb::Attachment &att, const QString &role)
+bool worksInRole(fb::Attachment &att, const QString &role)
 {
     fb::Transaction tr(att);
     fb::Statement st(att, tr, u"SELECT CURRENT_ROLE FROM RDB$DATABASE"_s);
@@ -237,7 +295,12 @@ void requireRole(fb::Attachment &att, const QString &role)
     const bool granted = st.value(0).toString().trimmed() == role;
     st.close();
     tr.commit();
-    if (!granted)
+    return granted;
+}
+
+void requireRole(fb::Attachment &att, const QString &role)
+{
+    if (!worksInRole(att, role))
         throw fb::Error(fb::Error::Kind::NoPermission,
                         u"Bu firmanın veri tabanında kullanıcınıza hak verilmemiş. Yöneticiniz kullanıcılar "
                         "penceresinde kullanıcınızı yeniden kaydetsin."_s);

@@ -54,8 +54,9 @@ struct ProgramUser
 // Every KULLANICI row of the registry whose name can be a server user.
 QList<ProgramUser> programUsers(fb::Attachment &registry);
 
-// The roles and their rights in a company database, as its owner; adding what is
-// missing, so it may run again (after every schema upgrade, which makes procedures anew).
+// The roles and their rights in a company database, as its owner, and the triggers that
+// refuse ordinary users the parts of others' documents; adding what is missing, so it
+// may run again (after every schema upgrade, which makes procedures anew).
 void grantCompanyAccess(fb::Transaction &tr);
 // The same for the registry: its roles and rights, the list view for listUser, and the
 // owner's right to manage the server's users from it (role RDB$ADMIN).
@@ -74,6 +75,9 @@ void dropServerUser(fb::Attachment &att, const QString &name); // a missing one 
 // Lets the owner manage the server's users (run by the server's administrator).
 void allowManagingUsers(fb::Attachment &serverAdmin, const QString &owner);
 
+// Whether the connection works in this role (the server leaves one it has not granted
+// without any).
+bool worksInRole(fb::Attachment &att, const QString &role);
 // Refuses, with a Turkish sentence, a connection the server left without the role asked
 // for: the user has no rights in that database.
 void requireRole(fb::Attachment &att, const QString &role);

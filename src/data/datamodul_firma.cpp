@@ -127,13 +127,7 @@ DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QStri
     for (const QString &role : {UserAccounts::kAdminRole, UserAccounts::kUserRole}) {
         p.role = role;
         IBDatabase.attach(p);
-        fb::Transaction tr(IBDatabase);
-        fb::Statement st(IBDatabase, tr, u"SELECT CURRENT_ROLE FROM RDB$DATABASE"_s);
-        st.executeSingleton();
-        const bool granted = st.value(0).toString().trimmed() == role;
-        st.close();
-        tr.commit();
-        if (granted) {
+        if (UserAccounts::worksInRole(IBDatabase, role)) {
             session.role = role;
             return session;
         }

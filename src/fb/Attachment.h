@@ -21,7 +21,7 @@ struct ConnectionParams
     QString password;
     // The SQL role the connection works in; a role the server has not granted the user
     // leaves the connection without one (CURRENT_ROLE is then NONE).
-    QString role;
+    QString role = {};
     // Cache pages kept in the database's header (owner only), used from its next opening;
     // 0 leaves the setting as it is, a negative value returns to the server's default.
     int pageBuffers = 0;

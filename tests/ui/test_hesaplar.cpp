@@ -33,34 +33,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+kvtest::ToolRun tool(const QStringList &args, const QStringList &env)
+{
+    return kvtest::runTool(QStringLiteral(KV_KURULUM_EXE), args, env);
+}
+
 QString serverPassword() { return qEnvironmentVariable("KV_TEST_SERVER_PASSWORD"); }
-
-QString serverArg()
-{
-    return kvtest::serverHost() + (kvtest::serverPort() == 3050 ? QString() : u"/%1"_s.arg(kvtest::serverPort()));
-}
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-};
-
-Run tool(const QStringList &args, const QStringList &env)
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"VELVORA_SIFRE", "VELVORA_DB_SIFRE", "VELVORA_SUNUCU_SIFRE"})
-        e.remove(QString::fromLatin1(name));
-    for (const QString &pair : env)
-        e.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(KV_KURULUM_EXE), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(300000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
 
 // The standard client with a user's own credentials: what it printed, errors included.
 // An empty database means none: the script attaches or creates one itself.
@@ -80,25 +58,6 @@ QString isql(const QString &database, const QString &user, const QString &passwo
     if (!p.waitForFinished(60000))
         return u"(isql-fb did not finish)"_s;
     return QString::fromUtf8(p.readAll());
-}
-
-QString firstValue(const fb::ConnectionParams &p, const QString &sql)
-{
-    fb::Attachment att;
-    att.attach(p);
-    fb::Transaction tr(att);
-    fb::Statement st(att, tr, sql);
-    st.open();
-    return st.fetch() ? st.value(0).toString().trimmed() : QString();
-}
-
-QString makeServerFolder(const QString &name)
-{
-    const QString folder = kvtest::serverFolder() + u'/' + name;
-    QDir().mkpath(folder + u"/Bos_Data"_s);
-    kvtest::shareWithServer(folder);
-    kvtest::shareWithServer(folder + u"/Bos_Data"_s);
-    return folder;
 }
 
 void type(QLineEdit *edit, const QString &text)
@@ -127,7 +86,7 @@ class TestHesaplar : public QObject
     QString m_dataYol;
     QTemporaryDir m_program;
 
-    QString db(const QString &file) const { return serverArg() + u':' + m_folder + u'/' + file; }
+    QString db(const QString &file) const { return kvtest::serverArg() + u':' + m_folder + u'/' + file; }
     QString companyDb() const { return db(m_dataYol + u".FDB"_s); }
     fb::ConnectionParams owner(const QString &file) const { return {db(file), m_owner, m_ownerPassword}; }
 
@@ -181,14 +140,14 @@ private Q_SLOTS:
             QSKIP("no test server configured (./test.sh starts one)");
         kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
         kv::Frm_DataModule = new kv::TFrm_DataModule(this);
-        m_folder = makeServerFolder(u"hesap_"_s + m_prefix);
-        const Run r = tool({u"--sunucu"_s, serverArg(), u"--sunucu-klasor"_s, m_folder, u"--veritabani-kullanici"_s,
+        m_folder = kvtest::makeServerFolder(u"hesap_"_s + m_prefix);
+        const kvtest::ToolRun r = tool({u"--sunucu"_s, kvtest::serverArg(), u"--sunucu-klasor"_s, m_folder, u"--veritabani-kullanici"_s,
                             m_owner, u"--kullanici"_s, m_admin, u"--firma-kodu"_s, u"OFIS"_s, u"--ornek-veri"_s,
                             u"--program-klasoru"_s, m_program.path()},
                            {u"VELVORA_SUNUCU_SIFRE="_s + serverPassword(), u"VELVORA_SIFRE="_s + m_adminPassword,
                             u"VELVORA_DB_SIFRE="_s + m_ownerPassword});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
-        m_dataYol = firstValue(owner(u"FIRMA.FDB"_s), u"SELECT DATA_YOL FROM FIRMA_TANIM"_s);
+        m_dataYol = kvtest::firstValue(owner(u"FIRMA.FDB"_s), u"SELECT DATA_YOL FROM FIRMA_TANIM"_s);
         QVERIFY(!m_dataYol.isEmpty());
     }
 
@@ -222,7 +181,7 @@ private Q_SLOTS:
     {
         const QString ini = m_program.filePath(u"Ayarlar/Db_Ayar.ini"_s);
         const kv::DbSettings s = kv::DbSettings::load(ini);
-        QCOMPARE(s.dataFolder, serverArg() + u':' + m_folder);
+        QCOMPARE(s.dataFolder, kvtest::serverArg() + u':' + m_folder);
         QCOMPARE(s.user, m_owner);
         QVERIFY(s.password.isEmpty());
         QFile f(ini);
@@ -265,10 +224,10 @@ private Q_SLOTS:
         QStringList expected{m_owner, m_owner + u"_LISTE"_s, m_clerk.toUpper(), m_admin.toUpper()};
         expected.sort();
         QCOMPARE(serverUsers(), expected);
-        QCOMPARE(firstValue(owner(u"FIRMA.FDB"_s),
+        QCOMPARE(kvtest::firstValue(owner(u"FIRMA.FDB"_s),
                             u"SELECT SIFRE FROM KULLANICI WHERE KULLANICI_ADI = '%1'"_s.arg(m_clerk)),
                  kv::UserAccounts::kOneTimePassword);
-        QCOMPARE(firstValue(owner(m_dataYol + u".FDB"_s),
+        QCOMPARE(kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
                             u"SELECT ADI_SOYADI FROM PROGRAM_KULLANICI WHERE KULLANICI = '%1'"_s.arg(m_clerk.toUpper())),
                  u"Tuna Temsilci"_s);
     }
@@ -313,7 +272,7 @@ private Q_SLOTS:
             QVERIFY2(w.kaydet(), qPrintable(dialogs.texts().join(u'\n')));
             QVERIFY(!serverUsers().contains(first.toUpper()));
             QVERIFY(canConnect(renamed, u"Ucuncu-Sifre-3"_s));
-            QCOMPARE(firstValue(owner(m_dataYol + u".FDB"_s),
+            QCOMPARE(kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
                                 u"SELECT ADI_SOYADI FROM PROGRAM_KULLANICI WHERE KULLANICI = '%1'"_s.arg(renamed.toUpper())),
                      u"Rana Deneme"_s);
 
@@ -321,7 +280,7 @@ private Q_SLOTS:
             dialogs.answers << true;
             w.kullaniciSil();
             QVERIFY(!serverUsers().contains(renamed.toUpper()));
-            QCOMPARE(firstValue(owner(m_dataYol + u".FDB"_s),
+            QCOMPARE(kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
                                 u"SELECT COUNT(*) FROM PROGRAM_KULLANICI WHERE KULLANICI = '%1'"_s.arg(renamed.toUpper())),
                      u"0"_s);
             int asked = 0;
@@ -431,7 +390,7 @@ private Q_SLOTS:
         QFETCH(QString, refusal);
         const QString role0 = kv::UserAccounts::kUserRole;
         // His own pending quotation, made with his own connection.
-        if (firstValue(owner(m_dataYol + u".FDB"_s), u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = 'KH-1'"_s) == u"0"_s) {
+        if (kvtest::firstValue(owner(m_dataYol + u".FDB"_s), u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = 'KH-1'"_s) == u"0"_s) {
             const QString made = isql(companyDb(), m_clerk, m_clerkPassword, role0,
                                       u"INSERT INTO TEKLIF (ID, EVRAK_NO, SATIS_TEMSILCISI, TEKLIF_SON_DURUM) VALUES "
                                       "(GEN_ID(GEN_TEKLIF_ID, 1), 'KH-1', 'Tuna Temsilci', 'BEKLEMEDE'); COMMIT;"_s);
@@ -449,12 +408,12 @@ private Q_SLOTS:
         QVERIFY2(said.contains(refusal), qPrintable(said));
         QVERIFY(!QFileInfo::exists(m_folder + u"/KH_YENI.FDB"_s));
         // Nothing was changed behind the refusal.
-        QCOMPARE(firstValue(owner(u"FIRMA.FDB"_s), u"SELECT COUNT(*) FROM KULLANICI WHERE YONETICI = 'True'"_s),
+        QCOMPARE(kvtest::firstValue(owner(u"FIRMA.FDB"_s), u"SELECT COUNT(*) FROM KULLANICI WHERE YONETICI = 'True'"_s),
                  u"1"_s);
-        QCOMPARE(firstValue(owner(m_dataYol + u".FDB"_s),
+        QCOMPARE(kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
                             u"SELECT TEKLIF_SON_DURUM || ' ' || SATIS_TEMSILCISI FROM TEKLIF WHERE EVRAK_NO = 'KH-1'"_s),
                  u"BEKLEMEDE Tuna Temsilci"_s);
-        QCOMPARE(firstValue(owner(m_dataYol + u".FDB"_s),
+        QCOMPARE(kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
                             u"SELECT COUNT(*) FROM TEKLIF WHERE TEKLIFIN_KONUSU = 'x'"_s),
                  u"0"_s);
     }
@@ -509,7 +468,7 @@ private Q_SLOTS:
         QFETCH(QString, file);
         QFETCH(QString, sql);
         QFETCH(QString, shown);
-        QVERIFY(firstValue(owner(m_dataYol + u".FDB"_s), u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = 'KH-1'"_s)
+        QVERIFY(kvtest::firstValue(owner(m_dataYol + u".FDB"_s), u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = 'KH-1'"_s)
                 == u"1"_s);
         const QString said = isql(file == u"company"_s ? companyDb() : db(file), m_admin, m_adminPassword,
                                   kv::UserAccounts::kAdminRole, sql + u"\nROLLBACK;\n"_s);
@@ -521,11 +480,11 @@ private Q_SLOTS:
     // signs in with his one-time password, sets his own and is refused what he may not do.
     void movedInstallationSignsIn()
     {
-        const QString folder = makeServerFolder(u"tasi_"_s + m_prefix);
+        const QString folder = kvtest::makeServerFolder(u"tasi_"_s + m_prefix);
         const QString oldOwner = m_prefix + u"_E"_s;
         const QString oldPassword = kv::PasswordHash::generate(20);
         kv::DataFolderSetup s;
-        s.dataFolder = serverArg() + u':' + folder;
+        s.dataFolder = kvtest::serverArg() + u':' + folder;
         s.dbUser = oldOwner;
         s.dbPassword = oldPassword;
         s.serverAdminPassword = serverPassword();
@@ -564,7 +523,7 @@ private Q_SLOTS:
         const QStringList env{u"VELVORA_SUNUCU_SIFRE="_s + serverPassword()};
 
         // A name the server cannot take stops the move before anything changes.
-        Run r = tool(args, env);
+        kvtest::ToolRun r = tool(args, env);
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(u"\"ayşe\""_s), qPrintable(r.out));
         QCOMPARE(kv::DbSettings::load(ini).password, oldPassword);
@@ -587,7 +546,7 @@ private Q_SLOTS:
             QRegularExpression(u"^  %1\\s+(\\S+)$"_s.arg(clerk), QRegularExpression::MultilineOption).match(r.out);
         QVERIFY2(line.hasMatch(), qPrintable(r.out));
         const QString oneTime = line.captured(1);
-        QCOMPARE(firstValue(registry, u"SELECT COUNT(*) FROM KULLANICI WHERE SIFRE STARTING WITH '$argon2'"_s),
+        QCOMPARE(kvtest::firstValue(registry, u"SELECT COUNT(*) FROM KULLANICI WHERE SIFRE STARTING WITH '$argon2'"_s),
                  u"0"_s);
         // A second run would reset every password: refused.
         r = tool(args, QStringList(env) << u"VELVORA_DB_SIFRE="_s + oldPassword);
