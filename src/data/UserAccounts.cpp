@@ -47,6 +47,19 @@ bool isPlainName(const QString &dataYol)
     return !dataYol.isEmpty() && !dataYol.contains(u'/') && !dataYol.contains(u'\\') && !dataYol.contains(u".."_s);
 }
 
+// The company databases of the registry and the template, as files of the data folder.
+QStringList companyFiles(fb::Attachment &registry)
+{
+    QStringList files{u"Bos_Data/DATA.FDB"_s};
+    fb::Transaction tr(registry);
+    fb::Statement st(registry, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM ORDER BY ID"_s);
+    st.open();
+    while (st.fetch())
+        if (const QString dataYol = st.value(0).toString().trimmed(); isPlainName(dataYol))
+            files << dataYol + u".FDB"_s;
+    return files;
+}
+
 void run(fb::Attachment &att, const QString &sql)
 {
     fb::Transaction tr(att);
@@ -300,10 +313,24 @@ bool worksInRole(fb::Attachment &att, const QString &role)
 
 void requireRole(fb::Attachment &att, const QString &role)
 {
-    if (!worksInRole(att, role))
+    if (worksInRole(att, role))
+        return;
+    fb::Transaction tr(att);
+    const bool made = names(tr, u"SELECT RDB$ROLE_NAME FROM RDB$ROLES"_s).contains(role);
+    tr.commit();
+    if (made)
         throw fb::Error(fb::Error::Kind::NoPermission,
                         u"Bu firmanın veri tabanında kullanıcınıza hak verilmemiş. Yöneticiniz kullanıcılar "
                         "penceresinde kullanıcınızı yeniden kaydetsin."_s);
+    // No roles at all: made before them, by an older version of the program.
+    throw fb::Error(fb::Error::Kind::NoPermission, upgradeNeeded());
+}
+
+QString upgradeNeeded()
+{
+    return u"Bu firmanın veri tabanı programın önceki bir sürümüyle hazırlanmış ve güncellenmesi gerekiyor. "
+           "Güncellemeyi veri tabanlarının sahibi yapar (velvora-kurulum --veri-tabanlarini-guncelle); "
+           "yöneticinize başvurunuz."_s;
 }
 
 bool perUserAccounts(const DbSettings &settings)
@@ -319,17 +346,7 @@ QStringList applyRegistryToDatabases(const DbSettings &owner)
     registry.attach(registryParams);
     const QList<ProgramUser> users = programUsers(registry);
     grantUsers(registry, users, false);
-    QStringList files{u"Bos_Data/DATA.FDB"_s};
-    {
-        fb::Transaction tr(registry);
-        fb::Statement st(registry, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM ORDER BY ID"_s);
-        st.open();
-        while (st.fetch()) {
-            const QString dataYol = st.value(0).toString().trimmed();
-            if (isPlainName(dataYol))
-                files << dataYol + u".FDB"_s;
-        }
-    }
+    const QStringList files = companyFiles(registry);
     registry.detach();
     QStringList failed;
     for (const QString &file : std::as_const(files)) {
@@ -396,6 +413,26 @@ void removeServerUser(const DbSettings &owner, const QString &signInName)
     dropServerUser(mgr, serverName(signInName));
 }
 
+void upgradeCompanies(const DbSettings &owner)
+{
+    fb::Attachment registry;
+    registry.attach({owner.databasePath(u"FIRMA.FDB"_s), owner.effectiveUser(), owner.password});
+    const QStringList files = companyFiles(registry);
+    registry.detach();
+    for (const QString &file : files) {
+        fb::Attachment att;
+        att.attach({owner.databasePath(file), owner.effectiveUser(), owner.password});
+        requireCompanyDatabase(att);
+        if (!upgradeCompanySchema(att)) {
+            // Current already: its rights may still be missing (made before the roles).
+            fb::Transaction tr(att);
+            grantCompanyAccess(tr);
+            tr.commit();
+        }
+        att.detach();
+    }
+}
+
 MoveResult moveToOwnAccounts(const DbSettings &owner, const QString &serverAdmin, const QString &serverAdminPassword)
 {
     const QString registryPath = owner.databasePath(u"FIRMA.FDB"_s);
@@ -406,7 +443,6 @@ MoveResult moveToOwnAccounts(const DbSettings &owner, const QString &serverAdmin
 
     // Every check before the first change.
     QStringList signInNames;
-    QStringList dataYols;
     {
         fb::Transaction tr(registry);
         fb::Statement users(registry, tr, u"SELECT KULLANICI_ADI FROM KULLANICI ORDER BY ID"_s);
@@ -436,27 +472,11 @@ MoveResult moveToOwnAccounts(const DbSettings &owner, const QString &serverAdmin
             throw fb::Error(u"Bu kurulumun kullanıcıları zaten sunucudaki hesaplarıyla çalışıyor; hiçbir şey "
                             "değiştirilmedi. Bir kullanıcının şifresini kullanıcılar penceresinden değiştiriniz."_s);
         moved.close();
-        fb::Statement firms(registry, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM ORDER BY ID"_s);
-        firms.open();
-        while (firms.fetch()) {
-            const QString dataYol = firms.value(0).toString().trimmed();
-            if (isPlainName(dataYol))
-                dataYols << dataYol;
-        }
         tr.commit();
     }
 
     // The company databases first: an upgrade refused while someone works changes nothing else.
-    for (const QString &file : QStringList{u"Bos_Data/DATA"_s} + dataYols) {
-        fb::Attachment att;
-        att.attach({owner.databasePath(file + u".FDB"_s), ownerName, owner.password});
-        requireCompanyDatabase(att);
-        upgradeCompanySchema(att);
-        fb::Transaction tr(att);
-        grantCompanyAccess(tr);
-        tr.commit();
-        att.detach();
-    }
+    upgradeCompanies(owner);
 
     fb::Attachment admin;
     admin.attach({registryPath, serverAdmin, serverAdminPassword});

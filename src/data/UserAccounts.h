@@ -81,6 +81,8 @@ bool worksInRole(fb::Attachment &att, const QString &role);
 // Refuses, with a Turkish sentence, a connection the server left without the role asked
 // for: the user has no rights in that database.
 void requireRole(fb::Attachment &att, const QString &role);
+// What a user of his own account is told of a company database that needs an upgrade.
+QString upgradeNeeded();
 
 // Whether the settings name a server folder without a password: each user then signs in
 // with his own account.
@@ -99,6 +101,11 @@ QStringList applyRegistryToDatabases(const DbSettings &owner);
 void saveServerUser(const DbSettings &owner, const QString &oldSignInName, const QString &signInName,
                     const QString &password);
 void removeServerUser(const DbSettings &owner, const QString &signInName);
+
+// Brings the template and every company database of the registry to the program's
+// schema, with their roles and rights, as the owner (owner.password set). Refused while
+// anybody works in one that needs it; those done before stay done.
+void upgradeCompanies(const DbSettings &owner);
 
 // Moves an office whose workstations connect as the owner over to accounts of their
 // own: the owner may manage the server's users, the list account is made, every program

@@ -375,6 +375,9 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
             UserAccounts::requireRole(IBDatabase, params.role);
         // Checked first: upgrading would write company tables into whatever it is.
         requireCompanyDatabase(IBDatabase);
+        // A user of his own account may change no schema: the owner upgrades.
+        if (!params.role.isEmpty() && companySchemaVersionOf(IBDatabase) < companySchemaVersion())
+            throw fb::Error(UserAccounts::upgradeNeeded());
         upgradeCompanySchema(IBDatabase);
     } catch (...) {
         disconnect();

@@ -8,10 +8,12 @@
 
 #include "app/Kullanici.h"
 #include "app/giris.h"
+#include "data/CompanySchema.h"
 #include "data/DataFolderSetup.h"
 #include "data/DatabaseUser.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
+#include "data/SchemaScript.h"
 #include "data/UserAccounts.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -473,6 +475,43 @@ private Q_SLOTS:
         const QString said = isql(file == u"company"_s ? companyDb() : db(file), m_admin, m_adminPassword,
                                   kv::UserAccounts::kAdminRole, sql + u"\nROLLBACK;\n"_s);
         QVERIFY2(!said.contains(u"Statement failed"_s) && said.contains(shown), qPrintable(said));
+    }
+
+    // A company database of an older program version: its users may change no schema, so
+    // they are told who upgrades it; after the owner's upgrade they work in it.
+    void olderCompanyIsUpgradedByTheOwner()
+    {
+        const QString dataYol = u"ESKI_"_s + m_prefix;
+        {
+            fb::Attachment att;
+            att.create(owner(dataYol + u".FDB"_s));
+            QFile script(kvtest::sourceDir() + u"/tests/fixtures/schema/company_v1.sql"_s);
+            QVERIFY(script.open(QIODevice::ReadOnly));
+            fb::Transaction tr(att);
+            kv::runSqlScript(tr, QString::fromUtf8(script.readAll()));
+            tr.commit();
+        }
+        {
+            fb::Attachment att;
+            att.attach(owner(u"FIRMA.FDB"_s));
+            fb::Transaction tr(att);
+            fb::executeImmediate(tr, u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES "
+                                     "(GEN_ID(GEN_FIRMA_TANIM_ID, 1), 'ESKIFIRMA', 'Eski Firma', '%1')"_s.arg(dataYol));
+            tr.commit();
+        }
+        kv::ProgramFolder::setOverride(m_program.path());
+        kv::ui::ScopedScriptedDialogs dialogs;
+        QVERIFY(!signIn(u"ESKIFIRMA"_s, m_clerk, m_clerkPassword));
+        QVERIFY2(dialogs.texts().join(u'\n').contains(u"--veri-tabanlarini-guncelle"_s),
+                 qPrintable(dialogs.texts().join(u'\n')));
+        signOut();
+        const kvtest::ToolRun r = tool({u"--veri-tabanlarini-guncelle"_s, u"--program-klasoru"_s, m_program.path()},
+                                       {u"VELVORA_DB_SIFRE="_s + m_ownerPassword});
+        QVERIFY2(r.exitCode == 0, qPrintable(r.out));
+        dialogs.records.clear();
+        QVERIFY2(signIn(u"ESKIFIRMA"_s, m_clerk, m_clerkPassword), qPrintable(dialogs.texts().join(u'\n')));
+        QCOMPARE(companyValue(u"SELECT SURUM FROM P_SEMA_SURUMU"_s), QString::number(kv::companySchemaVersion()));
+        signOut();
     }
 
     // An older office (everybody connected as the owner, whose password was in every

@@ -124,6 +124,12 @@ Kullanıcı hesapları / User accounts:
                                            whose workstations connect as the owner over to accounts of their own:
                                            a one-time password each (changed at first sign-in), roles and grants;
                                            the password in Db_Ayar.ini is removed. Needs the server administrator.
+  --veri-tabanlarini-guncelle, --upgrade-databases
+                                           Şablonu ve bütün firmaların veri tabanlarını programın şema sürümüne,
+                                           rolleri ve haklarıyla getirir (sahibin şifresiyle; kimse çalışmıyorken).
+                                           Kullanıcı hesaplarıyla çalışan bir ofiste program güncellenince gerekir.
+                                           / Brings the template and every company database to the program's
+                                           schema with roles and rights (owner's password; nobody working).
 
 Şifreler / Passwords:
   Şifreler komut satırında verilmez: komut satırını bu bilgisayardaki her hesap süreç listesinde
@@ -359,6 +365,7 @@ int main(int argc, char **argv)
     const auto oFile = opt({u"dosya"_s, u"file"_s}, true);
     const auto oRestore = opt({u"geri-yukle"_s, u"restore"_s}, true);
     const auto oMove = opt({u"kullanicilari-tasi"_s, u"move-users"_s}, false);
+    const auto oUpgrade = opt({u"veri-tabanlarini-guncelle"_s, u"upgrade-databases"_s}, false);
 
     if (!p.parse(app.arguments())) {
         err() << p.errorText() << u"\n\n"_s << kHelp;
@@ -367,6 +374,25 @@ int main(int argc, char **argv)
     if (p.isSet(oHelp)) {
         out() << kHelp;
         return 0;
+    }
+    if (p.isSet(oUpgrade)) {
+        try {
+            const kv::DbSettings db = connection(p, oFolder, oProg, oDbUser, oDbPass, oDbPassIn);
+            kv::UserAccounts::upgradeCompanies(db);
+            // Users of their own accounts get their roles in what was upgraded.
+            kv::DbSettings withoutPassword = db;
+            withoutPassword.password.clear();
+            if (kv::UserAccounts::perUserAccounts(withoutPassword)) {
+                const QStringList failed = kv::UserAccounts::applyRegistryToDatabases(db);
+                if (!failed.isEmpty())
+                    throw fb::Error(u"Kullanıcıların hakları şu veri tabanlarında verilemedi: %1"_s.arg(failed.join(u"; "_s)));
+            }
+            out() << u"Firmaların veri tabanları güncel / Company databases up to date.\n"_s << Qt::flush;
+            return 0;
+        } catch (const fb::Error &e) {
+            printError(e);
+            return 1;
+        }
     }
     if (p.isSet(oMove)) {
         try {
