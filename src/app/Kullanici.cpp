@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "data/PasswordHash.h"
 #include "data/UserAccounts.h"
+#include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "ui/Confirm.h"
@@ -252,16 +253,21 @@ bool TFrm_Kullanici::kaydet()
         }
         if (name != name.trimmed())
             m_ds->setValue(u"KULLANICI_ADI"_s, name.trimmed());
-        if (!typed.isEmpty()) {
-            // A password given to someone else is his for one sign-in only.
-            const bool own = Frm_DataModule_Firma->Tbl_Kullanicilar->isActive()
-                             && Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ID"_s) == m_ds->value(u"ID"_s);
+        const bool own = Frm_DataModule_Firma->Tbl_Kullanicilar->isActive()
+                         && Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ID"_s) == m_ds->value(u"ID"_s);
+        // A password given to someone else is his for one sign-in only.
+        if (!typed.isEmpty())
             m_ds->setValue(u"SIFRE"_s, !m_owner.perUser() ? QVariant(PasswordHash::hash(typed))
                                        : own      ? QVariant()
                                                   : QVariant(UserAccounts::kOneTimePassword));
-        }
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
+        if (m_owner.perUser() && own && !typed.isEmpty()) {
+            // The server knows only the new one now: reconnects must use it.
+            Frm_DataModule_Firma->passwordChanged(typed);
+            if (Frm_DataModule)
+                Frm_DataModule->passwordChanged(typed);
+        }
         m_owner.grantUsersEverywhere();
         m_password->clear();
         m_ds->requery();

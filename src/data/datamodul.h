@@ -123,6 +123,8 @@ public:
     // server's transactions), then connects again with the same settings. Throws
     // when the server cannot be reached yet; a later call tries again.
     void reconnect();
+    // The signed-in user's new password, for the reconnects to come.
+    void passwordChanged(const QString &password) { IBDatabase.setPassword(password); }
     bool isConnected() const { return IBDatabase.isAttached(); }
 
     // "Toplu KDV Güncelle": every product whose VAT rate is exactly `from` gets `to` (an

@@ -261,6 +261,7 @@ bool TFrm_DataModule_Firma::mustChangePassword()
 void TFrm_DataModule_Firma::changeOwnPassword(const QString &password)
 {
     UserAccounts::changeOwnPassword(IBDatabase, password);
+    passwordChanged(password);
 }
 
 QStringList TFrm_DataModule_Firma::companyCodes()

@@ -49,6 +49,8 @@ public:
     bool mustChangePassword();
     // After signIn(): the user's own password on the server, his one-time mark cleared.
     void changeOwnPassword(const QString &password);
+    // The signed-in user's new password (set by the owner), for the reconnects to come.
+    void passwordChanged(const QString &password) { IBDatabase.setPassword(password); }
     // Connected as the list account: the datasets cannot be opened, companyCodes() works.
     bool isListOnly() const { return m_listOnly; }
     void disconnect();

@@ -53,6 +53,8 @@ public:
     // Asks the server whether this connection still works (one round trip).
     bool isAlive() const;
     const ConnectionParams &params() const { return m_params; }
+    // The password of the next attach (a reconnect) after the user changed his own.
+    void setPassword(const QString &password) { m_params.password = password; }
     // Drops the attached database file; the attachment is closed afterwards.
     void dropDatabase();
 

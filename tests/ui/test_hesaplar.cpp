@@ -82,7 +82,7 @@ class TestHesaplar : public QObject
     const QString m_ownerPassword = kv::PasswordHash::generate(20);
     const QString m_admin = m_prefix.toLower() + u"y"_s;  // sign-in names
     const QString m_clerk = m_prefix.toLower() + u"t"_s;
-    const QString m_adminPassword = u"Yon-Sifre-1"_s;
+    QString m_adminPassword = u"Yon-Sifre-1"_s;
     QString m_clerkPassword = u"Bir-Kerelik-1"_s;       // his own from his first sign-in on
     QString m_folder;
     QString m_dataYol;
@@ -285,6 +285,19 @@ private Q_SLOTS:
             QCOMPARE(kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
                                 u"SELECT COUNT(*) FROM PROGRAM_KULLANICI WHERE KULLANICI = '%1'"_s.arg(renamed.toUpper())),
                      u"0"_s);
+            // His own new password is no one-time one, and the connections' next reconnect uses it.
+            QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanici->locate(u"KULLANICI_ADI"_s, m_admin));
+            w.kullaniciDegistir();
+            type(w.passwordEdit(), u"Yon-Sifre-2"_s);
+            QVERIFY(w.kaydet());
+            m_adminPassword = u"Yon-Sifre-2"_s;
+            kv::Frm_DataModule_Firma->reconnect();
+            kv::Frm_DataModule->reconnect();
+            QCOMPARE(companyValue(u"SELECT CURRENT_USER FROM RDB$DATABASE"_s), m_admin.toUpper());
+            QCOMPARE(kvtest::firstValue(owner(u"FIRMA.FDB"_s),
+                                        u"SELECT COALESCE(SIFRE, '-') FROM KULLANICI WHERE KULLANICI_ADI = '%1'"_s.arg(m_admin)),
+                     u"-"_s);
+
             int asked = 0;
             for (const auto &r : dialogs.records)
                 asked += r.kind == u"password"_s;
