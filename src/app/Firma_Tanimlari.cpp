@@ -1,10 +1,10 @@
 #include "app/Firma_Tanimlari.h"
 
-#include "app/Application.h"
 #include "data/CompanyDatabases.h"
 #include "data/UserAccounts.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -162,7 +162,7 @@ void TFrm_Firma_Tanimlari::reread()
     fitCodeColumn();
 }
 
-// Codes such as a restored company's "YEDEK_2026_23_59_59_2" are shown whole.
+// Codes such as a restored company's "YEDEK_2026_23_59_59_k3f9q2" are shown whole.
 void TFrm_Firma_Tanimlari::fitCodeColumn()
 {
     if (!m_ds->isActive())

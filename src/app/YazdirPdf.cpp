@@ -1,12 +1,12 @@
 #include "app/YazdirPdf.h"
 
-#include "app/Rights.h"
 #include "app/giris.h"
 #include "data/SecretInput.h"
 #include "data/datamodul.h"
 #include "documents/TeklifKomutlari.h"
 #include "fb/Error.h"
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
+#include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 
 #include <QCommandLineParser>

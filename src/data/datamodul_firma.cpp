@@ -14,14 +14,22 @@ namespace kv {
 namespace {
 
 const QString kUserNameIndex = u"UNQ_KULLANICI_ADI"_s;
+const QString kDatabaseNameIndex = u"UNQ_FIRMA_DATA_YOL"_s;
 
-// The index as registry.sql creates it, so that new and upgraded registries agree.
-QString userNameIndexStatement()
+// An index as registry.sql creates it, so that new and upgraded registries agree.
+QString indexStatement(const QString &name)
 {
     for (const QString &statement : splitSqlScript(registrySchemaScript()))
-        if (statement.contains(kUserNameIndex))
+        if (statement.contains(name))
             return statement;
     return {};
+}
+
+bool hasIndex(fb::Attachment &att, fb::Transaction &tr, const QString &name)
+{
+    fb::Statement present(att, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
+    present.setParam(u"NAME"_s, name);
+    return present.executeSingleton();
 }
 
 struct UserName
@@ -100,6 +108,7 @@ QList<Dataset *> TFrm_DataModule_Firma::datasets() const
 void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
 {
     disconnect();
+    m_signedInUserGone = false;
     fb::ConnectionParams p;
     p.database = settings.databasePath(u"FIRMA.FDB"_s);
     p.user = settings.effectiveUser();
@@ -114,6 +123,22 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
     }
     IBDatabase.attach(p);
     ensureUserNameIndex();
+    ensureDatabaseNameIndex();
+}
+
+void TFrm_DataModule_Firma::ensureDatabaseNameIndex()
+{
+    fb::Transaction tr(IBDatabase);
+    try {
+        if (hasIndex(IBDatabase, tr, kDatabaseNameIndex))
+            return;
+        fb::executeImmediate(tr, indexStatement(kDatabaseNameIndex));
+        tr.commit();
+    } catch (const fb::Error &e) {
+        tr.rollback();
+        // Two rows on one database, or no right to change the schema: tried again next time.
+        qWarning("Registry: the unique index on database names was not created: %s", e.what());
+    }
 }
 
 DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QString &user, const QString &password)
@@ -142,11 +167,9 @@ void TFrm_DataModule_Firma::ensureUserNameIndex()
     m_duplicateUserNames.clear();
     fb::Transaction tr(IBDatabase);
     try {
-        fb::Statement present(IBDatabase, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
-        present.setParam(u"NAME"_s, kUserNameIndex);
-        if (present.executeSingleton())
+        if (hasIndex(IBDatabase, tr, kUserNameIndex))
             return;
-        fb::executeImmediate(tr, userNameIndexStatement());
+        fb::executeImmediate(tr, indexStatement(kUserNameIndex));
         tr.commit(); // the index is built here, and refused here when names collide
     } catch (const fb::Error &e) {
         tr.rollback();
@@ -226,11 +249,17 @@ void TFrm_DataModule_Firma::reconnect()
         IBDatabase.abandon();
     }
     IBDatabase.attach(IBDatabase.params());
+    m_signedInUserGone = false;
     for (qsizetype i = 0; i < all.size() && i < m_restore.size(); ++i) {
         if (!m_restore[i].isValid())
             continue;
         all[i]->open();
-        all[i]->locate(u"ID"_s, m_restore[i]);
+        if (!all[i]->locate(u"ID"_s, m_restore[i]) && all[i] == Tbl_Kullanicilar && m_restore[i] != QVariant(0)) {
+            // Deleted meanwhile: another row must not lend its rights and name.
+            Tbl_Kullanicilar->close();
+            Tbl_Kase->close();
+            m_signedInUserGone = true;
+        }
     }
     m_restore.clear();
 }

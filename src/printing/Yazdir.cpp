@@ -1,9 +1,5 @@
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
 
-#include "app/Ana_Form.h"
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -13,6 +9,9 @@
 #include "report/PreparedReport.h"
 #include "report/designer/Designer.h"
 #include "report/preview/PreviewWindow.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -319,14 +318,13 @@ void sozlesme(QWidget *parent, bool designing, Belge belge)
         preview(parent, path);
 }
 
-void listeyiYazdir(QWidget *parent, bool designing)
+void listeyiYazdir(QWidget *parent, bool designing, ui::DataGrid *grid)
 {
     Dataset *list = dm()->Tbl_Teklif_Liste;
     // The rows the page shows, after its filter, in the query's order.
     QList<int> rows;
-    if (Frm_Ana_Form)
-        if (ui::DataGrid *g = Frm_Ana_Form->grid(TFrm_Ana_Form::PageTeklif))
-            rows = g->shownRecords();
+    if (grid)
+        rows = grid->shownRecords();
     engine().bind(u"Fr_TU"_s, std::make_shared<report::DatasetSource>(list, rows));
     const QString path = layoutFolder() + u"/Teklif_Listesi.fr3"_s;
     if (designing)
@@ -335,10 +333,11 @@ void listeyiYazdir(QWidget *parent, bool designing)
         preview(parent, path);
 }
 
-void registerOpeners()
+void registerOpeners(std::function<ui::DataGrid *()> list)
 {
-    WindowOpeners::set(u"Listeyi Yazdır/Yazdır"_s, [](QWidget *parent) { listeyiYazdir(parent, false); });
-    WindowOpeners::set(u"Listeyi Yazdır/Çıktı Tasarla"_s, [](QWidget *parent) { listeyiYazdir(parent, true); });
+    WindowOpeners::set(u"Listeyi Yazdır/Yazdır"_s, [list](QWidget *parent) { listeyiYazdir(parent, false, list()); });
+    WindowOpeners::set(u"Listeyi Yazdır/Çıktı Tasarla"_s,
+                       [list](QWidget *parent) { listeyiYazdir(parent, true, list()); });
 }
 
 } // namespace kv::yazdir

@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
 namespace kv {
 
 class Dataset;
+namespace ui {
+class DataGrid;
+}
 
 namespace report {
 class Engine;
@@ -58,11 +62,13 @@ void design(QWidget *parent, const QString &layoutPath);
 // re-read, the lines in line order, and Rapor/Sozlesme.fr3 previewed or designed.
 void sozlesme(QWidget *parent, bool designing, Belge belge = Teklif);
 
-// "Listeyi Yazdır" of the quotation page: the list's shown rows as Fr_TU.
-void listeyiYazdir(QWidget *parent, bool design);
+// "Listeyi Yazdır" of the quotation page: the rows list shows as Fr_TU (all rows
+// without a grid).
+void listeyiYazdir(QWidget *parent, bool design, ui::DataGrid *list);
 
-// Registers "Listeyi Yazdır/Yazdır" and "Listeyi Yazdır/Çıktı Tasarla".
-void registerOpeners();
+// Registers "Listeyi Yazdır/Yazdır" and "Listeyi Yazdır/Çıktı Tasarla"; quotationList
+// gives the quotation page's grid.
+void registerOpeners(std::function<ui::DataGrid *()> quotationList);
 
 } // namespace yazdir
 } // namespace kv
