@@ -215,10 +215,13 @@ DataFolderSetup::Result DataFolderSetup::run() const
             UserAccounts::createServerUser(admin->att, adminServerName, adminPassword);
             serverUsersMade << adminServerName;
         } catch (...) {
-            for (const QString &u : std::as_const(serverUsersMade))
-                UserAccounts::dropServerUser(admin->att, u);
-            if (r.dbUserCreated)
-                DatabaseUser::drop(admin->att, db.user);
+            try {
+                for (const QString &u : std::as_const(serverUsersMade))
+                    UserAccounts::dropServerUser(admin->att, u);
+                if (r.dbUserCreated)
+                    DatabaseUser::drop(admin->att, db.user);
+            } catch (const fb::Error &) {
+            }
             throw;
         }
     }
