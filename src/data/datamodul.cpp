@@ -2,6 +2,7 @@
 
 #include "data/CompanyDatabases.h"
 #include "data/CompanySchema.h"
+#include "data/History.h"
 #include "data/TriggerSwitch.h"
 #include "data/UserAccounts.h"
 
@@ -196,6 +197,10 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     Tbl_Siparis_Teslimat = make(u"Tbl_Siparis_Teslimat"_s, IBTransaction,
                                 u"SELECT * FROM SIPARIS_TESLIMAT WHERE SIPARIS_ID = :ID ORDER BY ID"_s,
                                 u"SIPARIS_TESLIMAT"_s, u"GEN_SIPARIS_TESLIMAT_ID"_s);
+    Tbl_Teklif_Gecmis = make(u"Tbl_Teklif_Gecmis"_s, IBTransaction, history::listSelect(u"TEKLIF"_s));
+    Tbl_Siparis_Gecmis = make(u"Tbl_Siparis_Gecmis"_s, IBTransaction, history::listSelect(u"SIPARIS"_s));
+    for (Dataset *d : {Tbl_Teklif_Gecmis, Tbl_Siparis_Gecmis})
+        d->setReadOnly(true);
     for (Dataset *d : {Tbl_Siparis_Satir, Tbl_Siparis_OdemePlani, Tbl_Siparis_Dosyalar, Tbl_Siparis_Teslimat}) {
         d->setMaster(Tbl_Siparis, u"ID"_s, u"ID"_s);
         d->setRefreshMasterAfterPost(true);
@@ -386,7 +391,25 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
         disconnect();
         throw;
     }
+    try {
+        history::cleanUp(IBDatabase);
+    } catch (const fb::Error &) {
+        // Another user cleaning up at the same time holds the rows; the next sign-in tries again.
+    }
+    applySessionUser();
     IBDatabase.loadStoredColumns(IBTransaction);
+}
+
+void TFrm_DataModule::setSessionUser(const QString &name)
+{
+    m_sessionUser = name;
+    applySessionUser();
+}
+
+void TFrm_DataModule::applySessionUser()
+{
+    if (IBDatabase.isAttached())
+        history::setUser(*Tbl_Tmp1, m_sessionUser);
 }
 
 void TFrm_DataModule::abandonConnection()
@@ -409,6 +432,7 @@ void TFrm_DataModule::reconnect()
     if (IBDatabase.isAttached() || !IBDatabase.wasLost())
         abandonConnection();
     IBDatabase.attach(params);
+    applySessionUser();
     Q_EMIT reconnected();
 }
 

@@ -85,6 +85,9 @@ public:
     Dataset *Tbl_Siparis_Dosyalar;
     Dataset *Tbl_Siparis_Teslimat;
     Dataset *Tbl_Siparis_Liste;
+    // The change history of the open quotation / order (read-only, newest first).
+    Dataset *Tbl_Teklif_Gecmis;
+    Dataset *Tbl_Siparis_Gecmis;
     Dataset *Tbl_ASiparisSatir;
     Dataset *Tbl_SpAOdemePlani;
     Dataset *Tbl_SpADosyalar;
@@ -127,6 +130,10 @@ public:
     // The signed-in user's new password, for the reconnects to come.
     void passwordChanged(const QString &password) { IBDatabase.setPassword(password); }
     bool isConnected() const { return IBDatabase.isAttached(); }
+    // The signed-in user's name that the change history records for this connection's
+    // edits; kept over reconnections.
+    void setSessionUser(const QString &name);
+    const QString &sessionUser() const { return m_sessionUser; }
 
     // "Toplu KDV Güncelle": every product whose VAT rate is exactly `from` gets `to` (an
     // empty rate is no 0), in one statement on Tr_Tanim, committed; the number changed.
@@ -176,7 +183,9 @@ private:
     void abandonConnection();
     Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
                   const QString &generator = {}, const QString &key = QStringLiteral("ID"));
+    void applySessionUser();
     QList<Dataset *> m_datasets;
+    QString m_sessionUser;
     DocumentNumbering m_teklifNo;
     DocumentNumbering m_siparisNo;
 };

@@ -141,6 +141,12 @@ TEST(Schema, OlderCompanyDatabaseIsUpgradedOnceWhenNobodyElseIsConnected)
     EXPECT_EQ(rights.value(1).toInt(), 1);
     EXPECT_EQ(rights.value(2).toString().trimmed(), u"SS"_s); // read only: nobody makes himself another
     rights.close();
+    // ... and so is the change history.
+    fb::executeImmediate(dm.IBTransaction, u"UPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Pano' WHERE ID = 7"_s);
+    fb::Statement recorded(dm.IBDatabase, dm.IBTransaction,
+                           u"SELECT ALAN, YENI_DEGER FROM DEGISIKLIK_GECMISI WHERE BELGE_ID = 7"_s);
+    ASSERT_TRUE(recorded.executeSingleton());
+    EXPECT_EQ(recorded.value(1).toString(), u"Pano"_s);
     dm.disconnect();
     // ... and its tables, columns and generators are those of a new database.
     expectSame(readChecklist(u"company.txt"_s), readSchema(path));

@@ -433,6 +433,21 @@ private Q_SLOTS:
                  u"0"_s);
     }
 
+    // The change history names the user the server signed in, whatever name his client
+    // puts into the session.
+    void historyNamesTheServerUser()
+    {
+        const QString said = isql(companyDb(), m_clerk, m_clerkPassword, kv::UserAccounts::kUserRole,
+                                  u"SELECT RDB$SET_CONTEXT('USER_SESSION', 'KV_KULLANICI', 'Sistem Yöneticisi') "
+                                  "FROM RDB$DATABASE;\nUPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Tarihçe' WHERE EVRAK_NO = "
+                                  "'KH-1';\nCOMMIT;\n"_s);
+        QVERIFY2(!said.contains(u"Statement failed"_s), qPrintable(said));
+        QCOMPARE(kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
+                                    u"SELECT KULLANICI || '|' || VT_KULLANICI FROM DEGISIKLIK_GECMISI "
+                                    "WHERE ALAN = 'TEKLIFIN_KONUSU' AND YENI_DEGER = 'Tarihçe'"_s),
+                 u"Tuna Temsilci|"_s + m_clerk.toUpper());
+    }
+
     // No password hash is readable: the registry keeps none, and the server shows a user
     // his own account only.
     void passwordHashesAreNotReadable()
