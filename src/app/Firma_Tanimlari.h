@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ListFormWindow.h"
+#include "app/OwnerAccount.h"
 #include "data/ProgramFolder.h"
 
 #include <QDateTime>
@@ -41,6 +42,9 @@ protected:
 
 private:
     void setEditing(bool on) override;
+    // The databases' work needs their owner: m_settings with his password (asked once on a
+    // server whose users sign in as themselves). False when not given.
+    bool ownerReady();
     void reread();
     bool signedInTo(const QVariant &id) const;
     // Codes of the other companies whose rows name the current row's database.
@@ -49,6 +53,7 @@ private:
     bool refuseWhileEditing();
 
     DbSettings m_settings;
+    OwnerAccount m_owner;
     QLineEdit *m_code;
     QLineEdit *m_title;
     QList<QPushButton *> m_listCommands; // off while a company is added or changed

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ListFormWindow.h"
+#include "app/OwnerAccount.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -46,6 +47,8 @@ private:
     ui::PictureBox *m_stamp;
     QCheckBox *m_admin;
     QList<QWidget *> m_formWidgets;
+    OwnerAccount m_owner;
+    QString m_oldName; // the sign-in name before this change
 };
 
 } // namespace kv

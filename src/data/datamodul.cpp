@@ -4,6 +4,7 @@
 #include "data/CompanySchema.h"
 #include "data/History.h"
 #include "data/TriggerSwitch.h"
+#include "data/UserAccounts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -369,6 +370,7 @@ void TFrm_DataModule::connectTo(const DbSettings &settings, const QString &dataY
     p.database = settings.databasePath(dataYol + u".FDB"_s);
     p.user = settings.effectiveUser();
     p.password = settings.password;
+    p.role = settings.role;
     connectToPath(p);
 }
 
@@ -377,8 +379,13 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     disconnect();
     IBDatabase.attach(params);
     try {
+        if (!params.role.isEmpty())
+            UserAccounts::requireRole(IBDatabase, params.role);
         // Checked first: upgrading would write company tables into whatever it is.
         requireCompanyDatabase(IBDatabase);
+        // A user of his own account may change no schema: the owner upgrades.
+        if (!params.role.isEmpty() && companySchemaVersionOf(IBDatabase) < companySchemaVersion())
+            throw fb::Error(UserAccounts::upgradeNeeded());
         upgradeCompanySchema(IBDatabase);
     } catch (...) {
         disconnect();
