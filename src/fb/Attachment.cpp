@@ -36,6 +36,9 @@ QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, 
         dpb->insertString(st, isc_dpb_lc_ctype, "UTF8");
         // A server that does not answer at all is given up on after this long.
         dpb->insertInt(st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
+        // Compressed where the server offers it: over a slow link the bytes cost more
+        // than the CPU. Encryption is the client's default and the server may require it.
+        dpb->insertString(st, isc_dpb_config, "WireCompression = true");
         if (!params.user.isEmpty())
             dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
         if (!params.password.isEmpty())
