@@ -5,6 +5,7 @@
 #include "fb/Transaction.h"
 
 #include <ibase.h>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -12,7 +13,10 @@ namespace fb {
 
 namespace {
 constexpr int kConnectTimeoutSeconds = 15;
-}
+
+// "host:/path" and "host/port:/path" go through a server; a local path has no colon.
+bool throughServer(const QString &database) { return database.contains(u':'); }
+} // namespace
 
 Attachment::~Attachment()
 {
@@ -21,11 +25,19 @@ Attachment::~Attachment()
             detach();
         } catch (const Error &) {
             // Nothing useful to do while tearing down; the server drops the connection itself.
+            forget();
             if (m_att)
                 m_att->release();
             m_att = nullptr;
         }
     }
+}
+
+void Attachment::forget()
+{
+    if (m_att && m_server)
+        detail::serverDetached(m_att);
+    m_server = false;
 }
 
 QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, int pageSize) const
@@ -83,11 +95,44 @@ void Attachment::open(const ConnectionParams &params, bool create, int pageSize)
     const QByteArray name = params.database.toUtf8();
     const auto *dpbBytes = reinterpret_cast<const unsigned char *>(dpb.constData());
     const auto dpbLength = static_cast<unsigned>(dpb.size());
+    const bool server = throughServer(params.database);
     try {
-        m_att = call([&](Firebird::ThrowStatusWrapper *st) {
-            return create ? Client::provider()->createDatabase(st, name.constData(), dpbLength, dpbBytes)
-                          : Client::provider()->attachDatabase(st, name.constData(), dpbLength, dpbBytes);
-        });
+        detail::ConnectingScope connecting;
+        if (server && detail::watching()) {
+            // Made on a helper thread that may be left to finish alone when the user gives
+            // a silent server up: it owns everything it needs.
+            struct Connect
+            {
+                QByteArray name, dpb;
+                bool create = false;
+                Firebird::IAttachment *att = nullptr;
+            };
+            auto c = std::make_shared<Connect>(Connect{name, dpb, create, nullptr});
+            detail::runConnect(
+                [c] {
+                    c->att = callDirect([&](Firebird::ThrowStatusWrapper *st) {
+                        const auto *bytes = reinterpret_cast<const unsigned char *>(c->dpb.constData());
+                        const auto length = static_cast<unsigned>(c->dpb.size());
+                        return c->create ? Client::provider()->createDatabase(st, c->name.constData(), length, bytes)
+                                         : Client::provider()->attachDatabase(st, c->name.constData(), length, bytes);
+                    });
+                },
+                [c] {
+                    if (!c->att)
+                        return;
+                    try {
+                        callDirect([&](Firebird::ThrowStatusWrapper *st) { c->att->detach(st); });
+                    } catch (const Error &) {
+                        c->att->release();
+                    }
+                });
+            m_att = c->att;
+        } else {
+            m_att = callDirect([&](Firebird::ThrowStatusWrapper *st) {
+                return create ? Client::provider()->createDatabase(st, name.constData(), dpbLength, dpbBytes)
+                              : Client::provider()->attachDatabase(st, name.constData(), dpbLength, dpbBytes);
+            });
+        }
     } catch (const Error &e) {
         // A network failure while connecting means no connection was made, not a lost one.
         if (e.isConnectionLost())
@@ -97,6 +142,9 @@ void Attachment::open(const ConnectionParams &params, bool create, int pageSize)
     m_params = params;
     m_lost = false;
     m_storedColumns.clear();
+    m_server = server;
+    if (m_server)
+        detail::serverAttached(m_att);
 }
 
 void Attachment::detach()
@@ -105,6 +153,7 @@ void Attachment::detach()
         return;
     Firebird::IAttachment *att = m_att;
     call([&](Firebird::ThrowStatusWrapper *st) { att->detach(st); });
+    forget();
     // detach() releases the interface on success.
     m_att = nullptr;
     m_storedColumns.clear();
@@ -124,6 +173,7 @@ bool Attachment::isAlive() const
 
 void Attachment::abandon()
 {
+    forget();
     if (m_att)
         m_att->release();
     m_att = nullptr;
@@ -137,6 +187,7 @@ void Attachment::dropDatabase()
         return;
     Firebird::IAttachment *att = m_att;
     call([&](Firebird::ThrowStatusWrapper *st) { att->dropDatabase(st); });
+    forget();
     m_att = nullptr;
     m_storedColumns.clear();
 }

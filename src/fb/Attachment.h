@@ -68,10 +68,12 @@ public:
 private:
     void open(const ConnectionParams &params, bool create, int pageSize);
     QByteArray buildDpb(const ConnectionParams &params, bool forCreate, int pageSize) const;
+    void forget(); // no longer among the server connections a cut aborts
 
     Firebird::IAttachment *m_att = nullptr;
     ConnectionParams m_params;
     bool m_lost = false;
+    bool m_server = false;
     QHash<QString, QStringList> m_storedColumns;
 };
 
