@@ -156,9 +156,6 @@ void Dataset::loadFields(const fb::Statement &st)
 {
     m_fields.clear();
     m_fieldIndex.clear();
-    QStringList stored;
-    if (!m_updateTable.isEmpty())
-        stored = m_att->storedColumns(*m_tr, m_updateTable);
     for (int i = 0; i < st.columnCount(); ++i) {
         const fb::ColumnInfo &c = st.column(i);
         Field f;
@@ -171,24 +168,36 @@ void Dataset::loadFields(const fb::Statement &st)
         f.scale = c.scale;
         if (c.type == SqlVarying || c.type == SqlText)
             f.maxChars = static_cast<int>(c.charSet == kUtf8 ? c.length / 4 : c.length);
-        f.writable = !m_updateTable.isEmpty() && f.relation == m_updateTable && stored.contains(f.origin)
-                     && f.name == f.origin;
         if (!m_fieldIndex.contains(f.name))
             m_fieldIndex.insert(f.name, static_cast<int>(m_fields.size()));
         m_fields.push_back(f);
     }
-    // The insert writes every stored column: its statement is built once per open.
+    m_insertColumns.clear();
+    m_insertSql.clear();
+    m_writableKnown = m_updateTable.isEmpty(); // nothing to write: known at once
+}
+
+void Dataset::ensureWritable() const
+{
+    if (m_writableKnown)
+        return;
+    // Asked for at the first write, not at every opening: a list that is only read
+    // spends no round trip on the table's metadata.
+    const QStringList stored = m_att->storedColumns(*m_tr, m_updateTable);
     QStringList cols, params;
     m_insertColumns.clear();
     for (int i = 0; i < fieldCount(); ++i) {
-        const Field &f = m_fields[static_cast<size_t>(i)];
+        Field &f = m_fields[static_cast<size_t>(i)];
+        f.writable = f.relation == m_updateTable && stored.contains(f.origin) && f.name == f.origin;
         if (!f.writable)
             continue;
+        // The insert writes every stored column.
         cols << f.name;
         params << u":"_s + f.name;
         m_insertColumns.push_back(i);
     }
     m_insertSql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_updateTable, cols.join(u", "_s), params.join(u", "_s));
+    m_writableKnown = true;
 }
 
 void Dataset::readRows(fb::Statement &st)
@@ -677,6 +686,7 @@ fb::Error Dataset::described(const fb::Error &e) const
 
 void Dataset::executeInsert()
 {
+    ensureWritable();
     if (m_insertColumns.empty())
         throw fb::Error(u"%1: yazılabilir alan yok."_s.arg(m_name));
     checkLengths(m_insertColumns);
@@ -694,7 +704,10 @@ void Dataset::executeInsert()
 bool Dataset::isChanged(int col) const
 {
     const size_t c = static_cast<size_t>(col);
-    if (!m_fields[c].writable || !m_modified[c])
+    if (!m_modified[c])
+        return false;
+    ensureWritable();
+    if (!m_fields[c].writable)
         return false;
     const QVariant &now = m_buffer.at(col);
     const QVariant &before = m_original.at(col);

@@ -118,6 +118,11 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                            u"GEN_TEKLIF_TIPI_ID"_s);
     Tbl_Siparis_Tipi = make(u"Tbl_Siparis_Tipi"_s, Tr_Kart, u"SELECT * FROM SIPARIS_TIPI ORDER BY ID"_s, u"SIPARIS_TIPI"_s,
                             u"GEN_SIPARIS_TIPI_ID"_s);
+    m_keptTables = {{Tbl_Lkp_Cari, u"REHBER"_s},
+                    {Tbl_Doviz_Lkp, u"DOVIZ"_s},
+                    {Tbl_Teklif_Tipi, u"TEKLIF_TIPI"_s},
+                    {Tbl_Siparis_Tipi, u"SIPARIS_TIPI"_s},
+                    {Tbl_Tanimlar, u"TANIMLAR"_s}};
 
     // Quotations
     Tbl_Teklif = make(u"Tbl_Teklif"_s, IBTransaction, headerSql(u"TEKLIF"_s), u"TEKLIF"_s, u"GEN_TEKLIF_ID"_s);
@@ -293,6 +298,29 @@ void TFrm_DataModule::Para_Doviz_OndalikSP()
     styles.Para_Doviz_OndalikSP(settingValue(Tbl_Tanimlar, u"PARA_ONDALIK"_s), openDocumentCurrency(Tbl_Siparis));
 }
 
+void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups)
+{
+    QStringList versions;
+    for (const Dataset *d : lookups)
+        versions << u"(SELECT COUNT(*) || '/' || COALESCE(SUM(RDB$RECORD_VERSION), 0) FROM %1)"_s.arg(
+                        m_keptTables.value(d));
+    fb::Statement st(IBDatabase, IBTransaction, u"SELECT "_s + versions.join(u", "_s) + u" FROM RDB$DATABASE"_s);
+    if (!st.executeSingleton())
+        return;
+    for (int i = 0; i < lookups.size(); ++i) {
+        Dataset *d = lookups[i];
+        const QString now = st.value(i).toString();
+        if (!d->isActive())
+            d->open();
+        else if (m_keptVersions.value(d) != now && !d->isEditing())
+            d->requery();
+        else
+            continue;
+        // Read after the version: a change in between is read again next time, never missed.
+        m_keptVersions.insert(d, now);
+    }
+}
+
 void TFrm_DataModule::Son_Fiyat(const QString &yonetici, const QString &adiSoyadi)
 {
     Dataset *lines = Tbl_Teklif_Satir;
@@ -369,9 +397,12 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     disconnect();
     IBDatabase.attach(params);
     try {
-        // Checked first: upgrading would write company tables into whatever it is.
-        requireCompanyDatabase(IBDatabase);
-        upgradeCompanySchema(IBDatabase);
+        // Checked first: upgrading would write company tables into whatever it is. Asked
+        // in the module's own transaction, which the work goes on in.
+        if (requireCompanyDatabase(IBTransaction) < companySchemaVersion()) {
+            IBTransaction.commit();
+            upgradeCompanySchema(IBDatabase);
+        }
     } catch (...) {
         disconnect();
         throw;
@@ -381,6 +412,7 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
 
 void TFrm_DataModule::abandonConnection()
 {
+    m_keptVersions.clear();
     // Statements and cursors go before the attachment that made them: the client
     // library must not see them outlive it. On a broken connection their closing
     // fails at once and they are simply released.
@@ -404,6 +436,7 @@ void TFrm_DataModule::reconnect()
 
 void TFrm_DataModule::disconnect()
 {
+    m_keptVersions.clear();
     for (Dataset *d : m_datasets)
         d->releaseStatements();
     Tbl_Tmp->setSql({});

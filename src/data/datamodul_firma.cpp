@@ -110,12 +110,16 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
 void TFrm_DataModule_Firma::ensureUserNameIndex()
 {
     m_duplicateUserNames.clear();
-    fb::Transaction tr(IBDatabase);
-    try {
-        fb::Statement present(IBDatabase, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
+    {
+        // Asked in the module's transaction, which the registry's lists go on in: no
+        // transaction of its own to start and end over a slow link.
+        fb::Statement present(IBDatabase, IBTransaction, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
         present.setParam(u"NAME"_s, kUserNameIndex);
         if (present.executeSingleton())
             return;
+    }
+    fb::Transaction tr(IBDatabase);
+    try {
         fb::executeImmediate(tr, userNameIndexStatement());
         tr.commit(); // the index is built here, and refused here when names collide
     } catch (const fb::Error &e) {

@@ -13,6 +13,7 @@ namespace fb {
 
 namespace {
 constexpr int kConnectTimeoutSeconds = 15;
+constexpr size_t kKeptStatements = 256;
 
 // "host:/path" and "host/port:/path" go through a server; a local path has no colon.
 bool throughServer(const QString &database) { return database.contains(u':'); }
@@ -25,6 +26,7 @@ Attachment::~Attachment()
             detach();
         } catch (const Error &) {
             // Nothing useful to do while tearing down; the server drops the connection itself.
+            releasePrepared(false);
             forget();
             if (m_att)
                 m_att->release();
@@ -50,7 +52,8 @@ QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, 
         dpb->insertInt(st, isc_dpb_connect_timeout, kConnectTimeoutSeconds);
         // Compressed where the server offers it: over a slow link the bytes cost more
         // than the CPU. Encryption is the client's default and the server may require it.
-        dpb->insertString(st, isc_dpb_config, "WireCompression = true");
+        // Larger network buffers let a list come in fewer fetch round trips.
+        dpb->insertString(st, isc_dpb_config, "WireCompression = true\nTcpRemoteBufferSize = 32767");
         if (!params.user.isEmpty())
             dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
         if (!params.password.isEmpty())
@@ -142,6 +145,7 @@ void Attachment::open(const ConnectionParams &params, bool create, int pageSize)
     m_params = params;
     m_lost = false;
     m_storedColumns.clear();
+    ++m_generation;
     m_server = server;
     if (m_server)
         detail::serverAttached(m_att);
@@ -151,6 +155,7 @@ void Attachment::detach()
 {
     if (!m_att)
         return;
+    releasePrepared(true);
     Firebird::IAttachment *att = m_att;
     call([&](Firebird::ThrowStatusWrapper *st) { att->detach(st); });
     forget();
@@ -173,6 +178,8 @@ bool Attachment::isAlive() const
 
 void Attachment::abandon()
 {
+    releasePrepared(false);
+    ++m_generation;
     forget();
     if (m_att)
         m_att->release();
@@ -185,6 +192,7 @@ void Attachment::dropDatabase()
 {
     if (!m_att)
         return;
+    releasePrepared(true);
     Firebird::IAttachment *att = m_att;
     call([&](Firebird::ThrowStatusWrapper *st) { att->dropDatabase(st); });
     forget();
@@ -200,6 +208,51 @@ Firebird::IAttachment *Attachment::handle() const
         throw Error(u"Veri tabanı bağlantısı açık değil."_s);
     }
     return m_att;
+}
+
+Firebird::IStatement *Attachment::takePrepared(const QByteArray &text)
+{
+    for (auto it = m_prepared.rbegin(); it != m_prepared.rend(); ++it) {
+        if (it->first == text) {
+            Firebird::IStatement *s = it->second;
+            m_prepared.erase(std::next(it).base());
+            return s;
+        }
+    }
+    return nullptr;
+}
+
+void Attachment::keepPrepared(const QByteArray &text, Firebird::IStatement *statement)
+{
+    m_prepared.emplace_back(text, statement);
+    if (m_prepared.size() <= kKeptStatements)
+        return;
+    Firebird::IStatement *oldest = m_prepared.front().second;
+    m_prepared.erase(m_prepared.begin());
+    try {
+        // The client sends the free with the next request: no round trip of its own.
+        call([&](Firebird::ThrowStatusWrapper *st) { oldest->free(st); });
+    } catch (const Error &) {
+        oldest->release();
+    }
+}
+
+void Attachment::dropPrepared() { releasePrepared(true); }
+
+void Attachment::releasePrepared(bool free)
+{
+    std::vector<std::pair<QByteArray, Firebird::IStatement *>> kept;
+    kept.swap(m_prepared);
+    for (auto &[text, s] : kept) {
+        if (free && m_att) {
+            try {
+                call([&](Firebird::ThrowStatusWrapper *st) { s->free(st); });
+                continue;
+            } catch (const Error &) {
+            }
+        }
+        s->release();
+    }
 }
 
 void Attachment::loadStoredColumns(Transaction &tr)

@@ -8,6 +8,7 @@
 #include "fb/Transaction.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
 #include <cmath>
@@ -122,6 +123,11 @@ void Statement::releaseStatement()
     if (m_stmt) {
         Firebird::IStatement *s = m_stmt;
         m_stmt = nullptr;
+        if (m_att.isAttached() && m_att.generation() == m_generation) {
+            // Kept for the next statement of the same text on this connection.
+            m_att.keepPrepared(m_positionalSql.toUtf8(), s);
+            return;
+        }
         if (m_att.isAttached()) {
             try {
                 call([&](Firebird::ThrowStatusWrapper *st) { s->free(st); });
@@ -184,9 +190,14 @@ void Statement::prepare()
     Firebird::IAttachment *att = m_att.handle();
     Firebird::ITransaction *t = tr().handle();
     const QByteArray text = m_positionalSql.toUtf8();
-    m_stmt = call([&](Firebird::ThrowStatusWrapper *st) {
-        return att->prepare(st, t, 0, text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    });
+    m_generation = m_att.generation();
+    m_stmt = m_att.takePrepared(text);
+    if (!m_stmt) {
+        traceOp("prepare", m_positionalSql);
+        m_stmt = call([&](Firebird::ThrowStatusWrapper *st) {
+            return att->prepare(st, t, 0, text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        });
+    }
     call([&](Firebird::ThrowStatusWrapper *st) {
         m_inMeta = m_stmt->getInputMetadata(st);
         m_outMeta = m_stmt->getOutputMetadata(st);
@@ -471,6 +482,7 @@ void Statement::execute()
     const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
     const bool hasOutput = columnCount() > 0;
+    traceOp("execute", m_positionalSql);
     call([&](Firebird::ThrowStatusWrapper *st) {
         m_stmt->execute(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr,
                         hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuf.data() : nullptr);
@@ -487,6 +499,7 @@ void Statement::open()
     MetaGuard in;
     const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
+    traceOp("open", m_positionalSql);
     m_cursor = call([&](Firebird::ThrowStatusWrapper *st) {
         return m_stmt->openCursor(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr,
                                   m_outMeta, 0u);
@@ -498,6 +511,7 @@ bool Statement::fetch(bool decode)
     if (!m_cursor)
         return false;
     auto *buf = reinterpret_cast<unsigned char *>(m_outBuf.data());
+    traceOp("fetch");
     const int rc =
         call([&](Firebird::ThrowStatusWrapper *st) { return m_cursor->fetchNext(st, buf); });
     if (rc != Firebird::IStatus::RESULT_OK)
@@ -515,6 +529,7 @@ bool Statement::executeSingleton(bool decode)
     MetaGuard in;
     const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
+    traceOp("singleton", m_positionalSql);
     try {
         call([&](Firebird::ThrowStatusWrapper *st) {
             m_stmt->execute(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr, m_outMeta,
@@ -655,6 +670,7 @@ qint64 Statement::affectedRows() const
 {
     if (!m_stmt)
         return 0;
+    traceOp("affected", m_positionalSql);
     return static_cast<qint64>(
         call([&](Firebird::ThrowStatusWrapper *st) { return m_stmt->getAffectedRecords(st); }));
 }
@@ -678,6 +694,12 @@ void executeImmediate(Transaction &tr, const QString &sql)
     Firebird::IAttachment *att = tr.attachment().handle();
     Firebird::ITransaction *t = tr.handle();
     const QByteArray text = sql.toUtf8();
+    traceOp("immediate", sql);
+    // Statements prepared before a schema change may no longer describe the tables.
+    static const QRegularExpression ddl(u"^\\s*(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\\b"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch())
+        tr.attachment().dropPrepared();
     call([&](Firebird::ThrowStatusWrapper *st) {
         att->execute(st, t, 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
     });

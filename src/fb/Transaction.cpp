@@ -26,6 +26,7 @@ void Transaction::start()
     if (m_tr)
         return;
     Firebird::IAttachment *att = m_att.handle();
+    traceOp("start");
     m_tr = call([&](Firebird::ThrowStatusWrapper *st) {
         Firebird::IXpbBuilder *tpb = Client::util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(st, isc_tpb_read_committed);
@@ -49,6 +50,7 @@ void Transaction::commit()
 {
     if (!m_tr)
         return;
+    traceOp("commit");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->commit(st); });
     m_tr = nullptr;
 }
@@ -57,6 +59,7 @@ void Transaction::rollback()
 {
     if (!m_tr)
         return;
+    traceOp("rollback");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->rollback(st); });
     m_tr = nullptr;
 }
@@ -65,6 +68,7 @@ void Transaction::commitRetaining()
 {
     if (!m_tr)
         return;
+    traceOp("commitRetaining");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->commitRetaining(st); });
 }
 
@@ -72,6 +76,7 @@ void Transaction::rollbackRetaining()
 {
     if (!m_tr)
         return;
+    traceOp("rollbackRetaining");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->rollbackRetaining(st); });
 }
 

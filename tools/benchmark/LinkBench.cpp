@@ -179,9 +179,11 @@ public:
     void measure(const QString &name, const LinkGoal &goal, bool keep, const std::function<void()> &f)
     {
         const quint64 before = m_relay.roundTrips();
+        qDebug("FBTRACE ==== %s", qPrintable(name));
         QElapsedTimer t;
         t.start();
         f();
+        qDebug("FBTRACE ==== %llu trips", m_relay.roundTrips() - before);
         const double ms = msOf(t);
         const quint64 trips = m_relay.roundTrips() - before;
         if (!keep)
@@ -258,13 +260,21 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
 
     {
         std::unique_ptr<kv::TFrm_Teklif> editor;
-        r.measure(u"Teklif formu açılışı (quotation editor open)"_s, within(400), keep, [&] {
+        const auto open = [&] {
             kv::teklif::openHeader(o.quotationId, {});
             kv::teklif::openDetails();
             editor = std::make_unique<kv::TFrm_Teklif>(kv::TFrm_Teklif::Edit);
             editor->show();
             paint(*editor);
-        });
+        };
+        // The first opening after signing in prepares the editor's statements on the
+        // new connection; the ones after it are what a day's work meets.
+        r.measure(u"Teklif formu, girişten sonra ilk açılış (quotation editor, first opening after sign-in)"_s,
+                  within(400), keep, open);
+        editor->vazgec();
+        editor.reset();
+        QCoreApplication::processEvents();
+        r.measure(u"Teklif formu açılışı (quotation editor open)"_s, within(400), keep, open);
         r.measure(u"Açık formdan PDF'e yazdırma (print to PDF from the open editor)"_s, within(1000), keep, [&] {
             kv::yazdir::prepareQuotation(0, true);
             QString error;
@@ -363,7 +373,8 @@ std::vector<LinkFigures> measureLink(const QString &localDatabase, const QString
     for (const int delay : delaysMs) {
         TcpRelay relay(host, port);
         relay.setOneWayDelay(std::chrono::microseconds(delay * 500));
-        writeSettings(o, relay.start(), server.password);
+        const quint16 relayPort = relay.start();
+        writeSettings(o, relayPort, server.password);
         Rounds r(relay);
         for (int i = 0; i <= rounds; ++i) {
             // A message box would wait for a click; any message here means a step went wrong.
