@@ -341,6 +341,45 @@ void Dataset::open()
     notifyCurrentChanged();
 }
 
+void Dataset::openKnownEmpty()
+{
+    if (isActive())
+        return;
+    requireConnection();
+    fb::Statement &st = cachedStatement(m_selectSql);
+    Q_EMIT aboutToResetRows();
+    try {
+        st.prepare();
+        loadFields(st);
+    } catch (...) {
+        m_fields.clear();
+        m_fieldIndex.clear();
+        Q_EMIT rowsReset();
+        throw;
+    }
+    stopFetch();
+    m_rows.clear();
+    m_blobCache.clear();
+    m_addedKeys.clear();
+    m_current = -1;
+    setState(State::Browse);
+    Q_EMIT rowsReset();
+    Q_EMIT opened();
+    notifyCurrentChanged();
+}
+
+QHash<QString, QVariant> Dataset::boundParams() const
+{
+    QHash<QString, QVariant> values = m_params;
+    if (m_master && !m_masterParam.isEmpty()) {
+        QVariant v;
+        if (m_master->isActive() && m_master->currentRow() >= 0 && m_master->hasField(m_masterField))
+            v = m_master->value(m_masterField);
+        values.insert(m_masterParam, v);
+    }
+    return values;
+}
+
 void Dataset::close()
 {
     if (!isActive())
@@ -812,10 +851,18 @@ void Dataset::post()
     requireWritable();
     const bool inserting = m_state == State::Insert;
     const bool force = std::exchange(m_forceWrite, false);
-    if (inserting)
+    if (inserting) {
         executeInsert();
-    else
-        executeUpdate(force);
+    } else if (!executeUpdate(force)) {
+        // Nothing was written, so nothing the database works out changed either: the row
+        // stays as this copy read it, without a round trip to read it again.
+        m_buffer.clear();
+        m_original.clear();
+        m_modified.clear();
+        setState(State::Browse);
+        Q_EMIT posted();
+        return;
+    }
 
     const int k = fieldIndex(m_keyField);
     const QVariant key = k >= 0 ? m_buffer.at(k) : QVariant();

@@ -78,6 +78,11 @@ public:
 
     // Life
     void open();
+    // Opens without reading, for a select already known to give no rows (asked
+    // together with other questions): the columns come from the prepared statement.
+    void openKnownEmpty();
+    // The values the select's parameters get at open(): its own and the master's.
+    QHash<QString, QVariant> boundParams() const;
     void close();
     // Frees the prepared statements (before the connection goes away).
     void releaseStatements();

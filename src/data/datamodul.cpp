@@ -2,6 +2,8 @@
 
 #include "data/CompanySchema.h"
 #include "data/TriggerSwitch.h"
+#include "fb/SqlParams.h"
+#include "fb/Statement.h"
 
 using namespace Qt::StringLiterals;
 
@@ -298,13 +300,36 @@ void TFrm_DataModule::Para_Doviz_OndalikSP()
     styles.Para_Doviz_OndalikSP(settingValue(Tbl_Tanimlar, u"PARA_ONDALIK"_s), openDocumentCurrency(Tbl_Siparis));
 }
 
-void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups)
+void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details)
 {
-    QStringList versions;
+    QStringList columns;
     for (const Dataset *d : lookups)
-        versions << u"(SELECT COUNT(*) || '/' || COALESCE(SUM(RDB$RECORD_VERSION), 0) FROM %1)"_s.arg(
-                        m_keptTables.value(d));
-    fb::Statement st(IBDatabase, IBTransaction, u"SELECT "_s + versions.join(u", "_s) + u" FROM RDB$DATABASE"_s);
+        columns << u"(SELECT COUNT(*) || '/' || COALESCE(SUM(RDB$RECORD_VERSION), 0) FROM %1)"_s.arg(
+                       m_keptTables.value(d));
+    QList<Dataset *> closed;
+    QHash<QString, QVariant> params;
+    for (Dataset *d : details) {
+        if (d->isActive())
+            continue;
+        const QHash<QString, QVariant> own = d->boundParams();
+        bool clash = false;
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            clash = clash || (params.contains(it.key().toUpper()) && params.value(it.key().toUpper()) != it.value());
+        if (clash) {
+            d->open(); // a parameter of the same name with another value: asked apart
+            continue;
+        }
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            params.insert(it.key().toUpper(), it.value());
+        columns << u"(SELECT COUNT(*) FROM (%1))"_s.arg(fb::stripTrailingOrderBy(d->selectSql()));
+        closed << d;
+    }
+    if (columns.isEmpty())
+        return;
+    fb::Statement st(IBDatabase, IBTransaction, u"SELECT "_s + columns.join(u", "_s) + u" FROM RDB$DATABASE"_s);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        if (st.hasParam(it.key()))
+            st.setParam(it.key(), it.value());
     if (!st.executeSingleton())
         return;
     for (int i = 0; i < lookups.size(); ++i) {
@@ -318,6 +343,12 @@ void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups)
             continue;
         // Read after the version: a change in between is read again next time, never missed.
         m_keptVersions.insert(d, now);
+    }
+    for (int i = 0; i < closed.size(); ++i) {
+        if (st.value(static_cast<int>(lookups.size()) + i).toLongLong() == 0)
+            closed[i]->openKnownEmpty();
+        else
+            closed[i]->open();
     }
 }
 

@@ -159,7 +159,10 @@ public:
     // read again only when their table changed since, which one question to the server
     // tells for all of them (a table's row count and the sum of its record versions
     // change with every committed insert, update or delete, whoever made it).
-    void openKeptLookups(const QList<Dataset *> &lookups);
+    // With details: the document's detail datasets that are not open yet are opened in
+    // the same question, each asked how many rows it has; one with none opens empty
+    // without a read of its own.
+    void openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details = {});
     bool isKeptLookup(const Dataset *d) const { return m_keptTables.contains(d); }
 
     // A document header (TEKLIF, SIPARIS) with its customer's and currency's columns;

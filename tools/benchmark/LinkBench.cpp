@@ -284,8 +284,9 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
         });
         kv::Dataset *head = kv::Frm_DataModule->Tbl_Teklif;
         kv::Dataset *lines = kv::Frm_DataModule->Tbl_Teklif_Satir;
-        const QVariant product = lines->value(u"STOK_KART_ID"_s);
         for (int i = 0; i < 3; ++i) {
+            // Each line another product, as lines are typed in.
+            const QVariant product = lines->value(u"STOK_KART_ID"_s).toLongLong() + 1 + i;
             lines->append();
             lines->setValue(u"TEKLIF_ID"_s, o.quotationId);
             lines->setValue(u"TEKLIF_KUR"_s, head->value(u"UYGULANAN_KUR"_s));
@@ -295,6 +296,9 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
             lines->setValue(u"MIKTAR"_s, 1.0 + i);
             // The first post of a connection prepares its statements; the later ones are the figure.
             r.measure(u"Satır kaydı, post() (a line post)"_s, atMost(3), keep && i > 0, [&] { lines->post(); });
+            // What the editor asks after the post (the line's last price), apart.
+            r.measure(u"  post() sonrası son fiyat (the editor's last price, after the post)"_s, {}, keep && i > 0,
+                      [&] { QCoreApplication::processEvents(); });
         }
         r.measure(u"\"&Kaydet\""_s, atMost(2), keep, [&] { editor->kaydet(); });
         editor.reset();
