@@ -91,8 +91,7 @@ bool openQuotation(const QString &number)
     const QVariant id = find->value(u"ID"_s);
     const QVariant revizyon = find->value(u"REVIZYON_ID"_s);
     find->close();
-    teklif::openHeader(id, revizyon);
-    teklif::openDetails();
+    yazdir::openQuotationForPrinting(id, revizyon);
     return true;
 }
 
@@ -136,7 +135,7 @@ int run(const QStringList &arguments)
                     err() << u"\"%1\" numaralı bir teklif bulunamadı.\n"_s.arg(number) << Qt::flush;
                     return false;
                 }
-                yazdir::prepareQuotation(0, true);
+                yazdir::prepareQuotation(0, true, false);
                 QString error;
                 printed = yazdir::pdf(yazdir::layoutFolder() + u"/Standart_Teklif.fr3"_s, pdfPath, &error);
                 if (!printed)

@@ -438,7 +438,6 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
         disconnect();
         throw;
     }
-    IBDatabase.loadStoredColumns(IBTransaction);
 }
 
 void TFrm_DataModule::abandonConnection()

@@ -145,6 +145,7 @@ void Attachment::open(const ConnectionParams &params, bool create, int pageSize)
     m_params = params;
     m_lost = false;
     m_storedColumns.clear();
+    m_storedColumnsLoaded = false;
     ++m_generation;
     m_server = server;
     if (m_server)
@@ -275,6 +276,13 @@ void Attachment::loadStoredColumns(Transaction &tr)
 QStringList Attachment::storedColumns(Transaction &tr, const QString &table)
 {
     const QString key = table.toUpper();
+    if (!m_storedColumnsLoaded) {
+        // Every table's at once, at the first write of the connection: over a slow link
+        // one statement costs less than one per table, and a session that only reads
+        // asks for none.
+        m_storedColumnsLoaded = true;
+        loadStoredColumns(tr);
+    }
     auto it = m_storedColumns.constFind(key);
     if (it != m_storedColumns.constEnd())
         return *it;

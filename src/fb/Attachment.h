@@ -63,9 +63,14 @@ public:
     Firebird::IAttachment *handle() const;
 
     // Stored (non-computed) columns of a table, upper case, in position order.
-    // Cached per attachment; the schema does not change while the program runs.
+    // Cached per attachment; the schema does not change while the program runs. The
+    // first call reads every table's (loadStoredColumns()).
     QStringList storedColumns(Transaction &tr, const QString &table);
-    void clearMetadataCache() { m_storedColumns.clear(); }
+    void clearMetadataCache()
+    {
+        m_storedColumns.clear();
+        m_storedColumnsLoaded = false;
+    }
     // Reads the stored columns of every table in one statement, so that opening a
     // window through a server spends no round trips on them.
     void loadStoredColumns(Transaction &tr);
@@ -92,6 +97,7 @@ private:
     quint64 m_generation = 0;
     std::vector<std::pair<QByteArray, Firebird::IStatement *>> m_prepared; // oldest first
     QHash<QString, QStringList> m_storedColumns;
+    bool m_storedColumnsLoaded = false;
 };
 
 } // namespace fb

@@ -698,8 +698,10 @@ void executeImmediate(Transaction &tr, const QString &sql)
     // Statements prepared before a schema change may no longer describe the tables.
     static const QRegularExpression ddl(u"^\\s*(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\\b"_s,
                                         QRegularExpression::CaseInsensitiveOption);
-    if (ddl.match(sql).hasMatch())
+    if (ddl.match(sql).hasMatch()) {
         tr.attachment().dropPrepared();
+        tr.attachment().clearMetadataCache();
+    }
     call([&](Firebird::ThrowStatusWrapper *st) {
         att->execute(st, t, 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
     });

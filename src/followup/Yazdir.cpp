@@ -7,6 +7,7 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
+#include "documents/TeklifKomutlari.h"
 #include "fb/Error.h"
 #include "report/DataSource.h"
 #include "report/Engine.h"
@@ -239,7 +240,7 @@ void bindDocument(Belge belge, const QString &linesSql)
 }
 } // namespace
 
-void prepareDocument(Belge belge, int sorguGrup, bool viewing)
+void prepareDocument(Belge belge, int sorguGrup, bool viewing, bool reread)
 {
     const bool order = belge == Siparis;
     Dataset *h = order ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
@@ -253,18 +254,30 @@ void prepareDocument(Belge belge, int sorguGrup, bool viewing)
         if (h->isEditing())
             h->post();
     }
-    h->refreshRow();
-    requeryIfOpen(lines);
-    if (order) {
-        requeryIfOpen(dm()->Tbl_Siparis_OdemePlani);
-    } else {
-        requeryIfOpen(dm()->Tbl_Teklif_Opsiyon);
-        requeryIfOpen(dm()->Tbl_Odeme_Plani);
+    if (reread) {
+        h->refreshRow();
+        requeryIfOpen(lines);
+        if (order) {
+            requeryIfOpen(dm()->Tbl_Siparis_OdemePlani);
+        } else {
+            requeryIfOpen(dm()->Tbl_Teklif_Opsiyon);
+            requeryIfOpen(dm()->Tbl_Odeme_Plani);
+        }
     }
     bindDocument(belge, preparedLinesSql(sorguGrup, belge));
 }
 
-void prepareQuotation(int sorguGrup, bool viewing) { prepareDocument(Teklif, sorguGrup, viewing); }
+void prepareQuotation(int sorguGrup, bool viewing, bool reread)
+{
+    prepareDocument(Teklif, sorguGrup, viewing, reread);
+}
+
+void openQuotationForPrinting(const QVariant &id, const QVariant &revizyonId)
+{
+    teklif::openHeader(id, revizyonId);
+    // What the layout binds, asked together; the editor's lists are not needed.
+    dm()->openKeptLookups({dm()->Tbl_Tanimlar}, {dm()->Tbl_TResim, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani});
+}
 
 void preview(QWidget *parent, const QString &layoutPath)
 {

@@ -340,7 +340,10 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
                             u"--sifre-girdiden"_s});
         p.write(QByteArray(kPassword) + '\n');
         p.closeWriteChannel();
-        if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        const bool done = p.waitForFinished(120000);
+        if (qEnvironmentVariableIsSet("KV_FB_TRACE"))
+            qDebug("%s", p.readAllStandardError().constData());
+        if (!done || p.exitCode() != 0)
             throw fb::Error(u"velvora --yazdir-pdf başarısız: %1"_s.arg(QString::fromUtf8(p.readAllStandardError())));
     });
     (void)password;
