@@ -515,7 +515,7 @@ void TFrm_Teklif::lineChanged()
         // Asked once the current event is handled: going through the lines asks only for
         // the line the cursor stops on, and a post returns without waiting for it.
         QTimer::singleShot(0, this, [this, key] {
-            if (key == m_lastPriceKey && dm()->Tbl_Teklif_Satir->isActive() && !dm()->Tbl_Teklif_Satir->isEditing())
+            if (key == m_lastPriceKey && dm()->Tbl_Teklif_Satir->isActive())
                 readLastPrice();
         });
     } else if (!any) {
