@@ -17,6 +17,7 @@ namespace kv {
 namespace {
 // How often rows read in the background are handed to the views.
 constexpr qint64 kHandOverMs = 150;
+constexpr int kFirstScreenMs = 100;
 // Firebird's type numbers and character set of the columns we measure.
 constexpr unsigned SqlVarying = 448;
 constexpr unsigned SqlText = 452;
@@ -208,7 +209,9 @@ void Dataset::readRows(fb::Statement &st)
     m_addedKeys.clear();
     st.open();
     m_fetching = &st;
-    const bool more = pull(m_rows, m_firstRows > 0 ? m_firstRows : -1, -1);
+    // The first screenful, or what a slow link brings in a moment: the rest follows in
+    // the background slices, the window painting between them.
+    const bool more = pull(m_rows, m_firstRows > 0 ? m_firstRows : -1, m_firstRows > 0 ? kFirstScreenMs : -1);
     if (!more) {
         m_fetching = nullptr;
         return;
@@ -243,7 +246,9 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
             continue;
         // Keep an exact-size copy: no spare capacity per row.
         out.emplace_back(scratch.constData(), scratch.size());
-        if (maxMs >= 0 && (n & 255) == 255 && clock.elapsed() >= maxMs)
+        // Checked at every row: over a slow link each batch of rows costs a round trip,
+        // and a slice must not hold the window for many of them.
+        if (maxMs >= 0 && clock.elapsed() >= maxMs)
             break;
     }
     return true;

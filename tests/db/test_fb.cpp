@@ -308,6 +308,48 @@ void expectLockConflict(const fb::ConnectionParams &p)
     tb2.commit();
 }
 
+// A connection keeps what it prepared: the same text prepared again runs with new
+// values in another transaction, a schema change or a new connection is never served
+// a statement prepared before it.
+TEST_F(FbTest, PreparedStatementsAreKeptPerConnectionUntilTheSchemaChanges)
+{
+    fillRows(3);
+    const QString byId = u"SELECT AD FROM T WHERE ID = :ID"_s;
+    {
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr, byId);
+        st.setParam(u"ID"_s, 1);
+        ASSERT_TRUE(st.executeSingleton());
+        EXPECT_EQ(st.value(0).toString(), u"Satır 1"_s);
+        fb::Statement all(att, tr, u"SELECT * FROM T"_s);
+        all.prepare();
+        EXPECT_EQ(all.columnCount(), 8);
+    }
+    {
+        fb::Transaction other(att);
+        fb::Statement again(att, other, byId);
+        again.setParam(u"ID"_s, 3);
+        ASSERT_TRUE(again.executeSingleton());
+        EXPECT_EQ(again.value(0).toString(), u"Satır 3"_s);
+        fb::executeImmediate(other, u"ALTER TABLE T ADD YENI INTEGER"_s);
+        other.commit();
+    }
+    {
+        fb::Transaction tr(att);
+        fb::Statement all(att, tr, u"SELECT * FROM T"_s);
+        all.prepare();
+        EXPECT_EQ(all.columnCount(), 9);
+        EXPECT_EQ(all.column(8).name, u"YENI"_s);
+    }
+    att.detach();
+    att.attach(kvtest::embedded(path));
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, byId);
+    st.setParam(u"ID"_s, 2);
+    ASSERT_TRUE(st.executeSingleton());
+    EXPECT_EQ(st.value(0).toString(), u"Satır 2"_s);
+}
+
 TEST_F(FbTest, LockConflictEmbedded)
 {
     fillRows(2);

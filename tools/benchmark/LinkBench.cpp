@@ -258,6 +258,11 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
         QCoreApplication::processEvents();
     });
 
+    // The rest of the main list, read here at once rather than in the background
+    // slices, so that it does not share the connection with the actions measured next.
+    r.measure(u"  ana listenin geri kalanı (the rest of the main list)"_s, {}, keep,
+              [] { kv::Frm_DataModule->Tbl_Teklif_Liste->fetchRemaining(); });
+
     {
         std::unique_ptr<kv::TFrm_Teklif> editor;
         const auto open = [&] {
