@@ -75,7 +75,8 @@ const QString kUsage = u"Kullanım: velvora --yazdir-pdf TEKLIF_NO DOSYA.pdf --f
 // The current quotation of that number, as the quotation page lists them.
 bool openQuotation(const QString &number)
 {
-    Dataset *find = Frm_DataModule->Tbl_Temp;
+    // On the header's transaction: no other one to start and end.
+    Dataset *find = Frm_DataModule->Tbl_Temp1;
     find->close();
     QString sql = u"SELECT ID, REVIZYON_ID FROM TEKLIF WHERE EVRAK_NO = :NO AND ISLEM_TIPI = 1 AND REVIZYON = 0"_s;
     const bool own = Rights::seesOnlyOwnDocuments();

@@ -18,6 +18,7 @@ namespace {
 // How often rows read in the background are handed to the views.
 constexpr qint64 kHandOverMs = 150;
 constexpr int kFirstScreenMs = 100;
+constexpr qint64 kNetworkWaitMs = 8; // longer than any fetch from the client's buffer
 // Firebird's type numbers and character set of the columns we measure.
 constexpr unsigned SqlVarying = 448;
 constexpr unsigned SqlText = 452;
@@ -211,7 +212,8 @@ void Dataset::readRows(fb::Statement &st)
     m_fetching = &st;
     // The first screenful, or what a slow link brings in a moment: the rest follows in
     // the background slices, the window painting between them.
-    const bool more = pull(m_rows, m_firstRows > 0 ? m_firstRows : -1, m_firstRows > 0 ? kFirstScreenMs : -1);
+    const bool more =
+        pull(m_rows, m_firstRows > 0 ? m_firstRows : -1, m_firstRows > 0 ? kFirstScreenMs : -1, m_firstRows > 0);
     if (!more) {
         m_fetching = nullptr;
         return;
@@ -225,7 +227,7 @@ void Dataset::readRows(fb::Statement &st)
     m_fetchTimer->start();
 }
 
-bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
+bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs, bool firstScreen)
 {
     fb::Statement &st = *m_fetching;
     QElapsedTimer clock;
@@ -235,10 +237,14 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
     QByteArray scratch;
     scratch.reserve(4096);
     for (int n = 0; maxRows < 0 || n < maxRows; ++n) {
+        const qint64 before = maxMs >= 0 ? clock.elapsed() : 0;
         if (!st.fetch(false)) {
             st.close();
             return false;
         }
+        // A fetch that waited for the network brought a new batch: once some rows are
+        // in, the first screenful does not wait for another.
+        const bool waited = maxMs >= 0 && clock.elapsed() - before >= kNetworkWaitMs;
         scratch.clear();
         st.encodeRow(scratch);
         // A row this copy inserted meanwhile may come again from a cursor that reads live.
@@ -248,7 +254,7 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
         out.emplace_back(scratch.constData(), scratch.size());
         // Checked at every row: over a slow link each batch of rows costs a round trip,
         // and a slice must not hold the window for many of them.
-        if (maxMs >= 0 && clock.elapsed() >= maxMs)
+        if (maxMs >= 0 && (clock.elapsed() >= maxMs || (firstScreen && waited && n > 0)))
             break;
     }
     return true;

@@ -187,7 +187,8 @@ private:
     // Opens the cursor and reads the first rows, or all of them without background reading.
     void readRows(fb::Statement &st);
     // Appends up to maxRows rows (or what maxMs allows) of the open read; false at its end.
-    bool pull(std::vector<QByteArray> &out, int maxRows, int maxMs);
+    // firstScreen: stops after a fetch that waited for the network once rows are in.
+    bool pull(std::vector<QByteArray> &out, int maxRows, int maxMs, bool firstScreen = false);
     void fetchSlice(int maxRows, int maxMs);
     void stopFetch();
     int findKey(const QVariant &key, int from = 0) const;

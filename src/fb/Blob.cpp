@@ -16,7 +16,6 @@ QByteArray readBlob(Transaction &tr, const BlobId &id)
     quad.gds_quad_low = id.low;
     Firebird::IAttachment *att = tr.attachment().handle();
     Firebird::ITransaction *t = tr.handle();
-    traceOp("blob-read");
     return call([&](Firebird::ThrowStatusWrapper *st) {
         Firebird::IBlob *blob = att->openBlob(st, t, &quad, 0, nullptr);
         QByteArray out;
@@ -39,7 +38,6 @@ BlobId writeBlob(Transaction &tr, const QByteArray &data, short subType)
     Firebird::IAttachment *att = tr.attachment().handle();
     Firebird::ITransaction *t = tr.handle();
     ISC_QUAD quad{};
-    traceOp("blob-write");
     call([&](Firebird::ThrowStatusWrapper *st) {
         Firebird::IBlob *blob = att->createBlob(st, t, &quad, 0, nullptr);
         constexpr qsizetype chunk = 32000;

@@ -33,13 +33,6 @@ template <typename F> auto callDirect(F &&f)
     }
 }
 
-inline void traceOp(const char *op, const QString &what = QString())
-{
-    static const bool on = qEnvironmentVariableIsSet("KV_FB_TRACE");
-    if (on)
-        qDebug("FBTRACE %s %s", op, qPrintable(what.left(160)));
-}
-
 // callDirect(), on a helper thread when the call may wait for a server that stopped
 // answering (see SlowServer.h).
 template <typename F> auto call(F &&f)

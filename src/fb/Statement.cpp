@@ -193,12 +193,12 @@ void Statement::prepare()
     m_generation = m_att.generation();
     m_stmt = m_att.takePrepared(text);
     if (!m_stmt) {
-        traceOp("prepare", m_positionalSql);
         m_stmt = call([&](Firebird::ThrowStatusWrapper *st) {
             return att->prepare(st, t, 0, text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
         });
     }
-    call([&](Firebird::ThrowStatusWrapper *st) {
+    // Metadata calls never reach the server (prefetched with the prepare): no watch.
+    callDirect([&](Firebird::ThrowStatusWrapper *st) {
         m_inMeta = m_stmt->getInputMetadata(st);
         m_outMeta = m_stmt->getOutputMetadata(st);
         const unsigned n = m_outMeta->getCount(st);
@@ -221,7 +221,7 @@ void Statement::prepare()
         }
         m_outBuf = QByteArray(static_cast<qsizetype>(m_outMeta->getMessageLength(st)) + 8, '\0');
     });
-    if (static_cast<qsizetype>(m_inMeta ? call([&](Firebird::ThrowStatusWrapper *st) {
+    if (static_cast<qsizetype>(m_inMeta ? callDirect([&](Firebird::ThrowStatusWrapper *st) {
             return m_inMeta->getCount(st);
         })
                                         : 0)
@@ -245,7 +245,8 @@ QByteArray Statement::buildInput(Firebird::IMessageMetadata **meta)
     if (n == 0)
         return {};
     std::vector<InValue> vals(static_cast<size_t>(n));
-    call([&](Firebird::ThrowStatusWrapper *st) {
+    // Local work on metadata (a blob value is written through call() inside).
+    callDirect([&](Firebird::ThrowStatusWrapper *st) {
         for (qsizetype i = 0; i < n; ++i) {
             const unsigned idx = static_cast<unsigned>(i);
             InValue &iv = vals[static_cast<size_t>(i)];
@@ -345,7 +346,7 @@ QByteArray Statement::buildInput(Firebird::IMessageMetadata **meta)
         }
     });
 
-    return call([&](Firebird::ThrowStatusWrapper *st) {
+    return callDirect([&](Firebird::ThrowStatusWrapper *st) {
         Firebird::IMetadataBuilder *b = m_inMeta->getBuilder(st);
         for (qsizetype i = 0; i < n; ++i) {
             const unsigned idx = static_cast<unsigned>(i);
@@ -482,7 +483,6 @@ void Statement::execute()
     const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
     const bool hasOutput = columnCount() > 0;
-    traceOp("execute", m_positionalSql);
     call([&](Firebird::ThrowStatusWrapper *st) {
         m_stmt->execute(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr,
                         hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuf.data() : nullptr);
@@ -499,7 +499,6 @@ void Statement::open()
     MetaGuard in;
     const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
-    traceOp("open", m_positionalSql);
     m_cursor = call([&](Firebird::ThrowStatusWrapper *st) {
         return m_stmt->openCursor(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr,
                                   m_outMeta, 0u);
@@ -511,7 +510,6 @@ bool Statement::fetch(bool decode)
     if (!m_cursor)
         return false;
     auto *buf = reinterpret_cast<unsigned char *>(m_outBuf.data());
-    traceOp("fetch");
     const int rc =
         call([&](Firebird::ThrowStatusWrapper *st) { return m_cursor->fetchNext(st, buf); });
     if (rc != Firebird::IStatus::RESULT_OK)
@@ -529,7 +527,6 @@ bool Statement::executeSingleton(bool decode)
     MetaGuard in;
     const QByteArray inBuf = buildInput(&in.meta);
     Firebird::ITransaction *t = tr().handle();
-    traceOp("singleton", m_positionalSql);
     try {
         call([&](Firebird::ThrowStatusWrapper *st) {
             m_stmt->execute(st, t, in.meta, in.meta ? const_cast<char *>(inBuf.constData()) : nullptr, m_outMeta,
@@ -670,7 +667,6 @@ qint64 Statement::affectedRows() const
 {
     if (!m_stmt)
         return 0;
-    traceOp("affected", m_positionalSql);
     return static_cast<qint64>(
         call([&](Firebird::ThrowStatusWrapper *st) { return m_stmt->getAffectedRecords(st); }));
 }
@@ -694,7 +690,6 @@ void executeImmediate(Transaction &tr, const QString &sql)
     Firebird::IAttachment *att = tr.attachment().handle();
     Firebird::ITransaction *t = tr.handle();
     const QByteArray text = sql.toUtf8();
-    traceOp("immediate", sql);
     // Statements prepared before a schema change may no longer describe the tables.
     static const QRegularExpression ddl(u"^\\s*(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\\b"_s,
                                         QRegularExpression::CaseInsensitiveOption);

@@ -26,7 +26,6 @@ void Transaction::start()
     if (m_tr)
         return;
     Firebird::IAttachment *att = m_att.handle();
-    traceOp("start");
     m_tr = call([&](Firebird::ThrowStatusWrapper *st) {
         Firebird::IXpbBuilder *tpb = Client::util()->getXpbBuilder(st, Firebird::IXpbBuilder::TPB, nullptr, 0);
         tpb->insertTag(st, isc_tpb_read_committed);
@@ -50,7 +49,6 @@ void Transaction::commit()
 {
     if (!m_tr)
         return;
-    traceOp("commit");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->commit(st); });
     m_tr = nullptr;
 }
@@ -59,7 +57,6 @@ void Transaction::rollback()
 {
     if (!m_tr)
         return;
-    traceOp("rollback");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->rollback(st); });
     m_tr = nullptr;
 }
@@ -68,7 +65,6 @@ void Transaction::commitRetaining()
 {
     if (!m_tr)
         return;
-    traceOp("commitRetaining");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->commitRetaining(st); });
 }
 
@@ -76,7 +72,6 @@ void Transaction::rollbackRetaining()
 {
     if (!m_tr)
         return;
-    traceOp("rollbackRetaining");
     call([&](Firebird::ThrowStatusWrapper *st) { m_tr->rollbackRetaining(st); });
 }
 

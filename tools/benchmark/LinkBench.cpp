@@ -179,11 +179,9 @@ public:
     void measure(const QString &name, const LinkGoal &goal, bool keep, const std::function<void()> &f)
     {
         const quint64 before = m_relay.roundTrips();
-        qDebug("FBTRACE ==== %s", qPrintable(name));
         QElapsedTimer t;
         t.start();
         f();
-        qDebug("FBTRACE ==== %llu trips", m_relay.roundTrips() - before);
         const double ms = msOf(t);
         const quint64 trips = m_relay.roundTrips() - before;
         if (!keep)
@@ -278,6 +276,8 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
                   within(400), keep, open);
         editor->vazgec();
         editor.reset();
+        // Closing re-read the main list; it is read to its end before the next opening.
+        kv::Frm_DataModule->Tbl_Teklif_Liste->fetchRemaining();
         QCoreApplication::processEvents();
         r.measure(u"Teklif formu açılışı (quotation editor open)"_s, within(400), keep, open);
         r.measure(u"Açık formdan PDF'e yazdırma (print to PDF from the open editor)"_s, within(1000), keep, [&] {
@@ -346,8 +346,6 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
         p.write(QByteArray(kPassword) + '\n');
         p.closeWriteChannel();
         const bool done = p.waitForFinished(120000);
-        if (qEnvironmentVariableIsSet("KV_FB_TRACE"))
-            qDebug("%s", p.readAllStandardError().constData());
         if (!done || p.exitCode() != 0)
             throw fb::Error(u"velvora --yazdir-pdf başarısız: %1"_s.arg(QString::fromUtf8(p.readAllStandardError())));
     });
