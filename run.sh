@@ -12,8 +12,10 @@ DEMO="$KV_ROOT/demo-veri"
 BIN="$KV_BUILD/bin"
 if [ ! -f "$DEMO/FIRMA.FDB" ]; then
   echo "İlk çalıştırma: örnek veri klasörü oluşturuluyor ($DEMO)..."
+  # The demo's settings (embedded, no password) may be replaced: they point at the
+  # demo folder being made again.
   "$BIN/velvora-kurulum" --veri-klasoru "$DEMO" --firma-kodu DEMO --ornek-veri \
-    --ayar-yaz --program-klasoru "$BIN"
+    --ayar-yaz --ayar-uzerine-yaz --program-klasoru "$BIN"
   echo
   echo "Örnek giriş bilgileri yukarıda: Firma Kodu DEMO, Kullanıcı Adı yonetici ve üretilen şifre."
   echo "Şifre yalnız bu kez gösterilir. Unutursanız demo-veri klasörünü silip ./run.sh'i yeniden çalıştırın."

@@ -13,7 +13,8 @@ KV_PACKAGES=(
   libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev qtkeychain-qt6-dev libqt6svg6 libzint-dev qt6-charts-dev libqt6opengl6-dev
   libreoffice-writer-nogui clang
   poppler-utils fonts-liberation2 qt6-image-formats-plugins
-  dpkg-dev file
+  dpkg-dev file python3
+  libcurl4-openssl-dev libssl-dev python3-aiosmtpd openssl
 )
 
 kv_as_root() {

@@ -1,18 +1,18 @@
 #include "app/Ana_Form.h"
 
-#include "app/Application.h"
-#include "data/FieldLabels.h"
-#include "data/OrderStatus.h"
 #include "app/Firma_Tanimlari.h"
-#include "data/datamodul_firma.h"
 #include "app/Kullanici.h"
 #include "app/Tanimlar.h"
-#include "app/Rights.h"
 #include "app/UyariAcilis.h"
-#include "app/WindowOpeners.h"
+#include "data/FieldLabels.h"
+#include "data/OrderStatus.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
+#include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -359,7 +359,10 @@ QWidget *TFrm_Ana_Form::buildQuotationPage()
     commands << registeredMenu(u"Teklif Durumunu Değiştir"_s, u"Teklif Durumunu Değiştir"_s,
                                {u"Beklemede"_s, u"Onaylandı"_s, u"Gönderildi"_s, u"Ertelendi"_s, u"Kabul Edildi"_s,
                                 u"İptal Edildi"_s});
-    commands << ara << filtre << sira << registered(u"Teklif İncele"_s) << print;
+    auto *mail = new QAction(u"E-posta ile Gönder"_s, this);
+    mail->setObjectName(u"Teklif E-posta ile Gönder"_s);
+    connect(mail, &QAction::triggered, this, [this] { openRegistered(u"Teklif E-posta ile Gönder"_s); });
+    commands << ara << filtre << sira << registered(u"Teklif İncele"_s) << print << mail;
     connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Teklif Düzenle"_s); });
     return titled(u"TEKLİF LİSTESİ"_s, pageCommands(commands, this), split, this);
 }
@@ -437,7 +440,7 @@ QWidget *TFrm_Ana_Form::buildCustomerPage()
     // order page) and the follow-up lists.
     commands << registeredMenu(u"Müşteri Takip İşlemleri"_s, u"Takip İşlemleri"_s,
                                {u"Teklifler"_s, u"Teklif Verilen Ürünler"_s, u"Siparişler"_s,
-                                u"Sipariş Verilen  Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
+                                u"Sipariş Verilen Ürünler"_s, u"Sipariş Teslimat"_s, u"Randevular"_s, u"Görevler"_s,
                                 u"Görüşmeler"_s});
 
     auto *ara = new QAction(u"Kayıt Ara"_s, this);
@@ -488,8 +491,6 @@ QWidget *TFrm_Ana_Form::buildProductPage()
         connect(a, &QAction::triggered, this, [this, what] {
             if (const WindowOpeners::Opener open = WindowOpeners::get(what))
                 open(this);
-            else
-                notYetAvailable(what);
         });
         commands << a;
     }
@@ -599,11 +600,15 @@ QWidget *TFrm_Ana_Form::buildOrderPage()
     connect(filtre, &QAction::triggered, this, &TFrm_Ana_Form::filtrelemeIptal);
     connect(sira, &QAction::triggered, this, &TFrm_Ana_Form::siralamaIptal);
     connect(excel, &QAction::triggered, this, &TFrm_Ana_Form::excelAktar);
+    auto *mail = new QAction(u"E-posta ile Gönder"_s, this);
+    mail->setObjectName(u"Sipariş E-posta ile Gönder"_s);
+    connect(mail, &QAction::triggered, this, [this] { openRegistered(u"Sipariş E-posta ile Gönder"_s); });
     const QList<QAction *> commands = {registered(u"Siparis Ekle"_s),  registered(u"Sipariş Düzenle"_s),
                                        registered(u"Sipariş Sil"_s),   registered(u"Sipariş Kopyala"_s),
                                        ara,                            filtre,
                                        sira,                           registered(u"Sipariş İncele"_s),
-                                       durumAction,                    excel};
+                                       durumAction,                    excel,
+                                       mail};
     connect(grid, &ui::DataGrid::rowActivated, this, [this] { openRegistered(u"Sipariş Düzenle"_s); });
     return titled(u"SİPARİŞ LİSTESİ"_s, pageCommands(commands, this), split, this);
 }
@@ -892,13 +897,6 @@ void TFrm_Ana_Form::openRegistered(const QString &what)
 {
     if (const WindowOpeners::Opener open = WindowOpeners::get(what))
         open(this);
-    else
-        notYetAvailable(what.section(u'/', -1)); // the command as the user knows it
-}
-
-void TFrm_Ana_Form::notYetAvailable(const QString &what)
-{
-    ui::notYetAvailable(this, what);
 }
 
 void TFrm_Ana_Form::uyarilar()

@@ -83,7 +83,6 @@ private:
     void enterPage(int page); // opens the page's lists
     void leavePage(int page); // closes them
     void applyCustomFieldCaptions();
-    void notYetAvailable(const QString &what);
     void openRegistered(const QString &what); // a window of a library registered by the program
     // A page command with a drop-down whose items open the windows registered as "name/<item>".
     QAction *registeredMenu(const QString &name, const QString &caption, const QStringList &items);

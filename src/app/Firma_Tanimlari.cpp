@@ -1,9 +1,9 @@
 #include "app/Firma_Tanimlari.h"
 
-#include "app/Application.h"
 #include "data/CompanyDatabases.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -158,7 +158,7 @@ void TFrm_Firma_Tanimlari::reread()
     fitCodeColumn();
 }
 
-// Codes such as a restored company's "YEDEK_2026_23_59_59_2" are shown whole.
+// Codes such as a restored company's "YEDEK_2026_23_59_59_k3f9q2" are shown whole.
 void TFrm_Firma_Tanimlari::fitCodeColumn()
 {
     if (!m_ds->isActive())

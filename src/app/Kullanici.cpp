@@ -1,9 +1,9 @@
 #include "app/Kullanici.h"
 
-#include "app/Application.h"
 #include "data/PasswordHash.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"

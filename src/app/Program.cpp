@@ -1,15 +1,15 @@
 #include "app/Program.h"
 
 #include "app/Ana_Form.h"
-#include "app/WindowOpeners.h"
+#include "app/Tanimlar.h"
 #include "data/datamodul.h"
+#include "documents/Eposta_Gonder.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
 #include "followup/RaporKomutlari.h"
 #include "followup/Takip.h"
-#include "followup/Yazdir.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Kdv_Guncelle.h"
 #include "masterdata/Kur.h"
@@ -19,6 +19,8 @@
 #include "masterdata/cariexcel.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stokexcel.h"
+#include "printing/Yazdir.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -44,6 +46,7 @@ void registerWindowOpeners()
 {
     WindowOpeners::set(u"Döviz"_s, &modal<TFrm_Doviz>);
     WindowOpeners::set(u"Kur"_s, &modal<TFrm_Kur>);
+    WindowOpeners::set(u"Ayarlar"_s, &modal<TFrm_Tanimlar>);
     WindowOpeners::set(u"Stok Grupları"_s, &modal<TFrm_Stok_Grup>);
     WindowOpeners::set(u"Stok Ekle"_s, &TFrm_Stok_Kart::stokEkle);
     WindowOpeners::set(u"Stok Güncelle"_s, &TFrm_Stok_Kart::stokGuncelle);
@@ -62,10 +65,14 @@ void registerWindowOpeners()
     WindowOpeners::set(u"Sipariş Tipi Tanımları"_s, [](QWidget *parent) {
         typeList<TFrm_Siparis_Tipi>(parent, Frm_DataModule->Tbl_Siparis_Tipi);
     });
-    cari::registerOpeners();
+    const auto page = [](TFrm_Ana_Form::Page p) {
+        return [p] { return Frm_Ana_Form ? Frm_Ana_Form->grid(p) : nullptr; };
+    };
+    cari::registerOpeners(page(TFrm_Ana_Form::PageCari));
     teklif::registerOpeners();
+    eposta::registerOpeners();
     siparis::registerOpeners();
-    yazdir::registerOpeners();
+    yazdir::registerOpeners(page(TFrm_Ana_Form::PageTeklif));
     takip::registerOpeners();
     raporlar::registerOpeners();
 }

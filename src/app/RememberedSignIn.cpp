@@ -1,6 +1,6 @@
 #include "app/RememberedSignIn.h"
 
-#include "app/SecretStore.h"
+#include "runtime/SecretStore.h"
 #include "data/ProgramFolder.h"
 #include "ini/IniFile.h"
 

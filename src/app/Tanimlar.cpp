@@ -1,10 +1,11 @@
 #include "app/Tanimlar.h"
 
-#include "app/Application.h"
+#include "runtime/MailSettings.h"
 #include "data/DisplayStyles.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/PictureBox.h"
@@ -62,6 +63,7 @@ TFrm_Tanimlar::TFrm_Tanimlar(QWidget *parent) : QDialog(parent), m_ds(Frm_DataMo
     m_tabs->addTab(buildLogos(), u"Logo Sol-Sağ"_s);
     m_tabs->addTab(buildTexts(), u"Varsayılan Yazılar"_s);
     m_tabs->addTab(buildOther(), u"Diğer"_s);
+    m_tabs->addTab(buildMail(), u"E-posta"_s);
 
     auto *save = new QPushButton(u"Kaydet"_s, this);
     auto *cancel = new QPushButton(u"Vazgeç"_s, this);
@@ -228,6 +230,147 @@ QWidget *TFrm_Tanimlar::buildOther()
     return page;
 }
 
+QWidget *TFrm_Tanimlar::buildMail()
+{
+    namespace ms = mailSettings;
+    auto *page = new QWidget(this);
+    page->setObjectName(u"E-posta"_s);
+    auto *columns = new QHBoxLayout(page);
+
+    auto *serverBox = new QGroupBox(u" Giden Posta Sunucusu (SMTP) "_s, page);
+    auto *form = new QFormLayout(serverBox);
+    const auto line = [&](const QString &caption, const QString &field, const QString &placeholder = {}) {
+        auto *e = new QLineEdit(serverBox);
+        e->setObjectName(field);
+        e->setPlaceholderText(placeholder);
+        form->addRow(caption, e);
+        m_binder->bindText(e, field);
+        return e;
+    };
+    line(u"Sunucu :"_s, ms::Server, u"smtp.ornek.com"_s);
+    auto *security = new QComboBox(serverBox);
+    security->setObjectName(ms::SecurityField);
+    form->addRow(u"Güvenlik :"_s, security);
+    m_binder->bindChoice(security, ms::SecurityField,
+                         {{u"STARTTLS"_s, u"STARTTLS (port 587)"_s},
+                          {u"SSL"_s, u"SSL/TLS (port 465)"_s},
+                          {u"YOK"_s, u"Yok (şifresiz, yalnız ofis içi sunucular)"_s}});
+    auto *port = new QSpinBox(serverBox);
+    port->setObjectName(ms::Port);
+    port->setRange(1, 65535);
+    form->addRow(u"Port :"_s, port);
+    m_binder->bindSpin(port, ms::Port, true);
+    line(u"Kullanıcı Adı :"_s, ms::User, u"genellikle e-posta adresiniz"_s);
+    m_mailPassword = new QLineEdit(serverBox);
+    m_mailPassword->setObjectName(u"EPOSTA_SIFRE"_s);
+    m_mailPassword->setEchoMode(QLineEdit::Password);
+    m_mailPassword->setPlaceholderText(u"saklanmadı"_s);
+    form->addRow(u"Şifre :"_s, m_mailPassword);
+    line(u"Gönderen Adı :"_s, ms::SenderName, u"Firma Satış Bölümü"_s);
+    line(u"Gönderen Adresi :"_s, ms::Sender, u"satis@ornek.com"_s);
+    auto *bcc = new QCheckBox(u"Gönderilen her e-postanın bir kopyası gönderene (Bcc)"_s, serverBox);
+    form->addRow(QString(), bcc);
+    m_binder->bindCheck(bcc, ms::CopyToSender);
+    m_mailTrust = new QCheckBox(u"Kendinden imzalı sunucu sertifikasına güven"_s, serverBox);
+    m_mailTrust->setObjectName(ms::TrustSelfSigned);
+    form->addRow(QString(), m_mailTrust);
+    m_binder->bindCheck(m_mailTrust, ms::TrustSelfSigned);
+    connect(m_mailTrust, &QCheckBox::clicked, this, [this](bool on) {
+        if (on && !ui::Dialogs::instance().question(
+                      this, u"Dikkat"_s,
+                      u"Sunucunun sertifikası hiçbir kuruluşça doğrulanmayacak; \"Deneme Gönder\" sertifikanın parmak "
+                      "izini gösterecek ve yalnız onayladığınız sertifika kabul edilecek. Bunu yalnız ofis içindeki, "
+                      "sertifikasını bildiğiniz bir sunucu için seçiniz. Devam etmek istiyor musunuz?"_s,
+                      ui::Icon::Warning)) {
+            m_mailTrust->setChecked(false);
+            Application::guarded([&] { m_ds->setValue(mailSettings::TrustSelfSigned, u"False"_s); });
+        }
+        // Ticked again or unticked: a certificate trusted before is forgotten.
+        Application::guarded([&] { m_ds->setValue(mailSettings::PinnedKey, QVariant()); });
+    });
+    auto *test = new QPushButton(u"Deneme Gönder"_s, serverBox);
+    test->setObjectName(u"Deneme Gönder"_s);
+    test->setAutoDefault(false);
+    connect(test, &QPushButton::clicked, this, &TFrm_Tanimlar::denemeGonder);
+    form->addRow(QString(), test);
+    auto *where = new QLabel(u"Şifre veritabanına yazılmaz; bu bilgisayarda kullanıcının anahtar deposunda saklanır."_s,
+                             serverBox);
+    where->setWordWrap(true);
+    form->addRow(where);
+    columns->addWidget(serverBox, 4);
+
+    auto *templates = new QGroupBox(u" E-posta Şablonları "_s, page);
+    auto *tl = new QVBoxLayout(templates);
+    auto *kinds = new QTabWidget(templates);
+    for (const auto &[kind, caption] : QList<QPair<int, QString>>{{1, u"Teklif"_s}, {2, u"Sipariş"_s}}) {
+        auto *w = new QWidget(kinds);
+        auto *f = new QFormLayout(w);
+        auto *subject = new QLineEdit(w);
+        subject->setObjectName(ms::subjectField(kind));
+        subject->setPlaceholderText(ms::defaultSubject(kind));
+        m_binder->bindText(subject, ms::subjectField(kind));
+        auto *body = new QPlainTextEdit(w);
+        body->setObjectName(ms::bodyField(kind));
+        body->setPlaceholderText(ms::defaultBody(kind));
+        m_binder->bindMemo(body, ms::bodyField(kind));
+        f->addRow(u"Konu :"_s, subject);
+        f->addRow(u"Metin :"_s, body);
+        kinds->addTab(w, caption);
+    }
+    tl->addWidget(kinds, 1);
+    auto *fields = new QLabel(u"Alanlar: [EVRAK_NO] [UNVANI] [ILGILI] [TARIH] [GENEL_TOPLAM] [PARA_BIRIMI] [KULLANICI]. "
+                              "Boş bırakılan şablonun yerine soluk yazılan kullanılır."_s,
+                              templates);
+    fields->setWordWrap(true);
+    tl->addWidget(fields);
+    columns->addWidget(templates, 5);
+    return page;
+}
+
+void TFrm_Tanimlar::denemeGonder()
+{
+    commitEditors();
+    if (const QString gap = mailSettings::missing(m_ds); !gap.isEmpty()) {
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, gap, ui::Icon::Warning);
+        return;
+    }
+    const QString password = m_mailPassword->isModified() ? m_mailPassword->text() : QString();
+    mail::Account account = mailSettings::account(m_ds, password);
+    if (account.trustSelfSigned && account.security != mail::Security::None && account.pinnedKey.isEmpty()) {
+        // The certificate the user is asked about, read before any password goes out.
+        mail::Result probed;
+        const QString key = mail::probeCertificate(account, &probed);
+        if (key.isEmpty()) {
+            mailSettings::showFailure(this, probed);
+            return;
+        }
+        if (!ui::Dialogs::instance().question(
+                this, u"Dikkat"_s,
+                u"E-posta sunucusunun sertifikası kendinden imzalı. Parmak izi:\n%1\nSunucunun yöneticisinin "
+                "bildirdiği parmak iziyle aynıysa bu sertifikaya güvenilsin mi?"_s.arg(key),
+                ui::Icon::Warning))
+            return;
+        if (!Application::guarded([&] { m_ds->setValue(mailSettings::PinnedKey, key); }))
+            return;
+        account.pinnedKey = key;
+    }
+    mail::Message m;
+    m.to = {account.senderAddress};
+    m.subject = u"Kavrin Velvora deneme e-postası"_s;
+    m.body = u"Bu ileti, e-posta ayarlarını denemek için Kavrin Velvora tarafından gönderildi.\n"
+             "Sunucu: %1:%2 (%3)"_s.arg(account.host)
+                 .arg(account.port)
+                 .arg(mailSettings::securityText(account.security));
+    const mail::Result r = mailSettings::sendWithProgress(this, account, m);
+    if (!r.ok()) {
+        mailSettings::showFailure(this, r);
+        return;
+    }
+    ui::Dialogs::instance().message(
+        this, u"Bilgi"_s,
+        u"Deneme e-postası %1 adresine gönderildi.\n%2"_s.arg(account.senderAddress, r.details), ui::Icon::Information);
+}
+
 void TFrm_Tanimlar::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -236,6 +379,11 @@ void TFrm_Tanimlar::showEvent(QShowEvent *event)
         if (!m_ds->isActive())
             m_ds->open();
     });
+    // The stored password is not shown, only that there is one.
+    m_mailPassword->clear();
+    m_mailPassword->setModified(false);
+    m_mailPassword->setPlaceholderText(mailSettings::storedPassword().isEmpty() ? u"saklanmadı"_s
+                                                                                : u"saklı (değiştirmek için yazınız)"_s);
 }
 
 void TFrm_Tanimlar::commitEditors()
@@ -250,9 +398,15 @@ bool TFrm_Tanimlar::kaydet()
         commitEditors();
         m_ds->saveAndReread();
     });
-    if (ok)
-        accept();
-    return ok;
+    if (!ok)
+        return false;
+    if (m_mailPassword->isModified() && !mailSettings::storePassword(m_mailPassword->text()))
+        ui::Dialogs::instance().message(this, u"Uyarı"_s,
+                                        u"E-posta şifresi saklanamadı; göndermeden önce yeniden giriniz."_s,
+                                        ui::Icon::Warning);
+    m_mailPassword->setModified(false);
+    accept();
+    return true;
 }
 
 void TFrm_Tanimlar::vazgec()

@@ -42,10 +42,13 @@ public:
     QLineEdit *label(int n) const { return m_labels.value(n - 1); }
     QCheckBox *visible(int n) const { return m_visible.value(n - 1); }
     QPlainTextEdit *bankDetails() const { return m_bank; }
+    QLineEdit *mailPassword() const { return m_mailPassword; }
+    QCheckBox *mailTrustSelfSigned() const { return m_mailTrust; }
 
 public Q_SLOTS:
     bool kaydet(); // "Kaydet"
     void vazgec(); // "Vazgeç"
+    void denemeGonder(); // "Deneme Gönder" of the "E-posta" page
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -55,6 +58,7 @@ private:
     QWidget *buildLogos();
     QWidget *buildTexts();
     QWidget *buildOther();
+    QWidget *buildMail();
     void loadKurSec();
     void commitEditors();
 
@@ -74,6 +78,8 @@ private:
     QList<QLineEdit *> m_labels;
     QList<QCheckBox *> m_visible;
     QPlainTextEdit *m_bank = nullptr;
+    QLineEdit *m_mailPassword = nullptr;
+    QCheckBox *m_mailTrust = nullptr;
     bool m_loadingKur = false;
 };
 

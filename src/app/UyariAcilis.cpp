@@ -1,8 +1,8 @@
 #include "app/UyariAcilis.h"
 
-#include "app/WindowOpeners.h"
 #include "data/ProgramFolder.h"
 #include "ini/IniFile.h"
+#include "runtime/WindowOpeners.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

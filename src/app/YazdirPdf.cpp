@@ -1,12 +1,12 @@
 #include "app/YazdirPdf.h"
 
-#include "app/Rights.h"
 #include "app/giris.h"
 #include "data/SecretInput.h"
 #include "data/datamodul.h"
 #include "documents/TeklifKomutlari.h"
 #include "fb/Error.h"
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
+#include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 
 #include <QCommandLineParser>
@@ -92,7 +92,12 @@ bool openQuotation(const QString &number)
     const QVariant id = find->value(u"ID"_s);
     const QVariant revizyon = find->value(u"REVIZYON_ID"_s);
     find->close();
-    yazdir::openQuotationForPrinting(id, revizyon);
+    teklif::openHeader(id, revizyon);
+    // What the layout binds (bindDocument), asked together; the editor's lists are not
+    // needed for a print, and prepareQuotation() does not read them again.
+    Frm_DataModule->openKeptLookups({Frm_DataModule->Tbl_Tanimlar},
+                                    {Frm_DataModule->Tbl_TResim, Frm_DataModule->Tbl_Teklif_Opsiyon,
+                                     Frm_DataModule->Tbl_Odeme_Plani});
     return true;
 }
 

@@ -2,7 +2,6 @@
 
 #include "app/Ana_Form.h"
 #include "app/RememberedSignIn.h"
-#include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
@@ -10,6 +9,7 @@
 #include "data/datamodul_rapor.h"
 #include "fb/Error.h"
 #include "ini/IniFile.h"
+#include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorDisplay.h"
 
@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -134,7 +135,11 @@ void TFrm_Giris::loadRemembered()
     else if (r.legacyPassword)
         warnIfReadableByOthers(RememberedSignIn::iniPath(), u"kayıtlı giriş şifresini"_s);
     m_remember->setChecked(r.remember);
-    m_company->setEditText(r.company);
+    // Nothing remembered: an office with one company (or a first sign-in) need not type its code.
+    if (r.company.isEmpty() && m_company->count() > 0)
+        m_company->setCurrentIndex(0);
+    else
+        m_company->setEditText(r.company);
     m_user->setText(r.user);
     m_password->setText(r.password);
     m_legacyPassword = r.legacyPassword;
@@ -151,11 +156,15 @@ void TFrm_Giris::warnIfReadableByOthers(const QString &path, const QString &secr
     if (!IniFile::isReadableByOthers(path) || warned.contains(path))
         return;
     warned.insert(path);
+    const QFileInfo info(path);
+    const QString readers = info.permissions() & QFileDevice::ReadOther
+                                ? u"bu bilgisayardaki bütün kullanıcı hesapları"_s
+                                : u"dosyanın grubundaki (%1) kullanıcı hesapları"_s.arg(info.group());
     ui::Dialogs::instance().message(
         this, u"Uyarı"_s,
-        u"%1 dosyası %2 tutuyor ve bu bilgisayardaki bütün kullanıcı hesapları onu okuyabiliyor. "
-        "Sistem yöneticinizden dosyayı yalnız sahibinin okuyabileceği hale getirmesini isteyiniz "
-        "(chmod 600)."_s.arg(QDir::toNativeSeparators(path), secret),
+        u"%1 dosyası %2 tutuyor ve %3 onu okuyabiliyor. Sistem yöneticinizden dosyayı yalnız sahibinin "
+        "okuyabileceği hale getirmesini isteyiniz (chmod 600)."_s.arg(QDir::toNativeSeparators(path), secret,
+                                                                        readers),
         ui::Icon::Warning);
 }
 

@@ -1,16 +1,19 @@
 // Program entry: the sign-in window, then the main window's event loop.
 
-#include "app/Application.h"
-#include "app/ConnectionRecovery.h"
 #include "app/Program.h"
 #include "app/YazdirPdf.h"
 #include "app/giris.h"
+#include "data/SecretInput.h"
+#include "runtime/Application.h"
+#include "runtime/ConnectionRecovery.h"
 #include "ui/Regional.h"
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char **argv)
 {
+    // Passwords pass through memory: never into a core file.
+    kv::keepMemoryPrivate();
     kv::Application app(argc, argv);
     kv::ui::applyTurkishRegionalFormats(app);
     kv::ui::installQtTurkishTranslations(app);

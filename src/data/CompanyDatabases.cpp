@@ -27,20 +27,17 @@ bool onServer(const DbSettings &s) { return !fb::Services::locate(s.databasePath
 
 const QString kTemplate = u"Bos_Data/DATA.FDB"_s;
 
-// A plain file name: no folder parts, so a stored name can never point elsewhere.
-void requirePlainName(const QString &dataYol)
-{
-    if (dataYol.isEmpty() || dataYol.contains(u'/') || dataYol.contains(u'\\') || dataYol.contains(u"..") ||
-        dataYol.contains(u':'))
-        throw fb::Error(u"Geçersiz veri tabanı adı: %1"_s.arg(dataYol));
-}
-
+// The moment's name and a random tail: workstations that add a company in the same
+// second never pick the same name.
 QString freeName(const DbSettings &s, const QDateTime &now)
 {
-    const QString base = baseName(now);
-    QString name = base;
-    for (int n = 2; exists(s, name); ++n)
-        name = base + u'_' + QString::number(n);
+    static constexpr char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString name;
+    do {
+        name = baseName(now) + u'_';
+        for (int i = 0; i < 6; ++i)
+            name += QLatin1Char(kLetters[QRandomGenerator::system()->bounded(36)]);
+    } while (exists(s, name));
     return name;
 }
 
@@ -51,6 +48,14 @@ fb::Error templateMissing(const DbSettings &s)
 }
 
 } // namespace
+
+void requirePlainName(const QString &dataYol)
+{
+    if (dataYol.isEmpty() || dataYol.contains(u'/') || dataYol.contains(u'\\') || dataYol.contains(u"..") ||
+        dataYol.contains(u':'))
+        throw fb::Error(u"Geçersiz veri tabanı adı: %1. Bir firmanın veri tabanı, veri klasöründeki bir dosyanın "
+                        "adıyla verilir (klasör adı ya da \"..\" içeremez)."_s.arg(dataYol));
+}
 
 QString baseName(const QDateTime &now) { return now.toString(u"yyyy_HH_mm_ss"_s); }
 

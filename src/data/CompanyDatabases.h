@@ -15,15 +15,20 @@ namespace kv::CompanyDatabases {
 // reach the files and goes through the server instead. Everything throws fb::Error
 // with a Turkish sentence.
 
-// "yyyy_HH_mm_ss": the name a database made at that moment gets before any suffix.
+// Throws unless dataYol is a plain file name (no folder parts, no ".."): a registry row
+// never points at a database outside the data folder.
+void requirePlainName(const QString &dataYol);
+
+// "yyyy_HH_mm_ss": how the name of a database made at that moment begins; a random
+// tail of six letters and digits follows ("2026_14_05_33_k3f9q2").
 QString baseName(const QDateTime &now);
 
 // Whether <data folder>/<dataYol>.FDB exists.
 bool exists(const DbSettings &settings, const QString &dataYol);
 
 // A new company database from the data folder's template Bos_Data/DATA.FDB, under the
-// name of `now` ("_2", "_3", ... when taken: no database is ever replaced); returns the
-// name (DATA_YOL). Locally the template is copied to a temporary file that is renamed
+// name of `now` and a random tail (no database is ever replaced); returns the name
+// (DATA_YOL). Locally the template is copied to a temporary file that is renamed
 // into place, so a failed copy never leaves a file under the name; on a server the
 // template's backup is restored under the name.
 QString create(const DbSettings &settings, const QDateTime &now);

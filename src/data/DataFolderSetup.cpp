@@ -33,11 +33,6 @@ fb::ConnectionParams params(const QString &path, const QString &user, const QStr
 
 } // namespace
 
-QString DataFolderSetup::databaseNameFor(const QDateTime &t)
-{
-    return QString::number(t.date().year()) + u'_' + t.time().toString(u"HH_mm_ss"_s);
-}
-
 namespace {
 
 // Creates a database and runs the scripts in it; a failure drops the half-made file.
@@ -191,17 +186,15 @@ DataFolderSetup::Result DataFolderSetup::run() const
     }
     r.dbUser = db.user;
     r.dbPassword = db.password;
-    r.dataYol = databaseNameFor(now);
     r.registryPath = db.databasePath(u"FIRMA.FDB"_s);
     r.templatePath = db.databasePath(u"Bos_Data/DATA.FDB"_s);
-    r.companyPath = db.databasePath(r.dataYol + u".FDB"_s);
     const auto owner = [&](const QString &path) { return fb::ConnectionParams{path, db.user, db.password}; };
 
     QStringList created;
     const QDir dir(db.dataFolder);
     const bool folderExisted = onServer || dir.exists();
     try {
-        for (const QString &p : {r.registryPath, r.templatePath, r.companyPath})
+        for (const QString &p : {r.registryPath, r.templatePath})
             if (databaseExists(owner(p), onServer))
                 throw fb::Error(u"Veri tabanı zaten var, üzerine yazılmaz: %1"_s.arg(p));
         if (!onServer && !QDir().mkpath(dir.absoluteFilePath(u"Bos_Data"_s)))
@@ -220,7 +213,7 @@ DataFolderSetup::Result DataFolderSetup::run() const
         if (!layoutFolder.isEmpty())
             registerStandardTemplate(r.templatePath, db.user, db.password, layoutFolder);
 
-        say(u"İlk firmanın veri tabanı şablondan oluşturuluyor: %1"_s.arg(r.companyPath));
+        say(u"İlk firmanın veri tabanı şablondan oluşturuluyor."_s);
         r.dataYol = CompanyDatabases::create(db, now);
         r.companyPath = db.databasePath(r.dataYol + u".FDB"_s);
         created << r.companyPath;
@@ -256,6 +249,8 @@ DataFolderSetup::Result DataFolderSetup::run() const
             addDemoData(r.companyPath, db.user, db.password, adminFullName);
             addDemoCompanyDetails(r.registryPath, r.companyPath, db.user, db.password);
         }
+        if (lastStep)
+            lastStep(r);
     } catch (...) {
         for (const QString &p : created)
             removeDatabase(owner(p), onServer);

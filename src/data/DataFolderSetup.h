@@ -47,12 +47,14 @@ struct DataFolderSetup
         bool dbUserCreated = false;
     };
 
+    // Optional: called with the result once everything is made (the setup tool writes
+    // the settings file here); when it throws, everything is undone as for a failure.
+    std::function<void(const Result &)> lastStep;
+
     // Throws fb::Error with a Turkish message (and the server's text) on failure;
     // databases created before the failure are removed again, and so is a user it created.
     Result run() const;
 
-    // "2024_14_05_33": the year and the time of day, as a new company's database name.
-    static QString databaseNameFor(const QDateTime &t);
     // Creates an empty company database at path from the built-in scripts.
     // SABLON rows "Standart Teklif" for quotations and "Standart Sipariş" for orders, pointing
     // at layoutFolder/Standart_Teklif.fr3 and Standart_Siparis.fr3.

@@ -2,6 +2,8 @@
 
 #include <QTextStream>
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +29,13 @@ std::optional<QString> readSecretLine(const QString &prompt)
     if (line.isNull())
         return std::nullopt;
     return line;
+}
+
+void keepMemoryPrivate()
+{
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 }
 
 } // namespace kv

@@ -10,4 +10,8 @@ namespace kv {
 // For passwords, which never belong on a command line.
 std::optional<QString> readSecretLine(const QString &prompt);
 
+// For a program that holds passwords in memory: no core dump of it is ever written,
+// and other processes of the same account may not read its memory (ptrace, /proc/mem).
+void keepMemoryPrivate();
+
 } // namespace kv

@@ -1,5 +1,6 @@
 #include "data/datamodul.h"
 
+#include "data/CompanyDatabases.h"
 #include "data/CompanySchema.h"
 #include "data/TriggerSwitch.h"
 #include "fb/SqlParams.h"
@@ -416,6 +417,8 @@ Dataset *TFrm_DataModule::dataset(const QString &name) const
 
 void TFrm_DataModule::connectTo(const DbSettings &settings, const QString &dataYol)
 {
+    // A registry row must not open a database outside the data folder.
+    CompanyDatabases::requirePlainName(dataYol);
     fb::ConnectionParams p;
     p.database = settings.databasePath(dataYol + u".FDB"_s);
     p.user = settings.effectiveUser();

@@ -113,7 +113,8 @@ public:
     Dataset *Tbl_Temp1;                      // one-off look-ups on IBTransaction
     Dataset *Tbl_CariBul;                    // one customer by ID
 
-    // Opens <data folder>/<DATA_YOL>.FDB; closes the connection first.
+    // Opens <data folder>/<DATA_YOL>.FDB; closes the connection first. A DATA_YOL that is
+    // no plain file name is refused before anything is opened.
     void connectTo(const DbSettings &settings, const QString &dataYol);
     void connectToPath(const fb::ConnectionParams &params);
     // Closes every dataset, rolls back what no window saved and detaches.

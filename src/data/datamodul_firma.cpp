@@ -13,14 +13,22 @@ namespace kv {
 namespace {
 
 const QString kUserNameIndex = u"UNQ_KULLANICI_ADI"_s;
+const QString kDatabaseNameIndex = u"UNQ_FIRMA_DATA_YOL"_s;
 
-// The index as registry.sql creates it, so that new and upgraded registries agree.
-QString userNameIndexStatement()
+// An index as registry.sql creates it, so that new and upgraded registries agree.
+QString indexStatement(const QString &name)
 {
     for (const QString &statement : splitSqlScript(registrySchemaScript()))
-        if (statement.contains(kUserNameIndex))
+        if (statement.contains(name))
             return statement;
     return {};
+}
+
+bool hasIndex(fb::Attachment &att, fb::Transaction &tr, const QString &name)
+{
+    fb::Statement present(att, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
+    present.setParam(u"NAME"_s, name);
+    return present.executeSingleton();
 }
 
 struct UserName
@@ -99,28 +107,53 @@ QList<Dataset *> TFrm_DataModule_Firma::datasets() const
 void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
 {
     disconnect();
+    m_signedInUserGone = false;
     fb::ConnectionParams p;
     p.database = settings.databasePath(u"FIRMA.FDB"_s);
     p.user = settings.effectiveUser();
     p.password = settings.password;
     IBDatabase.attach(p);
-    ensureUserNameIndex();
+    m_duplicateUserNames.clear();
+    // Both unique indexes asked for in one question on the module's transaction, which
+    // the registry's lists go on in: over a slow link each question is a round trip.
+    fb::Statement present(IBDatabase, IBTransaction,
+                          u"SELECT (SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :U), "
+                          "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :D) FROM RDB$DATABASE"_s);
+    present.setParam(u"U"_s, kUserNameIndex);
+    present.setParam(u"D"_s, kDatabaseNameIndex);
+    present.executeSingleton();
+    const bool users = present.value(0).toInt() > 0;
+    const bool databases = present.value(1).toInt() > 0;
+    present.close();
+    if (!users)
+        ensureUserNameIndex();
+    if (!databases)
+        ensureDatabaseNameIndex();
+}
+
+void TFrm_DataModule_Firma::ensureDatabaseNameIndex()
+{
+    fb::Transaction tr(IBDatabase);
+    try {
+        if (hasIndex(IBDatabase, tr, kDatabaseNameIndex))
+            return;
+        fb::executeImmediate(tr, indexStatement(kDatabaseNameIndex));
+        tr.commit();
+    } catch (const fb::Error &e) {
+        tr.rollback();
+        // Two rows on one database, or no right to change the schema: tried again next time.
+        qWarning("Registry: the unique index on database names was not created: %s", e.what());
+    }
 }
 
 void TFrm_DataModule_Firma::ensureUserNameIndex()
 {
     m_duplicateUserNames.clear();
-    {
-        // Asked in the module's transaction, which the registry's lists go on in: no
-        // transaction of its own to start and end over a slow link.
-        fb::Statement present(IBDatabase, IBTransaction, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
-        present.setParam(u"NAME"_s, kUserNameIndex);
-        if (present.executeSingleton())
-            return;
-    }
     fb::Transaction tr(IBDatabase);
     try {
-        fb::executeImmediate(tr, userNameIndexStatement());
+        if (hasIndex(IBDatabase, tr, kUserNameIndex))
+            return;
+        fb::executeImmediate(tr, indexStatement(kUserNameIndex));
         tr.commit(); // the index is built here, and refused here when names collide
     } catch (const fb::Error &e) {
         tr.rollback();
@@ -199,11 +232,17 @@ void TFrm_DataModule_Firma::reconnect()
         IBDatabase.abandon();
     }
     IBDatabase.attach(IBDatabase.params());
+    m_signedInUserGone = false;
     for (qsizetype i = 0; i < all.size() && i < m_restore.size(); ++i) {
         if (!m_restore[i].isValid())
             continue;
         all[i]->open();
-        all[i]->locate(u"ID"_s, m_restore[i]);
+        if (!all[i]->locate(u"ID"_s, m_restore[i]) && all[i] == Tbl_Kullanicilar && m_restore[i] != QVariant(0)) {
+            // Deleted meanwhile: another row must not lend its rights and name.
+            Tbl_Kullanicilar->close();
+            Tbl_Kase->close();
+            m_signedInUserGone = true;
+        }
     }
     m_restore.clear();
 }

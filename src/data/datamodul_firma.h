@@ -35,12 +35,15 @@ public:
     // Closes the registry, then opens <data folder>/FIRMA.FDB with the settings' credentials.
     // A registry made before the unique index on user names gets it now; when users
     // whose names fold alike stand in the way, nothing is changed and
-    // duplicateUserNames() names them.
+    // duplicateUserNames() names them. The unique index on DATA_YOL is added the same way.
     void connectTo(const DbSettings &settings);
     void disconnect();
     // As the main module's reconnect(): the registry after a lost connection. The
-    // company and user rows that were current are current again.
+    // company and user rows that were current are current again; when the signed-in
+    // user's row was deleted meanwhile, the users dataset stays closed (no rights at
+    // all) and signedInUserGone() says so.
     void reconnect();
+    bool signedInUserGone() const { return m_signedInUserGone; }
     bool isConnected() const { return IBDatabase.isAttached(); }
     QList<Dataset *> datasets() const;
 
@@ -68,9 +71,11 @@ public:
 
 private:
     void ensureUserNameIndex();
+    void ensureDatabaseNameIndex();
 
     QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
     QList<QStringList> m_duplicateUserNames;
+    bool m_signedInUserGone = false;
 };
 
 extern TFrm_DataModule_Firma *Frm_DataModule_Firma;

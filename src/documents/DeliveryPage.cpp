@@ -1,9 +1,9 @@
 #include "documents/DeliveryPage.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
 #include "data/datamodul.h"
 #include "documents/Sevkiyat_Detay.h"
+#include "runtime/Application.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"

@@ -1,11 +1,11 @@
 #include "documents/DocumentCommands.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "ui/Confirm.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 

@@ -1,20 +1,21 @@
 #include "documents/DocumentEditor.h"
 
-#include "app/Application.h"
-#include "app/Tanimlar.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentPages.h"
+#include "documents/Eposta_Gonder.h"
 #include "documents/Kolon_Ayarla.h"
 #include "documents/PaymentPlanPage.h"
-#include "followup/Sablon.h"
-#include "followup/Yazdir.h"
+#include "masterdata/Kur.h"
 #include "masterdata/Notlar.h"
 #include "masterdata/cari_kart.h"
 #include "masterdata/cari_sec.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
+#include "printing/Sablon.h"
+#include "printing/Yazdir.h"
+#include "runtime/Application.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/ColumnFormats.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -258,10 +259,10 @@ QList<ui::GridColumn> DocumentEditor::salesColumns(bool profit)
     QList<ui::GridColumn> cols = productColumns();
     cols[0].band = ui::GridBand::Left;
     cols[1].band = ui::GridBand::Left;
-    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 95, true, ui::unitPriceFormat(doc))
+    cols << column(u"BIRIM_FIYAT"_s, u"Birim Fiyat"_s, 110, true, ui::unitPriceFormat(doc))
          << sum(column(u"TUTAR"_s, u"Tutar"_s, 100, false, styled(doc)))
          << column(u"KDV_ORANI"_s, u"K.D.V. %"_s, 55, true, pattern(u",0"_s))
-         << column(u"ISK_1"_s, u"İsk.% 1"_s, 55, true, pattern(u",0.00"_s))
+         << column(u"ISK_1"_s, u"İsk.%1"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_2"_s, u"İsk.%2"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_3"_s, u"İsk.%3"_s, 55, true, pattern(u",0.00"_s))
          << column(u"ISK_4"_s, u"Alt İsk.%"_s, 60, false, pattern(u",0.00"_s));
@@ -507,6 +508,7 @@ QHBoxLayout *DocumentEditor::buildBottomBar(const QList<QWidget *> &extras)
     QPushButton *save = button(u"&Kaydet"_s, &DocumentEditor::kaydet);
     button(u"&Vazgeç"_s, &DocumentEditor::vazgec);
     button(m_kind.printCaption, &DocumentEditor::yazdir);
+    button(u"E-posta ile Gönder"_s, &DocumentEditor::epostaIleGonder);
     for (QWidget *w : extras)
         bottom->addWidget(w);
     QPushButton *settings = button(u"Ayarlar"_s, &DocumentEditor::ayarlar);
@@ -741,8 +743,25 @@ void DocumentEditor::vazgec()
             if (d->isActive() && d->isEditing())
                 d->cancel();
     });
+    const QVariant id = m_ds->isActive() && m_ds->currentRow() >= 0 ? m_ds->value(u"ID"_s) : QVariant();
     // Undoes every row written since the last commit, the new header included.
     Application::guarded([&] { dm()->IBTransaction.rollbackRetaining(); });
+    if (!m_sentLines.isEmpty() && !id.isNull()) {
+        // What was sent stays recorded; a new document given up is gone with its record.
+        Application::guarded([&] {
+            for (const QString &line : std::as_const(m_sentLines))
+                if (!eposta::appendLogLine(m_kind.printKind, id, line))
+                    return;
+            if (!m_sentStatus.isEmpty()) {
+                fb::Statement &st = *dm()->Tbl_Tmp;
+                st.setSql(u"UPDATE TEKLIF SET TEKLIF_SON_DURUM = :DURUM WHERE ID = :ID"_s);
+                st.setParam(u"DURUM"_s, m_sentStatus);
+                st.setParam(u"ID"_s, id);
+                st.execute();
+            }
+            dm()->IBTransaction.commitRetaining();
+        });
+    }
     close(QDialog::Rejected);
 }
 
@@ -900,8 +919,8 @@ void DocumentEditor::tipEkle()
 
 void DocumentEditor::gunlukKur()
 {
-    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Kur"_s))
-        open(this);
+    TFrm_Kur w(this);
+    ui::ModalOpener::exec(&w);
 }
 
 void DocumentEditor::notuVar()
@@ -921,10 +940,9 @@ void DocumentEditor::ayarlar()
 {
     if (!prepareCommand())
         return;
-    {
-        TFrm_Tanimlar settings(this);
-        ui::ModalOpener::exec(&settings);
-    }
+    // The settings window belongs to the shell above the editors, which registers it.
+    if (const WindowOpeners::Opener open = WindowOpeners::get(u"Ayarlar"_s))
+        open(this);
     Application::guarded([&] { applyStyles(); });
 }
 
@@ -940,6 +958,32 @@ void DocumentEditor::yazdir()
         ui::ModalOpener::exec(&templates);
     }
     // A number check may have given the document a new number.
+    m_binder->refresh();
+}
+
+void DocumentEditor::epostaIleGonder()
+{
+    m_binder->commit();
+    if (m_mode != View)
+        m_texts->commit();
+    eposta::editordenGonder(this);
+}
+
+void DocumentEditor::recordSent(const QString &logLine)
+{
+    m_progress->append(logLine);
+    m_sentLines << logLine;
+}
+
+void DocumentEditor::recordSentStatus(const QString &status)
+{
+    if (!Application::guarded([&] {
+            m_ds->edit();
+            m_ds->setValue(u"TEKLIF_SON_DURUM"_s, status);
+            m_ds->post();
+        }))
+        return;
+    m_sentStatus = status;
     m_binder->refresh();
 }
 

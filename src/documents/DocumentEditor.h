@@ -109,11 +109,19 @@ public:
     QString numberAtShowing() const { return m_numberAtShowing; }
     bool customerHasNotes() const { return m_customerHasNotes; }
     QWidget *field(const QString &column) const; // the header or detail editor of a column
+    Dataset *header() const { return m_ds; }
+    // A message about this document went out: the progress-log line (and the new
+    // status) go into this opening's pending edits. Should they be given up with
+    // "&Vazgeç", they are written again on their own, so the record of a message
+    // that was sent is never lost.
+    void recordSent(const QString &logLine);
+    void recordSentStatus(const QString &status);
 
 public Q_SLOTS:
     void kaydet();           // "&Kaydet", F2
     void vazgec();           // "&Vazgeç", F3
     void yazdir();           // "... &Yazdır", Ctrl+P
+    void epostaIleGonder();  // "E-posta ile Gönder"
     void ayarlar();          // "Ayarlar"
     void musteriSec();       // "Seç"
     void musteriKart();      // "Kart"
@@ -222,6 +230,8 @@ protected:
     bool m_shown = false;
     bool m_closing = false;
     bool m_customerHasNotes = false;
+    QStringList m_sentLines;
+    QString m_sentStatus;
 };
 
 } // namespace kv

@@ -4,11 +4,11 @@
 #include "data/datamodul.h"
 #include "documents/Siparis_Tipi.h"
 #include "documents/Teklif_Tipi.h"
-#include "followup/Yazdir.h"
 #include "masterdata/cari_kart.h"
 #include "masterdata/cari_sec.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
+#include "printing/Yazdir.h"
 #include "ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 #include "documents/DocumentPages.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
 #include "data/Dataset.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"

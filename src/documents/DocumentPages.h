@@ -48,6 +48,8 @@ public:
     ProgressPage(const DocumentParts &parts, ui::FieldBinder *binder, QWidget *parent = nullptr);
     QPlainTextEdit *log() const { return m_log; }
     void setReadOnly(bool on);
+    // One line at the end of the log, posted into the header.
+    void append(const QString &line);
 
 public Q_SLOTS:
     void tarihEkle();       // "Tarih Ekle"
@@ -56,8 +58,6 @@ public Q_SLOTS:
     void kullaniciEkle();   // "Kullanıcı Adı Ekle"
 
 private:
-    void append(const QString &line);
-
     DocumentParts m_parts;
     QPlainTextEdit *m_log;
     QList<QPushButton *> m_commands;

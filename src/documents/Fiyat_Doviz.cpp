@@ -1,9 +1,9 @@
 #include "documents/Fiyat_Doviz.h"
 
-#include "app/Application.h"
 #include "data/Currency.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
 #include "ui/WindowSize.h"
 
 #include <QHBoxLayout>

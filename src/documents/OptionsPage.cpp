@@ -1,6 +1,5 @@
 #include "documents/OptionsPage.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
@@ -8,8 +7,9 @@
 #include "documents/Kolon_Ayarla.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
-#include "ui/Commands.h"
+#include "runtime/Application.h"
 #include "ui/ColumnFormats.h"
+#include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 
@@ -46,7 +46,7 @@ OptionsPage::OptionsPage(Dataset *header, Dataset *options, QWidget *parent)
         {.field = u"STOK_ADI"_s, .caption = u"Ürün / Hizmet Adı"_s, .width = 220, .editable = true, .ellipsis = pick},
         {.field = u"MIKTAR"_s, .caption = u"Miktar"_s, .width = 70, .format = styled(qty), .editable = true},
         {.field = u"BIRIM"_s, .caption = u"Birim"_s, .width = 50, .editable = true},
-        {.field = u"BIRIM_FIYAT"_s, .caption = u"Birim Fiyat"_s, .width = 95, .format = ui::unitPriceFormat(doc),
+        {.field = u"BIRIM_FIYAT"_s, .caption = u"Birim Fiyat"_s, .width = 110, .format = ui::unitPriceFormat(doc),
          .editable = true},
         {.field = u"TUTAR"_s, .caption = u"Tutar"_s, .width = 100, .format = styled(doc),
          .footer = ui::GridFooter::Sum, .footerFormat = u",0.00"_s, .sumPer = u"PARA_BIRIMI"_s,

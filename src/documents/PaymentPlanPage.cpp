@@ -1,9 +1,9 @@
 #include "documents/PaymentPlanPage.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "documents/Sevkiyat_Detay.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
 #include "ui/FieldBinder.h"
 #include "ui/TimeTyping.h"
 

@@ -1,8 +1,5 @@
 #include "documents/SiparisKomutlari.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/OrderStatus.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
@@ -11,6 +8,9 @@
 #include "documents/Siparis_Formu.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
 #include "ui/Dialogs.h"
 

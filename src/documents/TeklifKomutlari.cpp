@@ -1,18 +1,18 @@
 #include "documents/TeklifKomutlari.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
-#include "data/datamodul.h"
 #include "data/TriggerSwitch.h"
+#include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentCommands.h"
 #include "documents/Teklif_Formu.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
-#include "ui/Dialogs.h"
 #include "ui/DataGrid.h"
+#include "ui/Dialogs.h"
 
 #include <QDate>
 #include <optional>

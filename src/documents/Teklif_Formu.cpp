@@ -1,8 +1,5 @@
 #include "documents/Teklif_Formu.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "documents/DocumentPages.h"
 #include "documents/Fiyat_Doviz.h"
@@ -10,14 +7,17 @@
 #include "documents/PaymentPlanPage.h"
 #include "documents/Teklif_Tipi.h"
 #include "documents/teklif_revize.h"
-#include "followup/Yazdir.h"
 #include "masterdata/Stok_Kart.h"
 #include "masterdata/cari_kart.h"
 #include "masterdata/cari_sec.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
-#include "ui/Confirm.h"
+#include "printing/Yazdir.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/ColumnFormats.h"
+#include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -601,8 +601,6 @@ void TFrm_Teklif::urunFiyatAnalizi()
     // The price analysis sits with the report windows, above this library.
     if (const WindowOpeners::Opener open = WindowOpeners::get(u"Ürün Fiyat Analizi"_s))
         open(this);
-    else
-        ui::notYetAvailable(this, u"Ürün Fiyat Analizi"_s);
 }
 
 void TFrm_Teklif::digerDovizUrun()

@@ -1,10 +1,10 @@
 #include "documents/Teklif_Sec.h"
 
-#include "app/Application.h"
 #include "data/Currency.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "fb/Error.h"
+#include "runtime/Application.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/Icons.h"

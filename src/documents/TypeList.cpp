@@ -1,7 +1,7 @@
 #include "documents/TypeList.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
+#include "runtime/Application.h"
 #include "ui/Commands.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"

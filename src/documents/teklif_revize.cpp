@@ -1,7 +1,7 @@
 #include "documents/teklif_revize.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowSize.h"
 

@@ -28,6 +28,7 @@ Error Error::withMessage(QString message) const
     e.m_names = m_names;
     e.m_gdsCode = m_gdsCode;
     e.m_sqlCode = m_sqlCode;
+    e.m_codes = m_codes;
     return e;
 }
 
@@ -191,6 +192,8 @@ Error Error::fromStatus(const Firebird::IStatus *status)
     Error e(k, sentence(k, names), serverText);
     e.m_names = names;
     e.m_gdsCode = first;
+    for (const intptr_t c : codes)
+        e.m_codes.append(static_cast<long>(c));
     e.m_sqlCode = static_cast<int>(isc_sqlcode(const_cast<ISC_STATUS *>(status->getErrors())));
     return e;
 }

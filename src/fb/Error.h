@@ -48,6 +48,8 @@ public:
     Kind kind() const { return m_kind; }
     long gdsCode() const { return m_gdsCode; }
     int sqlCode() const { return m_sqlCode; }
+    // Whether the server's status held this error code anywhere in its chain.
+    bool hasCode(long gdsCode) const { return m_codes.contains(gdsCode); }
     // Names the server put into its message: columns, tables, constraints.
     const QStringList &names() const { return m_names; }
     bool isLockConflict() const { return m_kind == Kind::LockConflict; }
@@ -69,6 +71,7 @@ private:
     Kind m_kind = Kind::General;
     long m_gdsCode = 0;
     int m_sqlCode = 0;
+    QList<long> m_codes;
 };
 
 } // namespace fb

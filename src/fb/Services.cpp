@@ -203,7 +203,10 @@ bool Services::restore(const ConnectionParams &database, const Source &source)
     try {
         finished = restoreNew(database, source);
     } catch (const Error &e) {
-        dropUnfinished(database);
+        // A database the engine could not create is someone else's (made meanwhile
+        // under the same name) or none at all: only one this call made is dropped.
+        if (!e.hasCode(isc_io_create_err) && !e.hasCode(isc_gbak_db_exists))
+            dropUnfinished(database);
         if (e.kind() == Error::Kind::ConnectFailed || e.kind() == Error::Kind::LoginFailed)
             throw;
         throw e.withMessage(u"Yedek geri yüklenemedi; yedek dosyası bozuk ya da eksik olabilir."_s);

@@ -1,12 +1,12 @@
 #include "followup/Cagri.h"
 
-#include "app/Application.h"
 #include "data/Clock.h"
 #include "data/datamodul.h"
 #include "documents/TypeList.h"
 #include "followup/Randevu.h"
 #include "masterdata/stok_paket.h"
 #include "masterdata/stok_sec.h"
+#include "runtime/Application.h"
 #include "ui/Commands.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"

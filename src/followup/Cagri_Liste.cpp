@@ -2,7 +2,7 @@
 
 #include "data/datamodul.h"
 #include "followup/Cagri.h"
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
 #include "report/Engine.h"
 
 using namespace Qt::StringLiterals;

@@ -1,8 +1,8 @@
 #include "followup/Fiyat_Analiz.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
 #include "ui/ColumnFormats.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"

@@ -1,11 +1,11 @@
 #include "followup/QuotationFollowUp.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
 #include "data/Clock.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
 #include "documents/TeklifKomutlari.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"

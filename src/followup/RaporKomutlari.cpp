@@ -1,9 +1,9 @@
 #include "followup/RaporKomutlari.h"
 
-#include "app/WindowOpeners.h"
 #include "followup/Fiyat_Analiz.h"
 #include "followup/Rapor_Filtre.h"
 #include "followup/Raporlar.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;
@@ -28,7 +28,7 @@ void registerOpeners()
         {u"Müşteri Takip İşlemleri/Teklif Verilen Ürünler"_s, ReportKind::QuotationLines,
          ReportRestriction::Customer},
         {u"Müşteri Takip İşlemleri/Siparişler"_s, ReportKind::Orders, ReportRestriction::Customer},
-        {u"Müşteri Takip İşlemleri/Sipariş Verilen  Ürünler"_s, ReportKind::OrderLines, ReportRestriction::Customer},
+        {u"Müşteri Takip İşlemleri/Sipariş Verilen Ürünler"_s, ReportKind::OrderLines, ReportRestriction::Customer},
         {u"Müşteri Takip İşlemleri/Sipariş Teslimat"_s, ReportKind::Deliveries, ReportRestriction::Customer},
         {u"Ürün Takip İşlemleri/Teklifler"_s, ReportKind::QuotationLines, ReportRestriction::Product},
         {u"Ürün Takip İşlemleri/Siparişler"_s, ReportKind::OrderLines, ReportRestriction::Product},

@@ -1,9 +1,9 @@
 #include "followup/Rapor_Filtre.h"
 
-#include "app/Application.h"
 #include "data/Clock.h"
 #include "data/datamodul.h"
 #include "followup/AnalizGrafik.h"
+#include "runtime/Application.h"
 #include "ui/ColumnFormats.h"
 #include "ui/Commands.h"
 #include "ui/DataGrid.h"

@@ -1,11 +1,11 @@
 #include "followup/Takip.h"
 
-#include "app/WindowOpeners.h"
 #include "followup/Cagri_Liste.h"
 #include "followup/Gorev_Liste.h"
 #include "followup/Hatirlatma.h"
 #include "followup/Onayi_Gelen.h"
 #include "followup/Randevu_Liste.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Dialogs.h"
 
 using namespace Qt::StringLiterals;

@@ -1,11 +1,11 @@
 #include "masterdata/Doviz.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
 #include "data/datamodul.h"
 #include "masterdata/Internet.h"
-#include "ui/DataGrid.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
 #include "ui/Confirm.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowSize.h"
 

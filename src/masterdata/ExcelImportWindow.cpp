@@ -1,9 +1,9 @@
 #include "masterdata/ExcelImportWindow.h"
 
-#include "app/Application.h"
 #include "data/Dataset.h"
 #include "data/ProgramFolder.h"
 #include "ini/IniFile.h"
+#include "runtime/Application.h"
 #include "sheet/Sheet.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupTree.h"

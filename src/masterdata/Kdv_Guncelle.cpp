@@ -1,8 +1,8 @@
 #include "masterdata/Kdv_Guncelle.h"
 
-#include "app/Application.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
 #include "ui/Commands.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"

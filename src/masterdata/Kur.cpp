@@ -1,17 +1,17 @@
 #include "masterdata/Kur.h"
 
-#include "app/Application.h"
-#include "app/Rights.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
 #include "fb/Statement.h"
 #include "masterdata/Doviz.h"
 #include "masterdata/Internet.h"
-#include "ui/DataGrid.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
 #include "ui/Confirm.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
-#include "ui/Regional.h"
 #include "ui/FieldBinder.h"
+#include "ui/Regional.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>

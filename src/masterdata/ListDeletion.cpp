@@ -1,7 +1,7 @@
 #include "masterdata/ListDeletion.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 

@@ -1,8 +1,8 @@
 #include "masterdata/Notlar.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
 #include "fb/Transaction.h"
+#include "runtime/Application.h"
 #include "ui/FieldBinder.h"
 #include "ui/WindowSize.h"
 

@@ -1,7 +1,7 @@
 #include "masterdata/Stok_Grup.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/GroupTree.h"

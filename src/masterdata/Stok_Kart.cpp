@@ -2,13 +2,13 @@
 
 #include "masterdata/ListDeletion.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
+#include "runtime/Application.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 #include "ui/PictureBox.h"
 #include "ui/RichTextEditor.h"
-#include "ui/DataGrid.h"
 #include "ui/WindowSize.h"
 
 #include <QComboBox>

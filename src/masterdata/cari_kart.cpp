@@ -1,14 +1,13 @@
 #include "masterdata/cari_kart.h"
 
-#include "app/Ana_Form.h"
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "masterdata/Cari_Grup.h"
-#include "masterdata/Notlar.h"
 #include "masterdata/ListDeletion.h"
+#include "masterdata/Notlar.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -419,9 +418,8 @@ void cariGruplar(QWidget *parent)
     ui::ModalOpener::exec(&w);
 }
 
-void registerOpeners()
+void registerOpeners(std::function<ui::DataGrid *()> list)
 {
-    const auto list = [] { return Frm_Ana_Form ? Frm_Ana_Form->grid(TFrm_Ana_Form::PageCari) : nullptr; };
     WindowOpeners::set(u"Cari Gruplar"_s, [](QWidget *parent) { cariGruplar(parent); });
     WindowOpeners::set(u"Müşteri Ekle"_s, [](QWidget *parent) { musteriEkle(parent); });
     WindowOpeners::set(u"Müşteri Güncelle"_s, [list](QWidget *parent) { musteriGuncelle(parent, list()); });

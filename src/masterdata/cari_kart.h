@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QComboBox;
 class QLineEdit;
@@ -75,8 +76,9 @@ void cariGruplar(QWidget *parent);
 // Quotations plus orders that point to the customer.
 int usageCount(const QVariant &customerId);
 // Registers the customer page commands ("Cari Gruplar", "Müşteri Ekle", "Müşteri Güncelle",
-// "Müşteri Sil", "Müşteri Tümünü Sil", "Notlar") with the main window's openers.
-void registerOpeners();
+// "Müşteri Sil", "Müşteri Tümünü Sil", "Notlar") with the main window's openers;
+// customerList gives the customer page's grid the commands act on.
+void registerOpeners(std::function<ui::DataGrid *()> customerList);
 } // namespace cari
 
 } // namespace kv

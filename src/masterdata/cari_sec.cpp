@@ -1,8 +1,8 @@
 #include "masterdata/cari_sec.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
 #include "masterdata/cari_kart.h"
+#include "runtime/Application.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/GroupTree.h"

@@ -1,14 +1,14 @@
 #include "masterdata/stok_paket.h"
 
-#include "app/Application.h"
 #include "data/DisplayStyles.h"
 #include "data/datamodul.h"
 #include "masterdata/LineTarget.h"
+#include "runtime/Application.h"
 #include "ui/ColumnFormats.h"
-#include "ui/DataGrid.h"
-#include "ui/GridEditing.h"
 #include "ui/Confirm.h"
+#include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
+#include "ui/GridEditing.h"
 #include "ui/WindowSize.h"
 
 #include <QDoubleSpinBox>

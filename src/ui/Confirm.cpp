@@ -24,13 +24,6 @@ bool nothingToDelete(QWidget *parent, kv::Dataset *ds)
     return true;
 }
 
-void notYetAvailable(QWidget *parent, const QString &what)
-{
-    Dialogs::instance().message(parent, u"Bilgi"_s,
-                                u"\"%1\" bu sürümde henüz yok; bir sonraki sürümle gelecek."_s.arg(what),
-                                Icon::Information);
-}
-
 bool confirmDelete(QWidget *parent, const QString &question)
 {
     return Dialogs::instance().question(parent, u"Dikkat"_s, question, Icon::Warning);

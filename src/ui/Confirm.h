@@ -18,8 +18,6 @@ bool granted(QWidget *parent, bool right);
 // or filtered out); true then. Otherwise the dataset is put on the row shown.
 bool nothingToDelete(QWidget *parent, kv::Dataset *ds);
 // The delete question (caption "Dikkat"); true for Yes.
-// A command whose window comes with a later version.
-void notYetAvailable(QWidget *parent, const QString &what);
 bool confirmDelete(QWidget *parent, const QString &question = QStringLiteral("Seçili kaydı silmek istiyor musunuz?"));
 
 } // namespace kv::ui

@@ -453,7 +453,7 @@ public:
     {
     }
 
-    GridBand band() const { return m_band; }
+    GridBand gridBand() const { return m_band; }
 
     bool hasVisibleColumns() const
     {
@@ -1420,7 +1420,7 @@ void DataGrid::moveCurrentBy(int step)
 
 void DataGrid::moveAcrossBands(GridView *from, bool right)
 {
-    const int order = bandIndex(from->band());
+    const int order = bandIndex(from->gridBand());
     for (int b = order + (right ? 1 : -1); b >= 0 && b < 3; b += right ? 1 : -1) {
         GridView *target = m_views[static_cast<size_t>(b)];
         const int column = target->isHidden() ? -1 : target->edgeColumn(!right, true);

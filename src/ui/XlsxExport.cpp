@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <sys/stat.h>
 #include <system_error>
 #include <xlsxwriter.h>
 
@@ -247,6 +248,22 @@ struct TempGuard
     }
 };
 
+// The process's umask, read from /proc: asking umask() means changing it for a moment,
+// which a file made by another thread meanwhile would get.
+mode_t currentUmask()
+{
+    QFile status(u"/proc/self/status"_s);
+    if (status.open(QIODevice::ReadOnly))
+        for (QByteArray line; !(line = status.readLine()).isEmpty();)
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return static_cast<mode_t>(mask & 0777);
+            }
+    return 077; // unknown: the safe answer
+}
+
 bool fail(QString *error, const QString &message)
 {
     if (error)
@@ -391,13 +408,12 @@ bool exportModelToXlsx(const QAbstractItemModel *model, const QList<int> &column
         return fail(error, u"Dosya yazılamadı: %1\n%2"_s.arg(QDir::toNativeSeparators(path),
                                                              QString::fromUtf8(lxw_strerror(err))));
 
-    // A replaced file keeps its permissions; a new one gets the usual ones (the
-    // temporary file was made private to the user).
-    const QFile::Permissions perms = target.exists()
-                                         ? QFile::permissions(path)
-                                         : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                               QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-    QFile::setPermissions(guard.path, perms);
+    // A replaced file keeps its permissions; a new one gets what the user's umask gives
+    // any new file (the temporary file was made private to the user).
+    if (target.exists())
+        QFile::setPermissions(guard.path, QFile::permissions(path));
+    else
+        ::chmod(QFile::encodeName(guard.path).constData(), 0666 & ~currentUmask());
 
     // rename() replaces the target in one step: the old file stays until the new one is complete.
     std::error_code ec;

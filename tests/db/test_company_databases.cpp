@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -70,14 +71,19 @@ void createTwoInOneSecond(Folder &f)
     const QDateTime now(QDate(2026, 12, 14), QTime(14, 5, 33));
     const QString a = cdb::create(f.settings, now);
     const QString b = cdb::create(f.settings, now);
-    EXPECT_EQ(a, u"2026_14_05_33"_s);
-    EXPECT_EQ(b, u"2026_14_05_33_2"_s);
+    // Named by the moment and a random tail: another workstation in the same second
+    // does not pick the same name.
+    for (const QString &name : {a, b})
+        EXPECT_TRUE(QRegularExpression(u"^2026_14_05_33_[0-9a-z]{6}$"_s).match(name).hasMatch()) << name.toStdString();
+    EXPECT_NE(a, b);
     for (const QString &name : {a, b}) {
         // Signed in to at once: the template's single settings row is there.
         EXPECT_EQ(first(f.settings, name, u"SELECT COUNT(*) FROM TANIMLAR"_s).toInt(), 1) << name.toStdString();
         EXPECT_TRUE(cdb::exists(f.settings, name));
     }
-    EXPECT_EQ(f.databases(), (QStringList{a + u".FDB"_s, b + u".FDB"_s}));
+    QStringList both{a + u".FDB"_s, b + u".FDB"_s};
+    both.sort();
+    EXPECT_EQ(f.databases(), both);
 
     // Dropped only while nobody is connected.
     {
@@ -153,7 +159,7 @@ TEST(CompanyDatabases, BackupRestoredAsANewCompany)
 
     backup.open(QIODevice::ReadOnly);
     const QString restored = cdb::restore(s, &backup, QDateTime(QDate(2026, 12, 15), QTime(10, 0, 0)), {});
-    EXPECT_EQ(restored, u"2026_10_00_00"_s);
+    EXPECT_TRUE(restored.startsWith(u"2026_10_00_00_"_s)) << restored.toStdString();
     for (const QString &sql :
          {u"SELECT COUNT(*) FROM TEKLIF"_s, u"SELECT COUNT(*) FROM TEKLIF_SATIR"_s,
           u"SELECT CAST(SUM(GENEL_TOPLAM) * 100 AS BIGINT) FROM TEKLIF"_s,

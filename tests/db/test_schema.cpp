@@ -365,4 +365,74 @@ TEST(Schema, AnOlderRegistryGetsTheUserNameIndexUnlessNamesCollide)
     EXPECT_FALSE(reg.locateUser(u"ALİYE"_s));
 }
 
+bool hasIndex(const QString &path, const QString &name)
+{
+    fb::Attachment att;
+    att.attach(kvtest::embedded(path));
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, u"SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :NAME"_s);
+    st.setParam(u"NAME"_s, name);
+    return st.executeSingleton();
+}
+
+QString addCompany(const QString &code, const QString &dataYol)
+{
+    return u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, DATA_YOL) VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), '%1', '%2')"_s
+        .arg(code, dataYol);
+}
+
+// Two companies never name one database: refused by a new registry, added to an
+// older one at connection, and an older one that has such rows keeps them and works.
+TEST(Schema, EachDatabaseBelongsToOneCompany)
+{
+    kvtest::TempFolder tmp;
+    const QString path = kvtest::makeRegistryDatabase(tmp.path());
+    registrySql(path, {addCompany(u"A"_s, u"2026_10_00_00"_s)});
+    EXPECT_THROW(registrySql(path, {addCompany(u"B"_s, u"2026_10_00_00"_s)}), fb::Error);
+
+    kv::DbSettings s;
+    s.dataFolder = tmp.path();
+    kv::TFrm_DataModule_Firma reg;
+    registrySql(path, {u"DROP INDEX UNQ_FIRMA_DATA_YOL"_s});
+    registrySql(path, {addCompany(u"B"_s, u"2026_11_00_00"_s)});
+    reg.connectTo(s);
+    reg.disconnect();
+    EXPECT_TRUE(hasIndex(path, u"UNQ_FIRMA_DATA_YOL"_s));
+    EXPECT_THROW(registrySql(path, {addCompany(u"C"_s, u"2026_11_00_00"_s)}), fb::Error);
+
+    registrySql(path, {u"DROP INDEX UNQ_FIRMA_DATA_YOL"_s});
+    registrySql(path, {addCompany(u"C"_s, u"2026_11_00_00"_s)});
+    reg.connectTo(s);
+    EXPECT_FALSE(hasIndex(path, u"UNQ_FIRMA_DATA_YOL"_s));
+    EXPECT_EQ(reg.companyCodes(), (QStringList{u"A"_s, u"B"_s, u"C"_s}));
+}
+
+// A registry row whose DATA_YOL leaves the data folder opens nothing, though a company
+// database lies where it points.
+TEST(Schema, SignInOpensOnlyDatabasesOfTheDataFolder)
+{
+    kvtest::TempFolder tmp;
+    QDir().mkpath(tmp.file(u"veri/alt"_s));
+    kvtest::makeCompanyDatabase(tmp.path(), u"disari.FDB"_s);
+    kvtest::makeCompanyDatabase(tmp.file(u"veri/alt"_s), u"icerde.FDB"_s);
+    const QString inside = kvtest::makeCompanyDatabase(tmp.file(u"veri"_s), u"2026_10_00_00.FDB"_s);
+    kv::DbSettings s;
+    s.dataFolder = tmp.file(u"veri"_s);
+    kv::TFrm_DataModule dm;
+    for (const QString &dataYol : {u"../disari"_s, u"alt/icerde"_s, tmp.file(u"disari"_s), u"..\\disari"_s,
+                                   u"localhost:/tmp/x"_s, QString()}) {
+        SCOPED_TRACE(dataYol.toStdString());
+        try {
+            dm.connectTo(s, dataYol);
+            ADD_FAILURE() << "opened " << dm.IBDatabase.databaseName().toStdString();
+        } catch (const fb::Error &e) {
+            EXPECT_TRUE(e.message().startsWith(u"Geçersiz veri tabanı adı: %1."_s.arg(dataYol))) << e.message().toStdString();
+        }
+        EXPECT_FALSE(dm.isConnected());
+    }
+    dm.connectTo(s, u"2026_10_00_00"_s);
+    EXPECT_EQ(dm.IBDatabase.databaseName(), inside);
+    dm.disconnect();
+}
+
 } // namespace

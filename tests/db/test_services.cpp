@@ -76,12 +76,34 @@ void roundTrip(const std::function<fb::ConnectionParams(const QString &)> &at, c
     EXPECT_THROW(restoreFrom(copy, backup), fb::Error);
     EXPECT_EQ(first(copy, u"SELECT COUNT(*) FROM T"_s).toInt(), 500);
 
+    // Another workstation's database that appears under the name while the restore
+    // starts is the other's: the failed restore leaves it as it is.
+    const fb::ConnectionParams raced = at(u"yaris.fdb"_s);
+    qint64 pos = 0;
+    EXPECT_THROW(fb::Services::restore(raced,
+                                       [&](char *d, qint64 max) {
+                                           if (pos == 0) {
+                                               fb::Attachment other;
+                                               other.create(raced);
+                                               fb::Transaction tr(other);
+                                               fb::executeImmediate(tr, u"CREATE TABLE BASKA (ID INTEGER)"_s);
+                                               tr.commit();
+                                           }
+                                           const qint64 n = std::min(max, backup.size() - pos);
+                                           std::memcpy(d, backup.constData() + pos, static_cast<size_t>(n));
+                                           pos += n;
+                                           return n;
+                                       }),
+                 fb::Error);
+    ASSERT_TRUE(exists(u"yaris.fdb"_s));
+    EXPECT_EQ(first(raced, u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BASKA'"_s).toInt(), 1);
+
     // A backup cut in half is refused, and no database is left under its name.
     const fb::ConnectionParams broken = at(u"bozuk.fdb"_s);
     EXPECT_THROW(restoreFrom(broken, backup.left(backup.size() / 2)), fb::Error);
     EXPECT_FALSE(exists(u"bozuk.fdb"_s));
 
-    for (const fb::ConnectionParams &p : {source, copy}) {
+    for (const fb::ConnectionParams &p : {source, copy, raced}) {
         fb::Attachment att;
         att.attach(p);
         att.dropDatabase();

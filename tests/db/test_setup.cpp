@@ -14,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -44,10 +46,11 @@ TEST(Setup, CreatesRegistryTemplateAndFirstCompany)
     s.demoData = true;
     s.layoutFolder = tmp.file(u"program/Rapor"_s);
     const kv::DataFolderSetup::Result r = s.run();
-    EXPECT_EQ(r.dataYol, u"2024_14_05_33"_s);
+    EXPECT_TRUE(QRegularExpression(u"^2024_14_05_33_[0-9a-z]{6}$"_s).match(r.dataYol).hasMatch())
+        << r.dataYol.toStdString();
     EXPECT_TRUE(QFile::exists(folder + u"/FIRMA.FDB"_s));
     EXPECT_TRUE(QFile::exists(folder + u"/Bos_Data/DATA.FDB"_s));
-    EXPECT_TRUE(QFile::exists(folder + u"/2024_14_05_33.FDB"_s));
+    EXPECT_TRUE(QFile::exists(folder + u'/' + r.dataYol + u".FDB"_s));
 
     // Sign-in data as the program reads it.
     kv::TFrm_DataModule_Firma reg;
@@ -125,7 +128,7 @@ TEST(Setup, RefusesToOverwriteAndLeavesEverythingAsItWas)
     const QFileInfo after(folder + u"/FIRMA.FDB"_s);
     EXPECT_EQ(after.size(), size);
     EXPECT_EQ(after.lastModified(), mtime);
-    EXPECT_FALSE(QFile::exists(folder + u"/2024_14_05_43.FDB"_s));
+    EXPECT_TRUE(QDir(folder).entryList({u"2024_14_05_43*"_s}).isEmpty());
 }
 
 TEST(Setup, RejectsMissingPasswordAndCreatesNothing)
@@ -213,7 +216,7 @@ struct ToolCase
     int exitCode;
     QString adminPassword; // what the administrator signs in with; empty: nothing is created
     QString dbPassword;    // what Db_Ayar.ini holds
-    bool warns;            // the old options say on stderr that others see the password
+    bool warns;            // stderr says that others see a password on the command line
 };
 
 void PrintTo(const ToolCase &c, std::ostream *os)
@@ -272,11 +275,105 @@ INSTANTIATE_TEST_SUITE_P(
                  "Girdi-Şifre-1\nDb-Girdi\n", {}, 0, u"Girdi-Şifre-1"_s, u"Db-Girdi"_s, false},
         ToolCase{"Environment", {}, {}, {u"VELVORA_SIFRE=Ortam-Şifre-2"_s, u"VELVORA_DB_SIFRE=Db-Ortam"_s},
                  0, u"Ortam-Şifre-2"_s, u"Db-Ortam"_s, false},
-        ToolCase{"OldOptionsStillWorkWithAWarning",
-                 {u"--sifre"_s, u"Eski-Şifre-3"_s, u"--db-sifre"_s, u"Db-Eski"_s}, {}, {}, 0,
-                 u"Eski-Şifre-3"_s, u"Db-Eski"_s, true},
+        // Gone: refused before anything is made, saying why.
+        ToolCase{"OldPasswordOptionIsRefused", {u"--sifre"_s, u"Eski-Şifre-3"_s}, {}, {}, 2, {}, {}, true},
+        ToolCase{"OldDatabasePasswordOptionIsRefused", {u"--db-sifre=Db-Eski"_s}, {}, {}, 2, {}, {}, true},
         ToolCase{"NothingOnStandardInput", {u"--sifre-girdiden"_s}, {}, {}, 1, {}, {}, false}),
     [](const ::testing::TestParamInfo<ToolCase> &info) { return std::string(info.param.name); });
+
+// A second run never silently replaces the settings file (it may hold the only copy of
+// a generated password): refused before anything is made, unless asked for. When the
+// settings cannot be written, the data folder it made is taken away again.
+TEST(SetupTool, KeepsAnExistingSettingsFileAndUndoesAFailedOne)
+{
+    kvtest::TempFolder tmp;
+    const QString program = tmp.file(u"program"_s);
+    const QString ini = program + u"/Ayarlar/Db_Ayar.ini"_s;
+    const auto run = [&](const QString &folder, const QStringList &more) {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"VELVORA_SIFRE"_s, u"Ayar-Şifre-1"_s);
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral(KV_KURULUM_EXE),
+                   QStringList{u"--veri-klasoru"_s, folder, u"--ayar-yaz"_s, u"--program-klasoru"_s, program} + more);
+        EXPECT_TRUE(tool.waitForFinished(120000));
+        return qMakePair(tool.exitCode(), QString::fromUtf8(tool.readAllStandardError()));
+    };
+    const auto settingsFolder = [&] { return kv::DbSettings::load(ini).dataFolder; };
+
+    ASSERT_EQ(run(tmp.file(u"birinci"_s), {}).first, 0);
+    ASSERT_EQ(settingsFolder(), tmp.file(u"birinci"_s));
+    const auto [refused, said] = run(tmp.file(u"ikinci"_s), {});
+    EXPECT_EQ(refused, 2);
+    EXPECT_TRUE(said.contains(u"Ayar dosyası zaten var: %1"_s.arg(ini)) && said.contains(u"--ayar-uzerine-yaz"_s))
+        << said.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(u"ikinci"_s)));
+    EXPECT_EQ(settingsFolder(), tmp.file(u"birinci"_s));
+
+    ASSERT_EQ(run(tmp.file(u"ikinci"_s), {u"--ayar-uzerine-yaz"_s}).first, 0);
+    EXPECT_EQ(settingsFolder(), tmp.file(u"ikinci"_s));
+    EXPECT_EQ(QFileInfo(ini).permissions() & ~kUserBits, kOwnerOnly);
+    EXPECT_EQ(QDir(program + u"/Ayarlar"_s).entryList(QDir::Files | QDir::Hidden), QStringList{u"Db_Ayar.ini"_s});
+
+    // Where the file should go stands a folder: nothing of this run stays.
+    QFile::remove(ini);
+    ASSERT_TRUE(QDir().mkpath(ini));
+    const auto [failed, why] = run(tmp.file(u"ucuncu"_s), {u"--ayar-uzerine-yaz"_s});
+    EXPECT_EQ(failed, 1);
+    EXPECT_TRUE(why.contains(u"Ayar dosyası yazılamadı: %1"_s.arg(ini))) << why.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(u"ucuncu"_s)));
+    EXPECT_EQ(QDir(program + u"/Ayarlar"_s).entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    // A settings folder that cannot be made at all: the same.
+    QDir(program + u"/Ayarlar"_s).removeRecursively();
+    QFile blocker(program + u"/Ayarlar"_s);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_EQ(run(tmp.file(u"dorduncu"_s), {}).first, 1);
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(u"dorduncu"_s)));
+}
+
+// The programs that take passwords never leave them in a core file: core dumps are
+// off for good (the hard limit too) while they wait for the password.
+TEST(SetupTool, ProgramsHoldingPasswordsWriteNoCoreFile)
+{
+    kvtest::TempFolder tmp;
+    const struct
+    {
+        const char *name;
+        QString program;
+        QStringList args;
+    } programs[] = {
+        {"velvora-kurulum", QStringLiteral(KV_KURULUM_EXE), {u"--veri-klasoru"_s, tmp.file(u"veri"_s), u"--sifre-girdiden"_s}},
+        {"velvora", QStringLiteral(KV_VELVORA_EXE),
+         {u"--yazdir-pdf"_s, u"000001"_s, tmp.file(u"t.pdf"_s), u"--firma"_s, u"A"_s, u"--kullanici"_s, u"b"_s,
+          u"--sifre-girdiden"_s}},
+    };
+    for (const auto &p : programs) {
+        SCOPED_TRACE(p.name);
+        QProcess proc;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        env.remove(u"VELVORA_SIFRE"_s);
+        proc.setProcessEnvironment(env);
+        proc.start(p.program, p.args);
+        ASSERT_TRUE(proc.waitForStarted());
+        QString core;
+        for (int i = 0; i < 200 && proc.state() == QProcess::Running; ++i) {
+            QFile limits(u"/proc/%1/limits"_s.arg(proc.processId()));
+            if (limits.open(QIODevice::ReadOnly))
+                for (const QString &line : QString::fromLatin1(limits.readAll()).split(u'\n'))
+                    if (line.startsWith(u"Max core file size"_s))
+                        core = line.simplified();
+            if (core == u"Max core file size 0 0 bytes"_s)
+                break;
+            QThread::msleep(50);
+        }
+        EXPECT_EQ(core, u"Max core file size 0 0 bytes"_s);
+        proc.closeWriteChannel(); // no password: it ends
+        EXPECT_TRUE(proc.waitForFinished(30000));
+    }
+}
 
 // The nightly job: a company backed up by its code and restored as a new company,
 // which the registry lists with the same quotations; bad input creates nothing.

@@ -111,24 +111,34 @@ void writeXlsx(const QString &path, const SheetRows &rows, const SheetRows &seco
 
 void writeCompoundFile(const QString &path, const QList<QPair<QString, QByteArray>> &streams)
 {
-    // Sector 0: the FAT; sector 1: the directory; then each stream's sectors in a row.
-    QList<quint32> fat{kFatSector, kEnd};
+    // Sectors 0 to n-1: the FAT; sector n: the directory; then each stream's sectors in a row.
+    QList<QByteArray> padded;
+    qsizetype dataSectors = 0;
+    for (const auto &stream : streams) {
+        QByteArray p = stream.second;
+        p.append(std::max<qsizetype>(0, 4096 - p.size()), '\0');
+        p.append((kSector - p.size() % kSector) % kSector, '\0');
+        dataSectors += p.size() / kSector;
+        padded << p;
+    }
+    qsizetype fatSectors = 1;
+    while (fatSectors * (kSector / 4) < fatSectors + 1 + dataSectors)
+        ++fatSectors;
+    if (fatSectors > 109 || streams.size() > 3)
+        throw std::runtime_error("test compound files hold up to three streams of 6 MiB");
+    QList<quint32> fat(fatSectors, kFatSector);
+    fat << kEnd;
     QByteArray data;
     QByteArray directory;
     QList<QPair<quint32, quint32>> placed; // start sector, size
-    for (const auto &[name, bytes] : streams) {
-        QByteArray padded = bytes;
-        padded.append(std::max<qsizetype>(0, 4096 - padded.size()), '\0');
-        padded.append((kSector - padded.size() % kSector) % kSector, '\0');
+    for (const QByteArray &p : std::as_const(padded)) {
         const auto start = static_cast<quint32>(fat.size());
-        const qsizetype count = padded.size() / kSector;
+        const qsizetype count = p.size() / kSector;
         for (qsizetype i = 0; i < count; ++i)
             fat << (i + 1 < count ? static_cast<quint32>(fat.size() + 1) : kEnd);
-        placed << qMakePair(start, static_cast<quint32>(padded.size()));
-        data += padded;
+        placed << qMakePair(start, static_cast<quint32>(p.size()));
+        data += p;
     }
-    if (fat.size() > kSector / 4 || streams.size() > 3)
-        throw std::runtime_error("test compound files hold up to three streams of 60 KiB");
     // The root's child is the first stream; the others follow as right siblings, which
     // keeps the tree ordered when the names grow longer (names compare by length first).
     directory += directoryEntry(QStringLiteral("Root Entry"), 5, kFree, streams.isEmpty() ? kFree : 1, kEnd, 0);
@@ -147,22 +157,21 @@ void writeCompoundFile(const QString &path, const QList<QPair<QString, QByteArra
     put16(header, 6);
     header.append(6, '\0');
     put32(header, 0); // directory sectors (version 3)
-    put32(header, 1); // FAT sectors
-    put32(header, 1); // first directory sector
+    put32(header, static_cast<quint32>(fatSectors));
+    put32(header, static_cast<quint32>(fatSectors)); // first directory sector
     put32(header, 0);
     put32(header, 4096); // mini stream cutoff
     put32(header, kEnd); // no mini FAT
     put32(header, 0);
     put32(header, kEnd); // no DIFAT sectors
     put32(header, 0);
-    put32(header, 0); // the FAT is sector 0
-    for (int i = 1; i < 109; ++i)
-        put32(header, kFree);
+    for (int i = 0; i < 109; ++i) // the FAT's sectors
+        put32(header, i < fatSectors ? quint32(i) : kFree);
 
     QByteArray fatSector;
     for (const quint32 f : std::as_const(fat))
         put32(fatSector, f);
-    while (fatSector.size() < kSector)
+    while (fatSector.size() < fatSectors * kSector)
         put32(fatSector, kFree);
 
     QFile f(path);
@@ -217,6 +226,68 @@ void writeProtectedXls(const QString &path)
     record(stream, 0x00E1, scrambled);
     record(stream, 0x000A, {});
     writeCompoundFile(path, {{QStringLiteral("Workbook"), stream}});
+}
+
+void writeSharedStringXls(const QString &path, const QString &text, int rows, int columns)
+{
+    auto record = [](QByteArray &out, quint16 type, const QByteArray &body) {
+        put16(out, type);
+        put16(out, static_cast<quint16>(body.size()));
+        out += body;
+    };
+    auto bof = [](quint16 kind) {
+        QByteArray b;
+        put16(b, 0x0600); // BIFF8
+        put16(b, kind);
+        put16(b, 0x0DBB);
+        put16(b, 0x07CC);
+        put32(b, 0);
+        put32(b, 0x06);
+        return b;
+    };
+    // The string in one SST record, one byte a character: Latin-1 text of up to 8,200
+    // characters, so that no CONTINUE record is needed.
+    QByteArray sst;
+    put32(sst, static_cast<quint32>(rows * columns));
+    put32(sst, 1);
+    put16(sst, static_cast<quint16>(text.size()));
+    sst.append('\0');
+    sst.append(text.toLatin1());
+    const QByteArray sheetName = "Sayfa1";
+    QByteArray globals;
+    record(globals, 0x0809, bof(0x0005));
+    record(globals, 0x0042, QByteArray("\xB0\x04", 2)); // CODEPAGE: UTF-16
+    const qsizetype boundSheetAt = globals.size();
+    QByteArray boundSheet;
+    put32(boundSheet, 0); // the sheet's BOF, filled in below
+    boundSheet.append('\0').append('\0');
+    boundSheet.append(char(sheetName.size())).append('\0').append(sheetName);
+    record(globals, 0x0085, boundSheet);
+    record(globals, 0x00FC, sst);
+    record(globals, 0x000A, {});
+    QByteArray sheet;
+    record(sheet, 0x0809, bof(0x0010));
+    QByteArray dimensions;
+    put32(dimensions, 0);
+    put32(dimensions, static_cast<quint32>(rows));
+    put16(dimensions, 0);
+    put16(dimensions, static_cast<quint16>(columns));
+    put16(dimensions, 0);
+    record(sheet, 0x0200, dimensions);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            QByteArray cell; // LABELSST: row, column, format, string index
+            put16(cell, static_cast<quint16>(r));
+            put16(cell, static_cast<quint16>(c));
+            put16(cell, 0);
+            put32(cell, 0);
+            record(sheet, 0x00FD, cell);
+        }
+    record(sheet, 0x000A, {});
+    QByteArray offset;
+    put32(offset, static_cast<quint32>(globals.size()));
+    globals.replace(boundSheetAt + 4, 4, offset);
+    writeCompoundFile(path, {{QStringLiteral("Workbook"), globals + sheet}});
 }
 
 } // namespace kvtest

@@ -17,8 +17,8 @@ using SheetRows = QList<QVariantList>;
 // office program would; `second` fills a second worksheet.
 void writeXlsx(const QString &path, const SheetRows &rows, const SheetRows &second = {});
 
-// An OLE compound file holding the given streams (each padded to 4 KiB, so that no
-// mini stream is needed), as .xls files and encrypted .xlsx files are kept.
+// An OLE compound file holding up to three streams of up to 6 MiB (each padded to 4 KiB,
+// so that no mini stream is needed), as .xls files and encrypted .xlsx files are kept.
 void writeCompoundFile(const QString &path, const QList<QPair<QString, QByteArray>> &streams);
 
 // What Excel writes for a workbook saved with a password to open it: an .xlsx is an
@@ -26,5 +26,8 @@ void writeCompoundFile(const QString &path, const QList<QPair<QString, QByteArra
 // (RC4 encryption) right after the workbook's first record.
 void writeEncryptedXlsx(const QString &path);
 void writeProtectedXls(const QString &path);
+// A small BIFF8 workbook whose first worksheet has rows x columns cells, each showing
+// the one shared string text (Latin-1, at most 8,200 characters; as few bytes as the file holds, however often it shows).
+void writeSharedStringXls(const QString &path, const QString &text, int rows, int columns);
 
 } // namespace kvtest

@@ -3,10 +3,11 @@
 #include "AppFixture.h"
 
 #include "app/Ana_Form.h"
-#include "app/Rights.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Statement.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "xlsx/XlsxReader.h"
@@ -106,29 +107,28 @@ private Q_SLOTS:
         });
         kv::TFrm_Ana_Form w;
         w.show();
-        for (const QString &command : {u"Analiz"_s, u"Kullanıcılar"_s, u"Firma Bilgileriniz"_s}) {
+        // The analysis window is registered by the program; a stand-in shows it was reached.
+        kv::WindowOpeners::set(u"Analiz"_s, [&](QWidget *) { opened << u"Analiz"_s; });
+        const QList<std::pair<QString, QString>> commands = {{u"Analiz"_s, u"Analiz"_s},
+                                                             {u"Kullanıcılar"_s, u"Kullanıcı Bilgisi"_s},
+                                                             {u"Firma Bilgileriniz"_s, u"Firma Bilgisi"_s}};
+        for (const auto &[command, window] : commands) {
             s.dialogs.records.clear();
+            opened.clear();
             click(w, command);
-            if (!refused && command == u"Kullanıcılar"_s) {
-                QCOMPARE(opened, QStringList{u"Kullanıcı Bilgisi"_s});
-                continue;
-            }
-            if (!refused && command == u"Firma Bilgileriniz"_s) {
-                QCOMPARE(opened, (QStringList{u"Kullanıcı Bilgisi"_s, u"Firma Bilgisi"_s}));
-                continue;
-            }
-            QCOMPARE(s.dialogs.records.size(), 1);
-            const auto &r = s.dialogs.records[0];
             if (refused) {
+                QCOMPARE(s.dialogs.records.size(), 1);
+                const auto &r = s.dialogs.records[0];
                 QCOMPARE(r.text, u"Giriş Yetkiniz Yok !"_s);
                 QCOMPARE(r.caption, u"Uyarı"_s);
                 QCOMPARE(r.icon, kv::ui::Icon::Warning);
+                QVERIFY(opened.isEmpty());
             } else {
-                QVERIFY(r.text != u"Giriş Yetkiniz Yok !"_s);
+                QVERIFY(!s.dialogs.texts().contains(u"Giriş Yetkiniz Yok !"_s));
+                QCOMPARE(opened, QStringList{window});
             }
         }
-        if (refused)
-            QVERIFY(opened.isEmpty());
+        kv::WindowOpeners::set(u"Analiz"_s, {});
         // "Ayarlar" is open to everybody.
         opened.clear();
         s.dialogs.records.clear();

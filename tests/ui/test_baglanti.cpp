@@ -6,12 +6,14 @@
 #include "TcpRelay.h"
 #include "TestSupport.h"
 
-#include "app/Application.h"
-#include "app/ConnectionRecovery.h"
-#include "app/Rights.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
+#include "runtime/Application.h"
+#include "runtime/ConnectionRecovery.h"
+#include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -361,6 +364,58 @@ private Q_SLOTS:
         QVERIFY(list->isActive());
         QVERIFY(kv::Application::guarded([&] { reg->Tbl_Firmalar->requery(); }));
         QVERIFY(dialogs.records.isEmpty());
+    }
+
+    // The signed-in user's row is deleted while the connection is down: after the
+    // reconnect he has no rights and no name (never another row's), and the session ends.
+    void aUserDeletedMeanwhileIsSignedOut()
+    {
+        if (!kvtest::serverAvailable())
+            QSKIP("no test server configured (./test.sh starts one)");
+        kvtest::AppFixture fixture;
+        kv::ui::ScopedScriptedDialogs dialogs;
+        fixture.signIn(u"ayse"_s);
+        const QString registry =
+            kvtest::serverFolder() + u"/silinen_firma_%1.fdb"_s.arg(QRandomGenerator::global()->generate());
+        QVERIFY(QFile::copy(fixture.dataFolder() + u"/FIRMA.FDB"_s, registry));
+        kvtest::shareWithServer(registry);
+        bench::TcpRelay relay(kvtest::serverHost(), kvtest::serverPort());
+        const quint16 relayPort = relay.start();
+        fb::ConnectionParams viaRelay = kvtest::server(registry);
+        viaRelay.database = u"127.0.0.1/%1:%2"_s.arg(relayPort).arg(registry);
+        kv::TFrm_DataModule_Firma *reg = kv::Frm_DataModule_Firma;
+        reg->disconnect();
+        reg->IBDatabase.attach(viaRelay);
+        reg->Tbl_Kullanicilar->open();
+        QVERIFY(reg->locateUser(u"ayse"_s));
+        QCOMPARE(kv::Rights::fullName(), u"Ayşe Demir"_s);
+        const auto cleanup = qScopeGuard([&] {
+            fixture.signOut();
+            QFile::remove(registry);
+        });
+        QWidget mainWindow;
+        mainWindow.show();
+
+        relay.stop();
+        {
+            fb::Attachment direct;
+            direct.attach(kvtest::server(registry));
+            fb::Transaction tr(direct);
+            fb::executeImmediate(tr, u"DELETE FROM KULLANICI WHERE KULLANICI_ADI = 'ayse'"_s);
+            tr.commit();
+        }
+        relay.start(relayPort);
+        QVERIFY(!kv::Application::guarded([&] { reg->Tbl_Firmalar->requery(); }));
+        QCOMPARE(dialogs.records.size(), 1);
+        const QString said = dialogs.records[0].text;
+        QVERIFY2(said.startsWith(u"Veri tabanı sunucusuyla bağlantı koptu."_s), qPrintable(said));
+        QVERIFY2(said.contains(u"kullanıcı kaydınız silinmiş; bu yüzden oturumunuz kapatıldı"_s), qPrintable(said));
+        QCOMPARE(kv::Rights::role(), kv::Rights::Role::Neither);
+        QCOMPARE(kv::Rights::fullName(), QString());
+        QVERIFY(!kv::Rights::canAdd());
+        QVERIFY(!reg->isConnected());
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+        QVERIFY(!mainWindow.isVisible());
     }
 };
 

@@ -5,7 +5,6 @@
 #include "TestSupport.h"
 
 #include "app/Ana_Form.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Attachment.h"
@@ -15,6 +14,7 @@
 #include "masterdata/Notlar.h"
 #include "masterdata/cari_kart.h"
 #include "masterdata/cari_sec.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -609,7 +609,7 @@ private Q_SLOTS:
         Session s;
         kv::TFrm_Ana_Form main;
         s.openList(1);
-        kv::cari::registerOpeners();
+        kv::cari::registerOpeners([&] { return main.grid(kv::TFrm_Ana_Form::PageCari); });
         QStringList opened;
         kv::ui::ModalOpener::setHook([&](QDialog *d) {
             opened << d->windowTitle();

@@ -4,10 +4,10 @@
 // page settings and preview; the shipped quotation template and the program's opener.
 
 #include "data/Dataset.h"
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
 #include "report/DataSource.h"
-#include "report/Engine.h"
 #include "report/DelphiStream.h"
+#include "report/Engine.h"
 #include "report/LayoutXml.h"
 #include "report/PreparedReport.h"
 #include "report/designer/DataTree.h"

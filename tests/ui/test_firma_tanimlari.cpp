@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -122,12 +123,21 @@ private Q_SLOTS:
 
         typeInto(w.codeEdit(), u"SUBE"_s);
         QVERIFY(w.kaydet());
-        QCOMPARE(s.companies(), (QStringList{u"MERKEZ|2024_10_00_00"_s, u"SUBE|2026_09_30_00"_s}));
-        QCOMPARE(s.inCompany(u"2026_09_30_00"_s, u"SELECT COUNT(*) FROM TANIMLAR"_s).toInt(), 1);
+        QStringList companies = s.companies();
+        QCOMPARE(companies.size(), 2);
+        QCOMPARE(companies[0], u"MERKEZ|2024_10_00_00"_s);
+        const QRegularExpression ofTheMoment(u"^SUBE2?\\|(2026_09_30_00_[0-9a-z]{6})$"_s);
+        const QString first = ofTheMoment.match(companies[1]).captured(1);
+        QVERIFY2(!first.isEmpty(), qPrintable(companies[1]));
+        QCOMPARE(s.inCompany(first, u"SELECT COUNT(*) FROM TANIMLAR"_s).toInt(), 1);
 
         // Same second again: a database of its own.
         QVERIFY(addCompany(w, u"SUBE2"_s));
-        QVERIFY(s.companies().contains(u"SUBE2|2026_09_30_00_2"_s));
+        companies = s.companies();
+        QCOMPARE(companies.size(), 3);
+        const QString second = ofTheMoment.match(companies[2]).captured(1);
+        QVERIFY2(companies[2].startsWith(u"SUBE2|"_s) && !second.isEmpty() && second != first,
+                 qPrintable(companies[2]));
         QCOMPARE(s.databases().size(), before.size() + 2);
     }
 
@@ -179,8 +189,9 @@ private Q_SLOTS:
         QVERIFY(w.list()->isEnabled());
     }
 
-    // A database two rows name is kept while one still names it: only the row goes;
-    // the last row to name it takes it along.
+    // A database two rows of an older registry name (one made before database names
+    // were unique) is kept while one still names it: only the row goes; the last row
+    // to name it takes it along.
     void sharedDatabaseStaysWithTheOtherCompany()
     {
         Session s;
@@ -190,8 +201,13 @@ private Q_SLOTS:
             w.show();
             QVERIFY(addCompany(w, u"SUBE"_s));
         }
+        const QString shared = s.companies().filter(u"SUBE|"_s).value(0).section(u'|', 1);
+        QVERIFY(!shared.isEmpty());
+        s.fixture.signOut();
+        s.fixture.registrySql(u"DROP INDEX UNQ_FIRMA_DATA_YOL"_s);
         s.fixture.registrySql(u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES "
-                              "(GEN_ID(GEN_FIRMA_TANIM_ID, 1), 'SUBE_ESKI', 'Eski', '2026_10_00_00')"_s);
+                              "(GEN_ID(GEN_FIRMA_TANIM_ID, 1), 'SUBE_ESKI', 'Eski', '%1')"_s.arg(shared));
+        s.fixture.signIn(u"yonetici"_s); // the index cannot come back while the rows share
         kv::TFrm_Firma_Tanimlari w;
         w.show();
 
@@ -199,15 +215,15 @@ private Q_SLOTS:
         QVERIFY2(s.dialogs.records.size() == 1 && s.dialogs.records[0].kind == u"question"_s &&
                      s.lastText().contains(u"SUBE_ESKI kodlu firma da kullandığı için veri tabanı silinmeyecek"_s),
                  qPrintable(s.dialogs.texts().join(u" / "_s)));
-        QCOMPARE(s.companies(), (QStringList{u"MERKEZ|2024_10_00_00"_s, u"SUBE_ESKI|2026_10_00_00"_s}));
-        QVERIFY(s.databases().contains(u"2026_10_00_00.FDB"_s));
-        QCOMPARE(s.inCompany(u"2026_10_00_00"_s, u"SELECT COUNT(*) FROM TANIMLAR"_s).toInt(), 1);
+        QCOMPARE(s.companies(), (QStringList{u"MERKEZ|2024_10_00_00"_s, u"SUBE_ESKI|"_s + shared}));
+        QVERIFY(s.databases().contains(shared + u".FDB"_s));
+        QCOMPARE(s.inCompany(shared, u"SELECT COUNT(*) FROM TANIMLAR"_s).toInt(), 1);
 
         s.dialogs.records.clear();
         deleteCompany(s, w, u"SUBE_ESKI"_s);
         QCOMPARE(s.dialogs.texts(), QStringList{u"Firma kaydını silmek istiyor musunuz ?"_s});
         QCOMPARE(s.companies(), QStringList{u"MERKEZ|2024_10_00_00"_s});
-        QVERIFY(!s.databases().contains(u"2026_10_00_00.FDB"_s));
+        QVERIFY(!s.databases().contains(shared + u".FDB"_s));
     }
 
     void backupIsOwnerOnly_data()
@@ -248,8 +264,10 @@ private Q_SLOTS:
 
         s.dialogs.answers = {file};
         w.yedektenGeriYukle();
-        const QString code = u"YEDEK_2026_23_59_59"_s;
-        QVERIFY2(s.companies().contains(code + u"|2026_23_59_59"_s), qPrintable(s.companies().join(u", "_s)));
+        const QStringList restored =
+            s.companies().filter(QRegularExpression(u"^YEDEK_(2026_23_59_59_[0-9a-z]{6})\\|\\1$"_s));
+        QVERIFY2(restored.size() == 1, qPrintable(s.companies().join(u", "_s)));
+        const QString code = restored[0].section(u'|', 0, 0);
         QAbstractItemView *view = w.list()->view();
         int logical = -1;
         for (int c = 0; c < view->model()->columnCount(); ++c)
@@ -274,6 +292,8 @@ private Q_SLOTS:
             w.show();
             QVERIFY(addCompany(w, u"SUBE"_s));
             const QStringList withBranch = s.companies();
+            const QString branch = withBranch.filter(u"SUBE|"_s).value(0).section(u'|', 1);
+            QVERIFY(!branch.isEmpty());
 
             // Refused before asking anything.
             s.dialogs.records.clear();
@@ -286,19 +306,19 @@ private Q_SLOTS:
 
             {
                 fb::Attachment other;
-                other.attach(kvtest::embedded(s.fixture.dataFolder() + u"/2026_10_00_00.FDB"_s));
+                other.attach(kvtest::embedded(s.fixture.dataFolder() + u'/' + branch + u".FDB"_s));
                 deleteCompany(s, w, u"SUBE"_s);
                 QVERIFY2(s.lastText().startsWith(u"Bu firmanın veri tabanı şu anda kullanılıyor"_s),
                          qPrintable(s.lastText()));
                 QCOMPARE(s.companies(), withBranch);
-                QVERIFY(s.databases().contains(u"2026_10_00_00.FDB"_s));
+                QVERIFY(s.databases().contains(branch + u".FDB"_s));
                 // The window lists it again.
                 QVERIFY(kv::Frm_DataModule_Firma->Tbl_Firma_Tanim->locate(u"FIRMA_KODU"_s, u"SUBE"_s));
             }
 
             deleteCompany(s, w, u"SUBE"_s);
             QCOMPARE(s.companies(), initial);
-            QVERIFY(!s.databases().contains(u"2026_10_00_00.FDB"_s));
+            QVERIFY(!s.databases().contains(branch + u".FDB"_s));
         }
         s.fixture.signOut();
         s.fixture.signIn(u"yonetici"_s);

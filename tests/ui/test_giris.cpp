@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "app/RememberedSignIn.h"
-#include "app/SecretStore.h"
+#include "runtime/SecretStore.h"
 #include "app/giris.h"
 #include "data/PasswordHash.h"
 #include "data/datamodul.h"
@@ -79,6 +79,8 @@ private Q_SLOTS:
         QCOMPARE(w.giris->windowTitle(), u"Kavrin Yazılım - Velvora Programı 1.0.9"_s);
         QCOMPARE(w.giris->companyCombo()->count(), 1);
         QCOMPARE(w.giris->companyCombo()->itemText(0), u"MERKEZ"_s);
+        // Nothing remembered yet: the one company is offered rather than an empty code.
+        QCOMPARE(w.giris->companyCombo()->currentText(), u"MERKEZ"_s);
         QCOMPARE(w.giris->passwordEdit()->echoMode(), QLineEdit::Password);
         QCOMPARE(w.giris->okButton()->text(), u"&Tamam"_s);
         QCOMPARE(w.giris->cancelButton()->text(), u"İ&ptal"_s);
@@ -339,36 +341,42 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(w.fixture.settingsFile(u"Acilis.ini"_s)));
     }
 
-    // A database password in a file every account may read: said once a run, naming the file.
+    // A database password in a file other accounts may read: said once a run, naming the
+    // file and who may read it.
     void readableDatabasePasswordIsWarnedOnce_data()
     {
         QTest::addColumn<QString>("password");
         QTest::addColumn<int>("mode");
-        QTest::addColumn<bool>("warns");
+        QTest::addColumn<QString>("readers"); // empty: no warning
         const int ownerOnly = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const int everyone = ownerOnly | int(QFileDevice::ReadGroup | QFileDevice::ReadOther);
-        QTest::newRow("password, readable by all") << u"gizli"_s << everyone << true;
-        QTest::newRow("password, owner only") << u"gizli"_s << ownerOnly << false;
-        QTest::newRow("no password, readable by all") << QString() << everyone << false;
+        const int group = ownerOnly | int(QFileDevice::ReadGroup);
+        const QString all = u"bu bilgisayardaki bütün kullanıcı hesapları"_s;
+        QTest::newRow("password, readable by all") << u"gizli"_s << everyone << all;
+        QTest::newRow("password, readable by others but not the group")
+            << u"gizli"_s << (ownerOnly | int(QFileDevice::ReadOther)) << all;
+        QTest::newRow("password, readable by the group") << u"gizli"_s << group << u"grup"_s;
+        QTest::newRow("password, owner only") << u"gizli"_s << ownerOnly << QString();
+        QTest::newRow("no password, readable by all") << QString() << everyone << QString();
     }
     void readableDatabasePasswordIsWarnedOnce()
     {
         QFETCH(QString, password);
         QFETCH(int, mode);
-        QFETCH(bool, warns);
+        QFETCH(QString, readers);
         Window w;
         QVERIFY(w.dialogs.records.isEmpty()); // the fixture's own file is owner-only and holds no password
         const QString ini = w.fixture.settingsFile(u"Db_Ayar.ini"_s);
         QVERIFY(kv::IniFile(ini).writeString(u"DB_YOL"_s, u"Veri Tabani Sifre"_s, password));
         QVERIFY(QFile::setPermissions(ini, QFileDevice::Permissions(mode)));
+        if (readers == u"grup"_s)
+            readers = u"dosyanın grubundaki (%1) kullanıcı hesapları"_s.arg(QFileInfo(ini).group());
         w.giris->prepare();
         w.giris->prepare(); // shown again in the same run
         const QString expected =
-            ini +
-            u" dosyası veri tabanı şifresini tutuyor ve bu bilgisayardaki bütün kullanıcı hesapları onu "
-            "okuyabiliyor. Sistem yöneticinizden dosyayı yalnız sahibinin okuyabileceği hale getirmesini "
-            "isteyiniz (chmod 600)."_s;
-        QCOMPARE(w.dialogs.texts(), warns ? QStringList{expected} : QStringList());
+            ini + u" dosyası veri tabanı şifresini tutuyor ve %1 onu okuyabiliyor. Sistem yöneticinizden dosyayı "
+                  "yalnız sahibinin okuyabileceği hale getirmesini isteyiniz (chmod 600)."_s.arg(readers);
+        QCOMPARE(w.dialogs.texts(), readers.isEmpty() ? QStringList() : QStringList{expected});
         QCOMPARE(w.giris->companyCombo()->count(), 1); // and the window works on
     }
 

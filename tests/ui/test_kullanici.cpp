@@ -6,14 +6,14 @@
 
 #include "app/Ana_Form.h"
 #include "app/Kullanici.h"
-#include "app/SecretStore.h"
+#include "runtime/SecretStore.h"
 #include "app/giris.h"
 #include <QComboBox>
-#include "app/Rights.h"
 #include "data/PasswordHash.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Statement.h"
+#include "runtime/Rights.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/PictureBox.h"

@@ -5,8 +5,6 @@
 #include "TestSupport.h"
 
 #include "app/Ana_Form.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Attachment.h"
@@ -15,6 +13,8 @@
 #include "masterdata/Doviz.h"
 #include "masterdata/Internet.h"
 #include "masterdata/Kur.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "tcmb/RateFeed.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -490,7 +490,7 @@ private Q_SLOTS:
         });
         main.action(u"Kur"_s)->trigger();
         QCOMPARE(opened, QString());
-        QCOMPARE(s.dialogs.records.size(), 1); // not available without an opener
+        QVERIFY(s.dialogs.records.isEmpty()); // nothing registered: nothing opens
 
         const auto openKur = [](QWidget *parent) {
             kv::TFrm_Kur w(parent);
@@ -508,7 +508,7 @@ private Q_SLOTS:
         QCOMPARE(opened, u"Döviz Tanımları"_s);
         kv::WindowOpeners::set(u"Kur"_s, {});
         kv::WindowOpeners::set(u"Döviz"_s, {});
-        QCOMPARE(s.dialogs.records.size(), 1);
+        QVERIFY2(s.dialogs.records.isEmpty(), qPrintable(s.dialogs.texts().join(u" / "_s)));
     }
 
     void vazgecLeavesNoDownloadedRate()

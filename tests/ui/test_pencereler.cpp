@@ -7,7 +7,6 @@
 
 #include "app/Ana_Form.h"
 #include "app/Tanimlar.h"
-#include "app/WindowOpeners.h"
 #include "app/giris.h"
 #include "data/Clock.h"
 #include "data/DataFolderSetup.h"
@@ -17,6 +16,7 @@
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Formu.h"
 #include "masterdata/stok_sec.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 #include "ui/WindowSize.h"
 
@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
@@ -148,9 +149,11 @@ private Q_SLOTS:
     {
         SignedInSession s(u"yonetici"_s, kSeed);
         QStringList found;
+        QStringList walked;
         kv::ui::ModalOpener::setHook([&](QDialog *d) {
             d->show();
             QCoreApplication::processEvents();
+            walked << d->windowTitle();
             found << storedCaptions(d->windowTitle(), d);
             return 0;
         });
@@ -168,26 +171,45 @@ private Q_SLOTS:
         }
         const QStringList names = kv::WindowOpeners::names();
         QVERIFY(names.size() > 10);
+        // The page whose focused row a "…Takip İşlemleri/…" window is opened for; the other
+        // names with a '/' are commands on the list (print it, change a status), not windows.
+        const auto pageFor = [](const QString &name) {
+            if (name.startsWith(u"Müşteri Takip İşlemleri/"_s))
+                return int(kv::TFrm_Ana_Form::PageCari);
+            if (name.startsWith(u"Ürün Takip İşlemleri/"_s))
+                return int(kv::TFrm_Ana_Form::PageStok);
+            if (name.startsWith(u"Takip İşlemleri/"_s))
+                return int(kv::TFrm_Ana_Form::PageTeklif);
+            return name.contains(u'/') ? -1 : int(kv::TFrm_Ana_Form::PageTeklif);
+        };
         for (const QString &name : names) {
+            const int page = pageFor(name);
+            if (page < 0)
+                continue;
+            main.showPage(page);
+            QCoreApplication::processEvents();
             const QSet<QWidget *> before = [] {
                 const auto list = QApplication::topLevelWidgets();
                 return QSet<QWidget *>(list.begin(), list.end());
             }();
-            // "Ürün Takip İşlemleri/…" and the like act on the focused row of a page; their
-            // report windows are walked through their own names.
-            if (name.contains(u'/'))
-                continue;
             s.dialogs.answers.clear();
             kv::WindowOpeners::get(name)(&main);
             QCoreApplication::processEvents();
-            // Windows that stay open beside the main window.
+            // Windows that stay open beside the main window: read, then gone for good, so
+            // that the next name starts from the main window alone.
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 if (before.contains(w) || !w->isVisible())
                     continue;
                 found << storedCaptions(name, w);
+                walked << w->windowTitle();
+                QPointer<QWidget> alive(w);
                 w->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                delete alive.data();
             }
         }
+        // The report windows of a customer's and a product's row were among them.
+        QVERIFY(walked.size() > 10);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(u"\n"_s)));
     }
 

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -112,6 +113,44 @@ private Q_SLOTS:
         QVERIFY(!w.notesLabel()->isHidden());
         QVERIFY2(w.notesLabel()->text().contains(u"'Logo' resmi okunamadı (TAcmeVectorImage biçimi)"_s),
                  qPrintable(w.notesLabel()->text()));
+    }
+
+    // Each mail gets its PDF in a new folder of the user's own: a link another account
+    // planted under the shared temporary folder is never followed, and two mails never
+    // share a file.
+    void mailAttachmentIsPrivateAndFresh()
+    {
+        QTemporaryDir tmp, elsewhere;
+        const QByteArray oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const auto restore = qScopeGuard([&] {
+            if (oldTmp.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", oldTmp);
+        });
+        QVERIFY(QFile::link(elsewhere.path(), tmp.filePath(u"kavrin-eposta"_s)));
+        QTemporaryDir dir;
+        const std::unique_ptr<kv::report::PreparedReport> r = twoPages(dir);
+        QString error;
+        const QString first = kv::report::PreviewWindow::writeMailAttachment(*r, &error);
+        const QString second = kv::report::PreviewWindow::writeMailAttachment(*r, &error);
+        QVERIFY2(!first.isEmpty() && !second.isEmpty(), qPrintable(error));
+        const auto cleanup = qScopeGuard([&] {
+            for (const QString &f : {first, second})
+                QDir(QFileInfo(f).path()).removeRecursively();
+        });
+        QVERIFY(QFileInfo(first).path() != QFileInfo(second).path());
+        for (const QString &f : {first, second}) {
+            const QFileInfo folder(QFileInfo(f).path());
+            QVERIFY2(folder.path() == tmp.path() && !folder.isSymLink(), qPrintable(folder.filePath()));
+            QCOMPARE(folder.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            QFile pdf(f);
+            QVERIFY(pdf.open(QIODevice::ReadOnly));
+            QVERIFY(pdf.read(5) == "%PDF-");
+        }
+        QVERIFY(QDir(elsewhere.path()).isEmpty());
     }
 
     void exports()

@@ -6,20 +6,20 @@
 
 #include "app/Ana_Form.h"
 #include "app/Program.h"
-#include "app/WindowOpeners.h"
 #include "data/Clock.h"
 #include "data/DataFolderSetup.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
-#include "documents/TeklifKomutlari.h"
 #include "documents/Siparis_Formu.h"
+#include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Formu.h"
 #include "fb/Statement.h"
 #include "followup/AnalizGrafik.h"
 #include "followup/Fiyat_Analiz.h"
 #include "followup/Rapor_Filtre.h"
 #include "followup/Raporlar.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
@@ -290,7 +290,7 @@ private Q_SLOTS:
             << u"ayse"_s << c + u"Teklif Verilen Ürünler"_s << 1 << u"TEKLİF SATIR LİSTESİ"_s << QList<int>{9004, 9006};
         QTest::newRow("customer orders") << u"yonetici"_s << c + u"Siparişler"_s << 1 << u"SİPARİŞ LİSTESİ"_s
                                          << QList<int>{601};
-        QTest::newRow("customer ordered products") << u"yonetici"_s << c + u"Sipariş Verilen  Ürünler"_s << 1
+        QTest::newRow("customer ordered products") << u"yonetici"_s << c + u"Sipariş Verilen Ürünler"_s << 1
                                                    << u"SİPARİŞ DETAY LİSTESİ"_s << QList<int>{611, 612};
         QTest::newRow("customer deliveries") << u"yonetici"_s << c + u"Sipariş Teslimat"_s << 1
                                              << u"SİPARİŞ TESLİMAT LİSTESİ"_s << QList<int>{631, 632, 633};

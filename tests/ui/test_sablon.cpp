@@ -10,15 +10,15 @@
 #include "app/Ana_Form.h"
 #include "data/Clock.h"
 #include "data/DataFolderSetup.h"
+#include "data/ProgramFolder.h"
 #include "data/datamodul_firma.h"
 #include "documents/DocumentCommands.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Formu.h"
 #include "documents/TeklifKomutlari.h"
-#include "data/ProgramFolder.h"
-#include "followup/Sablon.h"
-#include "followup/Sablon_Kayit.h"
-#include "followup/Yazdir.h"
+#include "printing/Sablon.h"
+#include "printing/Sablon_Kayit.h"
+#include "printing/Yazdir.h"
 #include "report/Engine.h"
 #include "report/PreparedReport.h"
 #include "report/preview/PreviewWindow.h"
@@ -521,8 +521,8 @@ private Q_SLOTS:
         QDir().mkpath(kv::ProgramFolder::path() + u"/Rapor"_s);
         QFile::copy(kvtest::sourceDir() + u"/Rapor/Teklif_Listesi.fr3"_s,
                     kv::ProgramFolder::path() + u"/Rapor/Teklif_Listesi.fr3"_s);
-        kv::yazdir::registerOpeners();
         kv::TFrm_Ana_Form main;
+        kv::yazdir::registerOpeners([&] { return main.grid(kv::TFrm_Ana_Form::PageTeklif); });
         main.show();
         kv::ui::DataGrid *grid = main.grid(kv::TFrm_Ana_Form::PageTeklif);
         grid->setFilterText(u"UNVANI"_s, u"Çınar"_s);

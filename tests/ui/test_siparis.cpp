@@ -6,13 +6,13 @@
 
 #include "app/Ana_Form.h"
 #include "app/Program.h"
-#include "app/WindowOpeners.h"
 #include "data/TriggerSwitch.h"
 #include "documents/DeliveryPage.h"
+#include "documents/Sevkiyat_Detay.h"
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Formu.h"
-#include "documents/Sevkiyat_Detay.h"
 #include "documents/Teklif_Sec.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 
 #include <QPushButton>

@@ -6,7 +6,6 @@
 
 #include "app/Ana_Form.h"
 #include "app/Program.h"
-#include "app/WindowOpeners.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Attachment.h"
@@ -16,6 +15,7 @@
 #include "masterdata/Stok_Grup.h"
 #include "masterdata/Stok_Kart.h"
 #include "masterdata/stok_sec.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"

@@ -4,8 +4,10 @@
 
 #include "QuotationSession.h"
 
-#include "app/Application.h"
+#include "runtime/Application.h"
 
+#include "data/ProgramFolder.h"
+#include "data/TriggerSwitch.h"
 #include "documents/DocumentPages.h"
 #include "documents/Fiyat_Doviz.h"
 #include "documents/Kolon_Ayarla.h"
@@ -13,8 +15,6 @@
 #include "documents/PaymentPlanPage.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
-#include "data/ProgramFolder.h"
-#include "data/TriggerSwitch.h"
 #include "report/PreparedReport.h"
 #include "report/preview/PreviewWindow.h"
 #include "ui/DataGrid.h"

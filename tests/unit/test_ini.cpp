@@ -268,7 +268,7 @@ TEST_P(IniAccessTest, SecretsAreWrittenForTheOwnerAlone)
     kv::IniFile ini(path, c.access);
     ASSERT_TRUE(ini.writeString(u"DB_YOL"_s, u"Veri Tabani Sifre"_s, c.value));
     EXPECT_EQ(modeOf(path), c.after);
-    EXPECT_EQ(kv::IniFile::isReadableByOthers(path), bool(c.after & QFileDevice::ReadOther));
+    EXPECT_EQ(kv::IniFile::isReadableByOthers(path), bool(c.after & (QFileDevice::ReadGroup | QFileDevice::ReadOther)));
     EXPECT_EQ(ini.readString(u"DB_YOL"_s, u"Veri Tabani Sifre"_s), c.value);
 }
 

@@ -4,11 +4,16 @@
 #include "TestSupport.h"
 #include "Workbooks.h"
 #include "sheet/Sheet.h"
+#include "sheet/SheetText.h"
+#include "sheet/XlsSheet.h"
 #include "xlsx/XlsxReader.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <limits>
 
@@ -225,6 +230,110 @@ TEST(Sheet, RefusesWhatItCannotReadWithATurkishMessage)
         EXPECT_FALSE(Sheet::open(c.path, &error));
         EXPECT_TRUE(error.startsWith(c.start + QDir::toNativeSeparators(c.path) + u'\n')) << error.toStdString();
     }
+}
+
+// A workbook of a few kilobytes can show one long shared string in thousands of
+// cells: the answer is refused once it passes the limit, before it is all in memory.
+TEST(Sheet, AWorkbookThatWouldBlowUpIsRefused)
+{
+    QTemporaryDir dir;
+    const QString text(8000, u'k');
+    const struct
+    {
+        const char *name;
+        int rows;
+        bool refused;
+    } cases[] = {
+        {"a hundred cells", 100, false},
+        {"past the limit", int(kv::kMaxXlsAnswerBytes / 8000 / 4) + 10, true},
+        // Far past it: stopped as the output passes the limit, the rest never read.
+        {"the whole sheet", 65536, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + u".xls"_s);
+        kvtest::writeSharedStringXls(path, text, c.rows, 4);
+        EXPECT_LT(QFileInfo(path).size(), 16 * 4 * c.rows + 16384);
+        QString error;
+        const std::unique_ptr<Sheet> sheet = Sheet::open(path, &error);
+        if (!c.refused) {
+            ASSERT_TRUE(sheet) << error.toStdString();
+            EXPECT_EQ(sheet->rowCount(), c.rows);
+            EXPECT_EQ(sheet->text(c.rows, 4), text);
+            continue;
+        }
+        EXPECT_FALSE(sheet);
+        EXPECT_EQ(error, u"Excel dosyası okunamadı: %1\nÇalışma sayfasının verisi 32 MB'ı aşıyor; bu kadar büyük bir "
+                         "sayfa okunmaz. Sayfayı bölüp parça parça aktarınız."_s
+                             .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+// The reader's own answer: a cell longer than Excel holds is refused, and the reader
+// runs with its limits (a stand-in reader that reports them).
+TEST(Sheet, TheXlsReaderIsHeldInLimits)
+{
+    QTemporaryDir dir;
+    kv::setXlsReaderProgram(QString::fromUtf8(KV_XLS_STANDIN));
+    const auto restore = qScopeGuard([] { kv::setXlsReaderProgram({}); });
+    auto ask = [&](const QString &name, const QByteArray &what) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(what);
+        return f.fileName();
+    };
+
+    QString error;
+    const std::unique_ptr<Sheet> limits = kv::openXls(ask(u"limits.xls"_s, "limits\n"), &error);
+    ASSERT_TRUE(limits) << error.toStdString();
+    EXPECT_EQ(limits->text(1, 1), u"%1 60 0 0"_s.arg(kv::kXlsReaderAddressSpace));
+
+    const struct
+    {
+        qint64 bytes;
+        bool refused;
+    } cells[] = {{kv::kMaxXlsCellBytes, false}, {kv::kMaxXlsCellBytes + 1, true}, {qint64(1) << 40, true}};
+    for (const auto &c : cells) {
+        SCOPED_TRACE(c.bytes);
+        const QString path = ask(u"uzun_%1.xls"_s.arg(c.bytes), "long " + QByteArray::number(c.bytes) + '\n');
+        error.clear();
+        const std::unique_ptr<Sheet> sheet = kv::openXls(path, &error);
+        if (!c.refused) {
+            ASSERT_TRUE(sheet) << error.toStdString();
+            EXPECT_EQ(sheet->text(1, 1).size(), c.bytes);
+            continue;
+        }
+        EXPECT_FALSE(sheet);
+        EXPECT_EQ(error, u"Excel dosyası okunamadı: %1\n1. satır, 1. sütundaki hücrenin metni Excel'in bir hücrede "
+                         "tutabileceğinden uzun; dosya bozuk olabilir."_s
+                             .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+QString sheetUnreadableText(const QString &path)
+{
+    return kv::sheetUnreadable(path, u"Excel 97-2003 okuyucusu (velvora-xls) çalıştırılamadı."_s);
+}
+
+// A program outside the build tree runs only the reader beside it, never the build's.
+TEST(Sheet, AnInstalledProgramRunsOnlyTheReaderBesideIt)
+{
+    QTemporaryDir dir;
+    const QString installed = dir.filePath(u"opt"_s);
+    ASSERT_TRUE(QDir().mkpath(installed));
+    const QString probe = installed + u"/xls_probe"_s;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_XLS_PROBE), probe));
+    const QString xls = dir.filePath(u"bir.xls"_s);
+    kvtest::writeSharedStringXls(xls, u"Halat"_s, 1, 1);
+    const auto run = [&] {
+        QProcess p;
+        p.start(probe, {xls});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    EXPECT_EQ(run(), sheetUnreadableText(xls));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_XLS_READER_BUILT), installed + u"/velvora-xls"_s));
+    EXPECT_EQ(run(), u"Halat"_s);
 }
 
 } // namespace

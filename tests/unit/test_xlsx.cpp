@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -14,6 +15,7 @@
 #include <limits>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ostream>
 
@@ -638,6 +640,37 @@ TEST(XlsxExport, ReportsProgressAndStopsOnCancelKeepingTheOldFile)
     EXPECT_EQ(r.cell(0, 1801, 1), QVariant(u"Satır 1800"_s));
     EXPECT_EQ(r.cell(0, 1801, 2), QVariant(1800.0));
     EXPECT_TRUE(QFile::permissions(path) & QFile::ReadOwner);
+}
+
+// A new export is as private as the user's umask makes every new file; a replaced
+// one keeps the permissions it had.
+TEST(XlsxExport, NewFilesFollowTheUmask)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<QStandardItemModel> m(numberedModel(3, nullptr));
+    const mode_t before = ::umask(022);
+    const auto restore = qScopeGuard([&] { ::umask(before); });
+    const struct
+    {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{077, 0600}, {027, 0640}, {022, 0644}, {002, 0664}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.umask);
+        ::umask(c.umask);
+        const QString path = dir.filePath(u"liste_%1.xlsx"_s.arg(c.umask, 3, 8, QChar(u'0')));
+        QString error;
+        ASSERT_TRUE(kv::ui::exportModelToXlsx(m.get(), {0, 1}, {}, path, nullptr, &error)) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode);
+    }
+    const QString kept = dir.filePath(u"liste_077.xlsx"_s);
+    ::umask(002);
+    ASSERT_TRUE(kv::ui::exportModelToXlsx(m.get(), {0, 1}, {}, kept, nullptr, nullptr));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode_t(0600));
 }
 
 TEST(XlsxExport, FailsWithAMessageAndLeavesNothing)

@@ -18,7 +18,7 @@
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 #include "followup/Raporlar.h"
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
 #include "report/Engine.h"
 #include "report/PreparedReport.h"
 #include "ui/DataGrid.h"

@@ -5,7 +5,7 @@
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "documents/TeklifKomutlari.h"
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
 #include "report/Engine.h"
 #include "report/PreparedReport.h"
 

@@ -17,9 +17,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTextStream>
 
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <optional>
 #include <unistd.h>
 
@@ -83,6 +88,11 @@ Seçenekler / Options:
   --ayar-yaz, --write-settings             Ayarlar/Db_Ayar.ini'yi yazar (sunucuda her zaman yazılır: programın
                                            kullanıcısının şifresi yalnız oradadır). / Writes Ayarlar/Db_Ayar.ini
                                            (always on a server: the program user's password is kept only there).
+  --ayar-uzerine-yaz, --replace-settings   Var olan bir Db_Ayar.ini'nin yerine yenisini yazar; bu seçenek
+                                           verilmezse araç hiçbir şey oluşturmadan durur (eski dosya belki bir
+                                           şifrenin tek kopyasıdır). / Replaces an existing Db_Ayar.ini; without
+                                           it the tool stops before creating anything (the old file may hold the
+                                           only copy of a password).
   --program-klasoru, --program-folder KLASÖR
                                            Ayarlar/ ve Rapor/ klasörlerinin program klasörü (bu aracın klasörü;
                                            yazılamıyorsa ayarlar ~/.config/velvora/Ayarlar'a yazılır).
@@ -123,27 +133,15 @@ Yedekler / Backups:
     VELVORA_SUNUCU_SIFRE   Sunucu yöneticisinin şifresi. / The server administrator's password.
   Yöneticinin şifresi hiçbir yoldan verilmezse üretilir ve bir kez yazdırılır.
   When the administrator's password is given in none of these ways, it is generated and printed once.
-  Eski --sifre/--password ve --db-sifre/--db-password seçenekleri hâlâ çalışır, ama bir uyarı yazar.
-  The old --sifre/--password and --db-sifre/--db-password options still work, with a warning.
+  Eski --sifre/--password ve --db-sifre/--db-password seçenekleri kaldırıldı.
+  The old --sifre/--password and --db-sifre/--db-password options are gone.
 )"_s;
 
-// Where a password comes from: the old option (seen by every local account while the
-// tool runs, so it warns), standard input when asked, else the environment variable.
-// nullopt when none of them gives one.
-std::optional<QString> password(const QCommandLineParser &p, const QCommandLineOption *oldOption,
-                                const QCommandLineOption &fromStdin, const char *variable,
-                                const QString &prompt)
+// Where a password comes from: standard input when asked, else the environment
+// variable. nullopt when neither gives one.
+std::optional<QString> password(const QCommandLineParser &p, const QCommandLineOption &fromStdin,
+                                const char *variable, const QString &prompt)
 {
-    if (oldOption && p.isSet(*oldOption)) {
-        err() << u"Uyarı / Warning: --"_s << oldOption->names().constFirst()
-              << u" ile verilen şifreyi bu bilgisayardaki her hesap süreç listesinde görebilir; standart "
-                 "girdiyi ya da "_s
-              << QLatin1StringView(variable)
-              << u" değişkenini kullanın.\n  The password given on the command line is visible to every "
-                 "local account in the process list; use standard input or "_s
-              << QLatin1StringView(variable) << u".\n"_s << Qt::flush;
-        return p.value(*oldOption);
-    }
     if (p.isSet(fromStdin)) {
         std::optional<QString> line = kv::readSecretLine(prompt);
         if (!line)
@@ -155,11 +153,53 @@ std::optional<QString> password(const QCommandLineParser &p, const QCommandLineO
     return std::nullopt;
 }
 
+// The first argument that names an option taken away (the password on the command line).
+QString removedPasswordOption(const QStringList &args)
+{
+    for (const QString &a : args.mid(1)) {
+        const QString name = a.section(u'=', 0, 0);
+        for (const char *old : {"--sifre", "--password", "--db-sifre", "--db-password", "-sifre", "-password",
+                                "-db-sifre", "-db-password"})
+            if (name == QLatin1StringView(old))
+                return name;
+    }
+    return {};
+}
+
 // Ayarlar/ of the program folder given, else of this tool's (and the program's) folder.
 QString settingsFolder(const QCommandLineParser &p, const QCommandLineOption &oProg)
 {
     return p.isSet(oProg) ? QDir(p.value(oProg)).absoluteFilePath(u"Ayarlar"_s)
                           : kv::ProgramFolder::settingsFolderOf(QCoreApplication::applicationDirPath());
+}
+
+// Writes <ayarlar>/Db_Ayar.ini whole: into a new file beside it, renamed into place, so
+// that a failure leaves the old file (or none) as it was, and a settings folder made
+// here is removed again. Returns the file's path.
+QString writeSettings(const QString &ayarlar, const QString &dataFolder, const kv::DataFolderSetup::Result &r)
+{
+    const bool folderExisted = QFileInfo(ayarlar).isDir();
+    const QString ini = ayarlar + u"/Db_Ayar.ini"_s;
+    const QString fresh = ini + u".yeni-%1"_s.arg(QRandomGenerator::system()->generate(), 8, 16, QChar(u'0'));
+    const auto fail = [&](const QString &why) {
+        QFile::remove(fresh);
+        if (!folderExisted)
+            QDir(ayarlar).rmdir(u"."_s);
+        return fb::Error(u"Ayar dosyası yazılamadı: %1 (%2). Kurulumun oluşturduğu veri tabanları geri "
+                         "alındı.\nCannot write the settings file; the databases made were removed again."_s
+                             .arg(ini, why));
+    };
+    if (!QDir().mkpath(ayarlar))
+        throw fail(u"klasör oluşturulamadı"_s);
+    kv::DbSettings db;
+    db.dataFolder = dataFolder;
+    db.user = r.dbUser;
+    db.password = r.dbPassword;
+    if (!db.save(fresh))
+        throw fail(u"dosya yazılamadı"_s);
+    if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(ini).constData()) != 0)
+        throw fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return ini;
 }
 
 // The error's sentence and, where the database gave one, its own text.
@@ -174,7 +214,7 @@ void printError(const fb::Error &e)
 // The data folder and credentials the backup commands work with.
 kv::DbSettings connection(const QCommandLineParser &p, const QCommandLineOption &oFolder,
                           const QCommandLineOption &oProg, const QCommandLineOption &oDbUser,
-                          const QCommandLineOption &oDbPass, const QCommandLineOption &oDbPassIn)
+                          const QCommandLineOption &oDbPassIn)
 {
     if (p.isSet(oFolder)) {
         kv::DbSettings db;
@@ -182,7 +222,7 @@ kv::DbSettings connection(const QCommandLineParser &p, const QCommandLineOption 
         // host:/folder stays as given; a local folder is made absolute.
         db.dataFolder = folder.contains(u":/"_s) ? folder : QDir(folder).absolutePath();
         db.user = p.value(oDbUser);
-        db.password = password(p, &oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
+        db.password = password(p, oDbPassIn, "VELVORA_DB_SIFRE",
                                u"Veri tabanı şifresi / Database password: "_s)
                           .value_or(QString());
         return db;
@@ -277,6 +317,7 @@ int restoreCompany(const kv::DbSettings &db, const QString &file, const QString 
 
 int main(int argc, char **argv)
 {
+    kv::keepMemoryPrivate();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(u"velvora-kurulum"_s);
 
@@ -291,23 +332,29 @@ int main(int argc, char **argv)
     const auto oTitle = opt({u"firma-unvani"_s, u"company-title"_s}, true);
     const auto oUser = opt({u"kullanici"_s, u"user"_s}, true);
     const auto oName = opt({u"ad-soyad"_s, u"full-name"_s}, true);
-    const auto oPass = opt({u"sifre"_s, u"password"_s}, true);
     const auto oPassIn = opt({u"sifre-girdiden"_s, u"password-stdin"_s}, false);
     const auto oDemo = opt({u"ornek-veri"_s, u"demo"_s}, false);
     const auto oIni = opt({u"ayar-yaz"_s, u"write-settings"_s}, false);
+    const auto oReplaceIni = opt({u"ayar-uzerine-yaz"_s, u"replace-settings"_s}, false);
     const auto oProg = opt({u"program-klasoru"_s, u"program-folder"_s}, true);
     const auto oDbUser = opt({u"veritabani-kullanici"_s, u"db-kullanici"_s, u"db-user"_s}, true);
     const auto oServer = opt({u"sunucu"_s, u"server"_s}, true);
     const auto oServerFolder = opt({u"sunucu-klasor"_s, u"server-folder"_s}, true);
     const auto oServerAdmin = opt({u"sunucu-yonetici"_s, u"server-admin"_s}, true);
     const auto oServerPassIn = opt({u"sunucu-sifre-girdiden"_s, u"server-password-stdin"_s}, false);
-    const auto oDbPass = opt({u"db-sifre"_s, u"db-password"_s}, true);
     const auto oDbPassIn = opt({u"db-sifre-girdiden"_s, u"db-password-stdin"_s}, false);
     const auto oHelp = opt({u"h"_s, u"help"_s, u"yardim"_s}, false);
     const auto oBackup = opt({u"yedekle"_s, u"backup"_s}, true);
     const auto oFile = opt({u"dosya"_s, u"file"_s}, true);
     const auto oRestore = opt({u"geri-yukle"_s, u"restore"_s}, true);
 
+    if (const QString old = removedPasswordOption(app.arguments()); !old.isEmpty()) {
+        err() << u"%1 seçeneği kaldırıldı: komut satırındaki şifreyi bu bilgisayardaki her hesap süreç listesinde "
+                 "görür. Şifreyi standart girdiden ya da ortam değişkeniyle veriniz (--yardim).\n"
+                 "The option %1 is gone: every local account sees the command line in the process list. Give the "
+                 "password on standard input or in the environment (--help).\n"_s.arg(old);
+        return 2;
+    }
     if (!p.parse(app.arguments())) {
         err() << p.errorText() << u"\n\n"_s << kHelp;
         return 2;
@@ -322,7 +369,7 @@ int main(int argc, char **argv)
             return 2;
         }
         try {
-            const kv::DbSettings db = connection(p, oFolder, oProg, oDbUser, oDbPass, oDbPassIn);
+            const kv::DbSettings db = connection(p, oFolder, oProg, oDbUser, oDbPassIn);
             return p.isSet(oBackup) ? backupCompany(db, p.value(oBackup), p.value(oFile))
                                     : restoreCompany(db, p.value(oRestore), p.value(oCode));
         } catch (const fb::Error &e) {
@@ -337,6 +384,19 @@ int main(int argc, char **argv)
     if (!p.value(oFolder).trimmed().size() && !p.isSet(oServer)) {
         err() << u"Veri klasörü verilmedi. / No data folder given.\n\n"_s << kHelp;
         return 2;
+    }
+
+    // Before anything is created: an existing settings file may hold the only copy of a
+    // generated password.
+    if ((p.isSet(oIni) || p.isSet(oServer)) && !p.isSet(oReplaceIni)) {
+        const QString ini = settingsFolder(p, oProg) + u"/Db_Ayar.ini"_s;
+        if (QFileInfo::exists(ini) || QFileInfo(ini).isSymLink()) {
+            err() << u"Ayar dosyası zaten var: %1. Onun yerine yenisini yazmak için --ayar-uzerine-yaz seçeneğini "
+                     "veriniz (eski dosya belki bir şifrenin tek kopyasıdır; önce saklayınız). Hiçbir şey "
+                     "oluşturulmadı.\nThe settings file exists; give --replace-settings to replace it. Nothing was "
+                     "created.\n"_s.arg(ini);
+            return 2;
+        }
     }
 
     kv::DataFolderSetup s;
@@ -360,14 +420,14 @@ int main(int argc, char **argv)
         s.dbUser = p.value(oDbUser);
     bool generated = false;
     try {
-        const std::optional<QString> admin = password(p, &oPass, oPassIn, "VELVORA_SIFRE",
+        const std::optional<QString> admin = password(p, oPassIn, "VELVORA_SIFRE",
                                                       u"Yöneticinin şifresi / Administrator's password: "_s);
-        s.dbPassword = password(p, &oDbPass, oDbPassIn, "VELVORA_DB_SIFRE",
+        s.dbPassword = password(p, oDbPassIn, "VELVORA_DB_SIFRE",
                                 u"Veri tabanı şifresi / Database password: "_s)
                            .value_or(QString());
         if (onServer)
             s.serverAdminPassword =
-                password(p, nullptr, oServerPassIn, "VELVORA_SUNUCU_SIFRE",
+                password(p, oServerPassIn, "VELVORA_SUNUCU_SIFRE",
                          u"Sunucu yöneticisinin şifresi / Server administrator's password: "_s)
                     .value_or(QString());
         generated = !admin;
@@ -377,24 +437,19 @@ int main(int argc, char **argv)
         s.layoutFolder = QDir(p.isSet(oProg) ? p.value(oProg) : QCoreApplication::applicationDirPath())
                              .absoluteFilePath(u"Rapor"_s);
         s.progress = [](const QString &line) { out() << line << u'\n' << Qt::flush; };
+        // On a server the program's user password lives nowhere else. Written as the
+        // setup's last step: when it fails, the setup undoes what it created.
+        QString ini;
+        if (p.isSet(oIni) || onServer)
+            s.lastStep = [&](const kv::DataFolderSetup::Result &r) {
+                ini = writeSettings(settingsFolder(p, oProg), s.dataFolder, r);
+            };
         const kv::DataFolderSetup::Result r = s.run();
 
         if (r.dbUserCreated)
             out() << u"Veri tabanı kullanıcısı oluşturuldu / Database user created: "_s << r.dbUser << u'\n';
-        // On a server the program's user password lives nowhere else.
-        if (p.isSet(oIni) || onServer) {
-            const QString ayarlar = settingsFolder(p, oProg);
-            if (!QDir().mkpath(ayarlar))
-                throw fb::Error(u"Ayarlar klasörü oluşturulamadı: %1"_s.arg(ayarlar));
-            kv::DbSettings db;
-            db.dataFolder = s.dataFolder;
-            db.user = r.dbUser;
-            db.password = r.dbPassword;
-            const QString ini = ayarlar + u"/Db_Ayar.ini"_s;
-            if (!db.save(ini))
-                throw fb::Error(u"Ayar dosyası yazılamadı: %1"_s.arg(ini));
+        if (!ini.isEmpty())
             out() << u"Ayar dosyası yazıldı: "_s << ini << u'\n';
-        }
 
         out() << u"\nVeri klasörü hazır / Data folder ready: "_s << s.dataFolder << u'\n'
               << u"  Firma Kodu     : "_s << s.companyCode << u'\n'

@@ -210,7 +210,21 @@ CREATE TABLE TANIMLAR (
   TEKLIFNO_TARIHAY      VARCHAR(5),
   SIPARIS_NO            VARCHAR(50),
   SIPARISNO_TARIHAY     VARCHAR(5),
-  KUR_SEC               INTEGER
+  KUR_SEC               INTEGER,
+  -- outgoing mail of the company; the password is kept in each user's key store, never here
+  EPOSTA_SUNUCU         VARCHAR(200),
+  EPOSTA_PORT           INTEGER,
+  EPOSTA_GUVENLIK       VARCHAR(10),   -- STARTTLS, SSL or YOK
+  EPOSTA_KULLANICI      VARCHAR(200),
+  EPOSTA_GONDEREN_ADI   VARCHAR(200),
+  EPOSTA_GONDEREN       VARCHAR(200),
+  EPOSTA_BCC            VARCHAR(5),    -- a copy to the sender
+  EPOSTA_SERTIFIKA_GUVEN VARCHAR(5),   -- accept a self-signed server certificate ...
+  EPOSTA_SERTIFIKA      VARCHAR(100),  -- ... with this key only (sha256//base64)
+  EPOSTA_TEKLIF_KONU    VARCHAR(500),
+  EPOSTA_TEKLIF_METIN   BLOB SUB_TYPE TEXT,
+  EPOSTA_SIPARIS_KONU   VARCHAR(500),
+  EPOSTA_SIPARIS_METIN  BLOB SUB_TYPE TEXT
 );
 
 /* -------------------------------------------------------------- quotations */
@@ -739,7 +753,7 @@ CREATE PROCEDURE P_SEMA_SURUMU
 RETURNS (SURUM INTEGER)
 AS
 BEGIN
-  SURUM = 2;
+  SURUM = 3;
   SUSPEND;
 END^
 

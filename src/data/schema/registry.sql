@@ -66,3 +66,10 @@ CREATE TABLE KULLANICI (
 */
 CREATE UNIQUE INDEX UNQ_KULLANICI_ADI ON KULLANICI
   COMPUTED BY (LOWER(REPLACE(REPLACE(TRIM(KULLANICI_ADI), 'I', 'ı'), 'İ', 'i')));
+
+/*
+  One company per database: two rows naming one database would let deleting one
+  company drop the other's data. Registries made before this index get it when
+  the program connects, unless such rows stand in the way.
+*/
+CREATE UNIQUE INDEX UNQ_FIRMA_DATA_YOL ON FIRMA_TANIM (DATA_YOL);

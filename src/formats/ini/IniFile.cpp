@@ -291,7 +291,7 @@ QStringList IniFile::keys(const QString &section) const { return snapshot().keys
 bool IniFile::isReadableByOthers(const QString &path)
 {
     const QFileInfo info(path);
-    return info.exists() && (info.permissions() & QFileDevice::ReadOther);
+    return info.exists() && (info.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
 }
 
 bool IniFile::writeString(const QString &section, const QString &key, const QString &value)

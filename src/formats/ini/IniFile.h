@@ -82,7 +82,8 @@ public:
     QStringList sections() const;
     QStringList keys(const QString &section) const;
 
-    // True when the file exists and every local account may read it.
+    // True when the file exists and accounts other than its owner may read it: every
+    // local account, or those of the file's group.
     static bool isReadableByOthers(const QString &path);
 
 private:

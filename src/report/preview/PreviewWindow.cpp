@@ -448,16 +448,32 @@ void PreviewWindow::exportAs(const QString &format)
         ui::Dialogs::instance().message(this, u"Hata"_s, error, ui::Icon::Error);
 }
 
+QString PreviewWindow::writeMailAttachment(const PreparedReport &report, QString *error)
+{
+    // A fresh folder of the user's own (0700, made by mkdtemp) for every mail: no other
+    // account can read or swap the PDF before the mail program picks it up. It outlives
+    // this window, as the mail program reads it later.
+    QTemporaryDir folder(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                             .filePath(u"kavrin-eposta-XXXXXX"_s));
+    if (!folder.isValid()) {
+        if (error)
+            *error = u"E-posta için geçici klasör oluşturulamadı: %1"_s.arg(folder.errorString());
+        return {};
+    }
+    const QString path = folder.filePath(u"Rapor.pdf"_s);
+    if (!report.exportPdf(path, error))
+        return {};
+    folder.setAutoRemove(false);
+    return path;
+}
+
 void PreviewWindow::email()
 {
     if (!m_report)
         return;
-    // The PDF goes into a folder that outlives this window: the mail program reads it later.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation) + u"/kavrin-eposta"_s;
-    QDir().mkpath(folder);
-    const QString path = folder + u"/Rapor.pdf"_s;
     QString error;
-    if (!m_report->exportPdf(path, &error)) {
+    const QString path = writeMailAttachment(*m_report, &error);
+    if (path.isEmpty()) {
         ui::Dialogs::instance().message(this, u"Hata"_s, error, ui::Icon::Error);
         return;
     }

@@ -33,6 +33,9 @@ public:
     static QStringList exportFormats(); // "PDF", "PNG", "JPEG", "BMP", "TIFF", "HTML", "Metin", "CSV", "XLSX"
     // Writes the report in one of exportFormats() to path; a Turkish message on failure.
     static bool exportTo(const PreparedReport &report, const QString &format, const QString &path, QString *error);
+    // The PDF that email() attaches, in a new folder only the user may open; its path,
+    // or empty with a Turkish message.
+    static QString writeMailAttachment(const PreparedReport &report, QString *error);
 
 public Q_SLOTS:
     void firstPage();

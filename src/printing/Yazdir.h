@@ -2,12 +2,16 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QWidget;
 
 namespace kv {
 
 class Dataset;
+namespace ui {
+class DataGrid;
+}
 
 namespace report {
 class Engine;
@@ -46,9 +50,6 @@ bool numberCheckQuotation();
 // With reread off the datasets were just opened and are not read again.
 void prepareDocument(Belge belge, int sorguGrup, bool viewing, bool reread = true);
 void prepareQuotation(int sorguGrup, bool viewing, bool reread = true);
-// Opens the quotation's header and what its print binds, nothing the editor needs
-// besides (velvora --yazdir-pdf); prepareQuotation(.., .., false) follows.
-void openQuotationForPrinting(const QVariant &id, const QVariant &revizyonId);
 
 // Loads the layout (a missing file gives an empty report) and shows the preview.
 void preview(QWidget *parent, const QString &layoutPath);
@@ -62,11 +63,13 @@ void design(QWidget *parent, const QString &layoutPath);
 // re-read, the lines in line order, and Rapor/Sozlesme.fr3 previewed or designed.
 void sozlesme(QWidget *parent, bool designing, Belge belge = Teklif);
 
-// "Listeyi Yazdır" of the quotation page: the list's shown rows as Fr_TU.
-void listeyiYazdir(QWidget *parent, bool design);
+// "Listeyi Yazdır" of the quotation page: the rows list shows as Fr_TU (all rows
+// without a grid).
+void listeyiYazdir(QWidget *parent, bool design, ui::DataGrid *list);
 
-// Registers "Listeyi Yazdır/Yazdır" and "Listeyi Yazdır/Çıktı Tasarla".
-void registerOpeners();
+// Registers "Listeyi Yazdır/Yazdır" and "Listeyi Yazdır/Çıktı Tasarla"; quotationList
+// gives the quotation page's grid.
+void registerOpeners(std::function<ui::DataGrid *()> quotationList);
 
 } // namespace yazdir
 } // namespace kv

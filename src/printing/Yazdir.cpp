@@ -1,19 +1,17 @@
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
 
-#include "app/Ana_Form.h"
-#include "app/Application.h"
-#include "app/Rights.h"
-#include "app/WindowOpeners.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
-#include "documents/TeklifKomutlari.h"
 #include "fb/Error.h"
 #include "report/DataSource.h"
 #include "report/Engine.h"
 #include "report/PreparedReport.h"
 #include "report/designer/Designer.h"
 #include "report/preview/PreviewWindow.h"
+#include "runtime/Application.h"
+#include "runtime/Rights.h"
+#include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -272,13 +270,6 @@ void prepareQuotation(int sorguGrup, bool viewing, bool reread)
     prepareDocument(Teklif, sorguGrup, viewing, reread);
 }
 
-void openQuotationForPrinting(const QVariant &id, const QVariant &revizyonId)
-{
-    teklif::openHeader(id, revizyonId);
-    // What the layout binds, asked together; the editor's lists are not needed.
-    dm()->openKeptLookups({dm()->Tbl_Tanimlar}, {dm()->Tbl_TResim, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani});
-}
-
 void preview(QWidget *parent, const QString &layoutPath)
 {
     if (!load(layoutPath))
@@ -332,14 +323,13 @@ void sozlesme(QWidget *parent, bool designing, Belge belge)
         preview(parent, path);
 }
 
-void listeyiYazdir(QWidget *parent, bool designing)
+void listeyiYazdir(QWidget *parent, bool designing, ui::DataGrid *grid)
 {
     Dataset *list = dm()->Tbl_Teklif_Liste;
     // The rows the page shows, after its filter, in the query's order.
     QList<int> rows;
-    if (Frm_Ana_Form)
-        if (ui::DataGrid *g = Frm_Ana_Form->grid(TFrm_Ana_Form::PageTeklif))
-            rows = g->shownRecords();
+    if (grid)
+        rows = grid->shownRecords();
     engine().bind(u"Fr_TU"_s, std::make_shared<report::DatasetSource>(list, rows));
     const QString path = layoutFolder() + u"/Teklif_Listesi.fr3"_s;
     if (designing)
@@ -348,10 +338,11 @@ void listeyiYazdir(QWidget *parent, bool designing)
         preview(parent, path);
 }
 
-void registerOpeners()
+void registerOpeners(std::function<ui::DataGrid *()> list)
 {
-    WindowOpeners::set(u"Listeyi Yazdır/Yazdır"_s, [](QWidget *parent) { listeyiYazdir(parent, false); });
-    WindowOpeners::set(u"Listeyi Yazdır/Çıktı Tasarla"_s, [](QWidget *parent) { listeyiYazdir(parent, true); });
+    WindowOpeners::set(u"Listeyi Yazdır/Yazdır"_s, [list](QWidget *parent) { listeyiYazdir(parent, false, list()); });
+    WindowOpeners::set(u"Listeyi Yazdır/Çıktı Tasarla"_s,
+                       [list](QWidget *parent) { listeyiYazdir(parent, true, list()); });
 }
 
 } // namespace kv::yazdir

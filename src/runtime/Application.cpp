@@ -1,4 +1,4 @@
-#include "app/Application.h"
+#include "runtime/Application.h"
 
 #include "fb/Error.h"
 #include "ui/Dialogs.h"

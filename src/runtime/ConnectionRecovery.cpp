@@ -1,4 +1,4 @@
-#include "app/ConnectionRecovery.h"
+#include "runtime/ConnectionRecovery.h"
 
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -39,7 +39,7 @@ QString recover()
         // Only what broke: the registry may be a local file while the company is on a server.
         if (Frm_DataModule_Firma && broken(Frm_DataModule_Firma->IBDatabase))
             Frm_DataModule_Firma->reconnect();
-        if (Frm_DataModule && broken(Frm_DataModule->IBDatabase))
+        if (Frm_DataModule && broken(Frm_DataModule->IBDatabase) && !Frm_DataModule_Firma->signedInUserGone())
             Frm_DataModule->reconnect();
     } catch (const fb::Error &e) {
         failure = e.message();
@@ -47,6 +47,18 @@ QString recover()
     for (const QPointer<QDialog> &d : open)
         if (d && d->isVisible())
             d->QDialog::done(QDialog::Rejected);
+    if (failure.isEmpty() && Frm_DataModule_Firma && Frm_DataModule_Firma->signedInUserGone()) {
+        // Nobody is signed in any more: the session ends, and with the main window the program.
+        if (Frm_DataModule)
+            Frm_DataModule->disconnect();
+        Frm_DataModule_Firma->disconnect();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->close();
+        return u"Kaydetmediğiniz değişiklikler sunucudaki işlemle birlikte kayboldu. Bağlantı koptuğu sırada "
+               "kullanıcı kaydınız silinmiş; bu yüzden oturumunuz kapatıldı ve program kapanıyor. Çalışmaya "
+               "devam etmek için programı yeniden açıp kendi kullanıcınızla giriş yapınız."_s;
+    }
     const QString lost = u"Kaydetmediğiniz değişiklikler sunucudaki işlemle birlikte kayboldu; açık pencereler "
                          "kapatıldı. Daha önce kaydettikleriniz sunucuda duruyor."_s;
     if (!failure.isEmpty())

@@ -1,9 +1,9 @@
-#include "followup/Sablon.h"
+#include "printing/Sablon.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
-#include "followup/Sablon_Kayit.h"
-#include "followup/Yazdir.h"
+#include "printing/Sablon_Kayit.h"
+#include "printing/Yazdir.h"
+#include "runtime/Application.h"
 #include "ui/Confirm.h"
 #include "ui/DataGrid.h"
 #include "ui/Dialogs.h"
@@ -84,8 +84,10 @@ TFrm_Sablon::TFrm_Sablon(int kind, EditorMode mode, QWidget *parent) : QDialog(p
     button(u"Şablon Sil"_s, &TFrm_Sablon::sablonSil, top);
     top->addStretch();
     auto *bottom = new QHBoxLayout;
-    button(u"Yazdır"_s, &TFrm_Sablon::yazdir, bottom);
-    button(u"Çıktı Tasarla"_s, &TFrm_Sablon::ciktiTasarla, bottom);
+    m_printCommands << button(u"Yazdır"_s, &TFrm_Sablon::yazdir, bottom)
+                    << button(u"Çıktı Tasarla"_s, &TFrm_Sablon::ciktiTasarla, bottom);
+    m_choose = button(u"Seç"_s, &TFrm_Sablon::sec, bottom);
+    m_choose->hide();
     bottom->addStretch();
     auto *close = new QPushButton(u"Kapat"_s, this);
     close->setAutoDefault(false);
@@ -99,7 +101,14 @@ TFrm_Sablon::TFrm_Sablon(int kind, EditorMode mode, QWidget *parent) : QDialog(p
     layout->addLayout(bottom);
 
     auto *print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
-    connect(print, &QShortcut::activated, this, &TFrm_Sablon::yazdir);
+    connect(print, &QShortcut::activated, this, [this] {
+        if (!m_choosing)
+            yazdir();
+    });
+    connect(m_grid, &ui::DataGrid::rowActivated, this, [this] {
+        if (m_choosing)
+            sec();
+    });
     m_grid->restoreLayoutFromSettings(kLayout);
     updatePath();
 }
@@ -209,6 +218,26 @@ void TFrm_Sablon::yazdir()
         return;
     if (prepare())
         yazdir::preview(this, currentPath());
+}
+
+void TFrm_Sablon::setChoosing(bool on)
+{
+    m_choosing = on;
+    for (QWidget *w : std::as_const(m_printCommands))
+        w->setVisible(!on);
+    m_choose->setVisible(on);
+    setWindowTitle(on ? u"Çıktı Şablonu Seçiniz"_s : u"Yazdır"_s);
+}
+
+void TFrm_Sablon::sec()
+{
+    if (!anyRow()) {
+        ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Kayıt bulunumadı !"_s, ui::Icon::Warning);
+        return;
+    }
+    m_chosenPath = currentPath();
+    m_chosenOrder = sablon()->value(u"SORGU_GRUP"_s).toInt();
+    accept();
 }
 
 void TFrm_Sablon::ciktiTasarla()

@@ -1,4 +1,4 @@
-#include "app/Rights.h"
+#include "runtime/Rights.h"
 
 #include "data/datamodul_firma.h"
 

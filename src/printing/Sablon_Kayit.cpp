@@ -1,8 +1,8 @@
-#include "followup/Sablon_Kayit.h"
+#include "printing/Sablon_Kayit.h"
 
-#include "app/Application.h"
 #include "data/datamodul.h"
-#include "followup/Yazdir.h"
+#include "printing/Yazdir.h"
+#include "runtime/Application.h"
 #include "ui/Dialogs.h"
 #include "ui/FieldBinder.h"
 

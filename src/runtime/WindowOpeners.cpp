@@ -1,4 +1,4 @@
-#include "app/WindowOpeners.h"
+#include "runtime/WindowOpeners.h"
 
 #include <QHash>
 

@@ -27,6 +27,11 @@ public:
     ~TFrm_Sablon() override;
 
     static int belgeTuru(); // the kind while a template window is open, 0 otherwise
+    // Choosing a layout for another use (e-mail): "Seç" in place of the print commands;
+    // after an accepted window chosenPath() and chosenOrder() say what was picked.
+    void setChoosing(bool on);
+    QString chosenPath() const { return m_chosenPath; }
+    int chosenOrder() const { return m_chosenOrder; }
     ui::DataGrid *grid() const { return m_grid; }
     QLabel *pathLabel() const { return m_path; }
 
@@ -37,6 +42,7 @@ public Q_SLOTS:
     void sablonSil();    // "Şablon Sil"
     void yazdir();       // "Yazdır", Ctrl+P
     void ciktiTasarla(); // "Çıktı Tasarla"
+    void sec();          // "Seç" while choosing
 
 protected:
     void done(int r) override;
@@ -51,6 +57,11 @@ private:
     EditorMode m_mode;
     ui::DataGrid *m_grid;
     QLabel *m_path;
+    QList<QWidget *> m_printCommands;
+    QWidget *m_choose = nullptr;
+    bool m_choosing = false;
+    QString m_chosenPath;
+    int m_chosenOrder = 0;
 };
 
 } // namespace kv
