@@ -103,6 +103,16 @@ QWidget *TFrm_Tanimlar::buildDefaults()
     m_gecerlilik->setSuffix(u" Gün"_s);
     left->addRow(u"Geçerlilik Süresi :"_s, m_gecerlilik);
     m_binder->bindSpin(m_gecerlilik, u"GECERLILIK_SURESI"_s);
+    // How long the change history of quotations and orders is kept; 0 (or none): for ever.
+    auto *gecmis = new QSpinBox(group);
+    gecmis->setObjectName(u"GECMIS_SAKLAMA_AY"_s);
+    gecmis->setRange(0, 1200);
+    gecmis->setSuffix(u" Ay"_s);
+    gecmis->setSpecialValueText(u"Süresiz"_s);
+    gecmis->setToolTip(u"Tekliflerin ve siparişlerin değişiklik geçmişi bu kadar ay saklanır; daha eski "
+                       "kayıtlar firmaya giriş yapılırken silinir. Süresiz: hiç silinmez."_s);
+    left->addRow(u"Değişiklik Geçmişi :"_s, gecmis);
+    m_binder->bindSpin(gecmis, u"GECMIS_SAKLAMA_AY"_s);
     for (const auto &[caption, field] : QList<QPair<QString, QString>>{{u"Ödeme Şekli :"_s, u"ODEME"_s},
                                                                      {u"Opsiyon Süresi :"_s, u"OPSIYON"_s},
                                                                      {u"Teslim Süresi :"_s, u"TESLIM_SURESI"_s},

@@ -245,6 +245,15 @@ void TFrm_Giris::ok()
     }
     if (!openCompany(companies->value(u"DATA_YOL"_s).toString()))
         return;
+    try {
+        // The change history names this user for every edit of this connection.
+        const QString name = users->value(u"ADI_SOYADI"_s).toString().trimmed();
+        Frm_DataModule->setSessionUser(name.isEmpty() ? users->value(u"KULLANICI_ADI"_s).toString() : name);
+    } catch (const fb::Error &e) {
+        Frm_DataModule->disconnect();
+        ui::showError(this, e);
+        return;
+    }
     reportDuplicateUserNames();
     if (!openMainWindow || !openMainWindow())
         return;

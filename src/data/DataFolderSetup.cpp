@@ -3,6 +3,7 @@
 #include "data/Clock.h"
 #include "data/CompanyDatabases.h"
 #include "data/DatabaseUser.h"
+#include "data/History.h"
 #include "data/PasswordHash.h"
 #include "data/SchemaScript.h"
 #include "fb/Attachment.h"
@@ -400,6 +401,11 @@ void DataFolderSetup::addDemoData(const QString &companyPath, const QString &use
     fb::Attachment att;
     att.attach(params(companyPath, user, password));
     fb::Transaction tr(att);
+    {
+        // The change history names the representative as the demo documents' author.
+        fb::Statement who(att, tr, {});
+        history::setUser(who, representative);
+    }
     QRandomGenerator rnd(20241214); // the same demo data on every machine
 
     auto nextId = [&](const QString &gen) { return fb::generatorValue(tr, gen); };

@@ -1,5 +1,7 @@
 #include "data/SchemaScript.h"
 
+#include "data/HistoryTriggers.h"
+
 #include "fb/Error.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
@@ -106,7 +108,11 @@ static QString readResource(const QString &path)
 }
 
 QString registrySchemaScript() { return readResource(u":/schema/registry.sql"_s); }
-QString companySchemaScript() { return readResource(u":/schema/company.sql"_s); }
+QString companySchemaScript()
+{
+    // The history triggers are made from their table of columns, after everything they use.
+    return readResource(u":/schema/company.sql"_s) + history::triggerScript();
+}
 QString companyDefaultsScript() { return readResource(u":/schema/company_defaults.sql"_s); }
 
 } // namespace kv

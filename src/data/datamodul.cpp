@@ -2,6 +2,7 @@
 
 #include "data/CompanyDatabases.h"
 #include "data/CompanySchema.h"
+#include "data/History.h"
 #include "data/TriggerSwitch.h"
 #include "fb/SqlParams.h"
 #include "fb/Statement.h"
@@ -202,6 +203,10 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
     Tbl_Siparis_Teslimat = make(u"Tbl_Siparis_Teslimat"_s, IBTransaction,
                                 u"SELECT * FROM SIPARIS_TESLIMAT WHERE SIPARIS_ID = :ID ORDER BY ID"_s,
                                 u"SIPARIS_TESLIMAT"_s, u"GEN_SIPARIS_TESLIMAT_ID"_s);
+    Tbl_Teklif_Gecmis = make(u"Tbl_Teklif_Gecmis"_s, IBTransaction, history::listSelect(u"TEKLIF"_s));
+    Tbl_Siparis_Gecmis = make(u"Tbl_Siparis_Gecmis"_s, IBTransaction, history::listSelect(u"SIPARIS"_s));
+    for (Dataset *d : {Tbl_Teklif_Gecmis, Tbl_Siparis_Gecmis})
+        d->setReadOnly(true);
     for (Dataset *d : {Tbl_Siparis_Satir, Tbl_Siparis_OdemePlani, Tbl_Siparis_Dosyalar, Tbl_Siparis_Teslimat}) {
         d->setMaster(Tbl_Siparis, u"ID"_s, u"ID"_s);
         d->setRefreshMasterAfterPost(true);
@@ -441,6 +446,33 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
         disconnect();
         throw;
     }
+    try {
+        history::cleanUp(IBDatabase);
+    } catch (const fb::Error &) {
+        // Another user cleaning up at the same time holds the rows; the next sign-in tries again.
+    }
+    applySessionUser();
+}
+
+void TFrm_DataModule::setSessionUser(const QString &name)
+{
+    m_sessionUser = name;
+    applySessionUser();
+}
+
+void TFrm_DataModule::applySessionUser()
+{
+    if (!IBDatabase.isAttached())
+        return;
+    // Once per connection and name: over a slow link each setting is a round trip, and
+    // a new connection starts without one (nothing to clear).
+    const QString here = QString::number(IBDatabase.generation()) + u'/';
+    const QString applied = here + m_sessionUser;
+    const bool setHere = m_appliedSessionUser.startsWith(here);
+    if ((setHere && applied == m_appliedSessionUser) || (!setHere && m_sessionUser.isEmpty()))
+        return;
+    history::setUser(*Tbl_Tmp1, m_sessionUser);
+    m_appliedSessionUser = applied;
 }
 
 void TFrm_DataModule::abandonConnection()
@@ -464,6 +496,7 @@ void TFrm_DataModule::reconnect()
     if (IBDatabase.isAttached() || !IBDatabase.wasLost())
         abandonConnection();
     IBDatabase.attach(params);
+    applySessionUser();
     Q_EMIT reconnected();
 }
 

@@ -85,6 +85,9 @@ public:
     Dataset *Tbl_Siparis_Dosyalar;
     Dataset *Tbl_Siparis_Teslimat;
     Dataset *Tbl_Siparis_Liste;
+    // The change history of the open quotation / order (read-only, newest first).
+    Dataset *Tbl_Teklif_Gecmis;
+    Dataset *Tbl_Siparis_Gecmis;
     Dataset *Tbl_ASiparisSatir;
     Dataset *Tbl_SpAOdemePlani;
     Dataset *Tbl_SpADosyalar;
@@ -125,6 +128,10 @@ public:
     // when the server cannot be reached yet; a later call tries again.
     void reconnect();
     bool isConnected() const { return IBDatabase.isAttached(); }
+    // The signed-in user's name that the change history records for this connection's
+    // edits; kept over reconnections.
+    void setSessionUser(const QString &name);
+    const QString &sessionUser() const { return m_sessionUser; }
 
     // "Toplu KDV Güncelle": every product whose VAT rate is exactly `from` gets `to` (an
     // empty rate is no 0), in one statement on Tr_Tanim, committed; the number changed.
@@ -187,7 +194,10 @@ private:
     QHash<const Dataset *, QString> m_keptVersions; // lookup -> the version its rows were read at
     Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
                   const QString &generator = {}, const QString &key = QStringLiteral("ID"));
+    void applySessionUser();
     QList<Dataset *> m_datasets;
+    QString m_sessionUser;
+    QString m_appliedSessionUser; // "<connection generation>/<name>" last set on the server
     DocumentNumbering m_teklifNo;
     DocumentNumbering m_siparisNo;
 };

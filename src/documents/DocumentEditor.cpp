@@ -492,6 +492,7 @@ void DocumentEditor::buildPages()
     m_texts = new DocumentTextsPage(m_kind.parts, this);
     m_progress = new ProgressPage(m_kind.parts, m_binder, this);
     m_files = new FilesPage(m_kind.parts, this);
+    m_history = new HistoryPage(m_kind.parts, this);
 }
 
 QHBoxLayout *DocumentEditor::buildBottomBar(const QList<QWidget *> &extras)
@@ -536,6 +537,8 @@ void DocumentEditor::finishBuilding()
         QWidget *page = m_tabs->currentWidget();
         if (page == m_plan)
             m_plan->prepare();
+        if (page == m_history)
+            m_history->reload();
         tabShown(page);
     });
     for (QWidget *w : std::as_const(m_enterMoves))

@@ -23,6 +23,7 @@ namespace kv {
 class Dataset;
 class DocumentTextsPage;
 class FilesPage;
+class HistoryPage;
 class PaymentPlanPage;
 class ProgressPage;
 
@@ -105,6 +106,7 @@ public:
     DocumentTextsPage *textsPage() const { return m_texts; }
     ProgressPage *progressPage() const { return m_progress; }
     FilesPage *filesPage() const { return m_files; }
+    HistoryPage *historyPage() const { return m_history; }
     QLabel *notesMarker() const { return m_notesMarker; }
     QString numberAtShowing() const { return m_numberAtShowing; }
     bool customerHasNotes() const { return m_customerHasNotes; }
@@ -219,6 +221,7 @@ protected:
     DocumentTextsPage *m_texts = nullptr;
     ProgressPage *m_progress = nullptr;
     FilesPage *m_files = nullptr;
+    HistoryPage *m_history = nullptr;
     ui::DataGrid *m_sales = nullptr;
     QComboBox *m_customer = nullptr;
     QLabel *m_notesMarker = nullptr;

@@ -61,7 +61,7 @@ DocumentKind describe(bool order)
     if (!order)
         k.viewLocked << d->Tbl_Teklif_Opsiyon;
     k.closedOnExit = QList<Dataset *>{d->Tbl_Doviz_Lkp, d->Tbl_Lkp_Cari, k.types, p.header, p.lines, p.files, p.plan,
-                                      d->Tbl_Tanimlar} +
+                                      d->Tbl_Tanimlar, p.history} +
                      own;
     if (!order)
         k.closedOnExit << d->Tbl_Teklif_Urun_Fiyat;

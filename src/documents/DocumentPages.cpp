@@ -316,4 +316,39 @@ void PicturesPage::resimSil()
     updateState();
 }
 
+HistoryPage::HistoryPage(const DocumentParts &parts, QWidget *parent) : QWidget(parent), m_parts(parts)
+{
+    setObjectName(u"Geçmiş"_s);
+    m_grid = new ui::DataGrid(this);
+    m_grid->setObjectName(u"Geçmiş"_s);
+    m_grid->setDataset(parts.history);
+    m_grid->setColumns({
+        {.field = u"TARIH"_s, .caption = u"Tarih"_s, .width = 115,
+         .format = [](const QVariant &v) { return v.toDateTime().toString(u"dd.MM.yyyy HH:mm"_s); },
+         .footer = ui::GridFooter::Count, .footerFormat = u",0"_s},
+        {.field = u"KULLANICI"_s, .caption = u"Kullanıcı"_s, .width = 130},
+        {.field = u"NEREDE"_s, .caption = u"Nerede"_s, .width = 250},
+        {.field = u"NE"_s, .caption = u"Ne Değişti"_s, .width = 390},
+        {.field = u"ONCEKI"_s, .caption = u"Önceki Değer"_s, .width = 165},
+        {.field = u"SONRAKI"_s, .caption = u"Yeni Değer"_s, .width = 165},
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    connect(parts.header, &Dataset::currentRowChanged, this, [this] {
+        if (isVisible())
+            reload();
+    });
+}
+
+void HistoryPage::reload()
+{
+    Dataset *h = m_parts.history;
+    const QVariant id = m_parts.header->isActive() ? m_parts.header->value(u"ID"_s) : QVariant();
+    Application::guarded([&] {
+        h->close();
+        h->setParam(u"ID"_s, id.isNull() ? QVariant(-1) : id);
+        h->open();
+    });
+}
+
 } // namespace kv

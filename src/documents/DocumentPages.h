@@ -115,4 +115,23 @@ private:
     bool m_readOnly = false;
 };
 
+// "Geçmiş": who changed what in the document and when, newest first, as the database
+// recorded it; nothing here can be changed.
+class HistoryPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HistoryPage(const DocumentParts &parts, QWidget *parent = nullptr);
+    ui::DataGrid *grid() const { return m_grid; }
+
+public Q_SLOTS:
+    // Reads the history of the header's current row anew (the editor's own unsaved
+    // changes included, as they stand in its transaction).
+    void reload();
+
+private:
+    DocumentParts m_parts;
+    ui::DataGrid *m_grid;
+};
+
 } // namespace kv

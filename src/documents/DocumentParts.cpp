@@ -9,7 +9,7 @@ namespace kv {
 DocumentParts DocumentParts::quotation()
 {
     TFrm_DataModule *dm = Frm_DataModule;
-    return {dm->Tbl_Teklif,
+    DocumentParts p{dm->Tbl_Teklif,
             dm->Tbl_Teklif_Satir,
             dm->Tbl_Odeme_Plani,
             dm->Tbl_Dosyalar,
@@ -21,12 +21,14 @@ DocumentParts DocumentParts::quotation()
              {u"Üst Yazı"_s, u"UST_YAZI"_s},
              {u"Ön Yazı"_s, u"ON_YAZI"_s},
              {u"Notlar"_s, u"NOTLAR"_s}}};
+    p.history = dm->Tbl_Teklif_Gecmis;
+    return p;
 }
 
 DocumentParts DocumentParts::order()
 {
     TFrm_DataModule *dm = Frm_DataModule;
-    return {dm->Tbl_Siparis,
+    DocumentParts p{dm->Tbl_Siparis,
             dm->Tbl_Siparis_Satir,
             dm->Tbl_Siparis_OdemePlani,
             dm->Tbl_Siparis_Dosyalar,
@@ -35,6 +37,8 @@ DocumentParts DocumentParts::order()
             u"SIPARIS_ID"_s,
             u"SİPARİŞ ÖDEME PLANI"_s,
             {{u"Özel Şartlar ve Açıklamalar"_s, u"ALT_YAZI"_s}, {u"Notlar"_s, u"NOTLAR"_s}}};
+    p.history = dm->Tbl_Siparis_Gecmis;
+    return p;
 }
 
 } // namespace kv

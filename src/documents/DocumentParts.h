@@ -22,6 +22,7 @@ struct DocumentParts
     QString docField;            // TEKLIF_ID, SIPARIS_ID
     QString planTitle;           // "TEKLİF ÖDEME PLANI"
     QList<QPair<QString, QString>> texts; // the texts tab: caption, header column
+    Dataset *history = nullptr;  // the document's change history, read-only
 
     static DocumentParts quotation();
     static DocumentParts order();

@@ -1,6 +1,7 @@
 #include "documents/SiparisKomutlari.h"
 
 #include "data/OrderStatus.h"
+#include "data/History.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -148,6 +149,8 @@ void siparisKopyala(QWidget *parent)
         documents::openSettingsAndUsers();
         if (h->isEmpty())
             throw fb::Error(kGone);
+        const QString number = h->value(u"EVRAK_NO"_s).toString();
+        history::Batch batch(*dm()->Tbl_Tmp1);
         QVariant copy;
         {
             TriggersOff off(*dm()->Tbl_Tmp1, {u"T_SIPARIS_BU"_s, u"T_SIPARIS_BU1"_s});
@@ -169,6 +172,7 @@ void siparisKopyala(QWidget *parent)
              {u"SIPARIS_SATIR"_s, dm()->Tbl_Siparis_Satir, {u"T_SIPARIS_SATIR_BI"_s, u"T_SIPARIS_SATIR_BU"_s},
               u"SIRA, ID"_s}},
             u"SIPARIS_ID"_s, source, copy, u"Sipariş satırları kopyalanıyor..."_s);
+        batch.finish(*dm()->Tbl_Tmp, u"SIPARIS"_s, copy, history::copiedFrom(u"Sipariş"_s, number));
     });
     if (ok)
         showEditor(parent, TFrm_Siparis::New);

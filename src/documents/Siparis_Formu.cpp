@@ -61,6 +61,7 @@ TFrm_Siparis::TFrm_Siparis(Mode mode, QWidget *parent) : DocumentEditor(Document
     m_tabs->addTab(m_progress, u"Gelişmeler"_s);
     m_tabs->addTab(m_files, u"Dosyalar"_s);
     m_tabs->addTab(m_delivery, u"Sipariş Teslimat"_s);
+    m_tabs->addTab(m_history, u"Geçmiş"_s);
     layout->addWidget(m_tabs, 1);
     layout->addLayout(buildBottomBar());
     finishBuilding();

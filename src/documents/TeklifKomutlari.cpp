@@ -1,5 +1,6 @@
 #include "documents/TeklifKomutlari.h"
 
+#include "data/History.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -215,6 +216,9 @@ bool teklifKopyala(QWidget *parent, Dataset *list)
     const bool ok = Application::guarded([&] {
         Dataset *h = openSource(source);
         const QVariant suresi = h->value(u"GECERLILIK_SURESI"_s);
+        const QString number = h->value(u"EVRAK_NO"_s).toString();
+        // The copy is one line of the new quotation's history, not one per copied value.
+        history::Batch batch(*dm()->Tbl_Tmp1);
         QVariant copy;
         {
             TriggersOff off(*dm()->Tbl_Tmp1, kHeaderTriggers);
@@ -237,6 +241,7 @@ bool teklifKopyala(QWidget *parent, Dataset *list)
         h->post();
         openDetails();
         copyChildren(source, copy);
+        batch.finish(*dm()->Tbl_Tmp, u"TEKLIF"_s, copy, history::copiedFrom(u"Teklif"_s, number));
     });
     if (ok)
         showEditor(parent, TFrm_Teklif::New);
@@ -257,6 +262,8 @@ void teklifRevizyon(QWidget *parent)
     const QVariant source = row->value(u"ID"_s);
     const bool ok = Application::guarded([&] {
         Dataset *h = openSource(source);
+        const QString number = h->value(u"EVRAK_NO"_s).toString();
+        history::Batch batch(*dm()->Tbl_Tmp1);
         QVariant current;
         QVariant chain;
         {
@@ -281,6 +288,7 @@ void teklifRevizyon(QWidget *parent)
         h->post();
         openDetails();
         copyChildren(source, current);
+        batch.finish(*dm()->Tbl_Tmp, u"TEKLIF"_s, current, history::revised(u"Teklif"_s, number));
     });
     if (ok)
         showEditor(parent, TFrm_Teklif::New);

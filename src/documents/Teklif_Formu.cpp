@@ -135,6 +135,7 @@ TFrm_Teklif::TFrm_Teklif(Mode mode, QWidget *parent) : DocumentEditor(DocumentKi
     m_tabs->addTab(m_progress, u"Gelişmeler"_s);
     m_tabs->addTab(m_files, u"Dosyalar"_s);
     m_tabs->addTab(m_pictures, u"Teknik Resim"_s);
+    m_tabs->addTab(m_history, u"Geçmiş"_s);
     layout->addWidget(m_tabs, 1);
 
     const auto button = [&](const QString &caption, void (TFrm_Teklif::*slot)()) {

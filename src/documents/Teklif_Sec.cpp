@@ -1,6 +1,7 @@
 #include "documents/Teklif_Sec.h"
 
 #include "data/Currency.h"
+#include "data/History.h"
 #include "data/TriggerSwitch.h"
 #include "data/datamodul.h"
 #include "fb/Error.h"
@@ -237,7 +238,28 @@ void TFrm_Teklif_Sec::seciliAktar()
         ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kayıt bulunamadı !"_s, ui::Icon::Information);
         return;
     }
-    Application::guarded([&] { transfer(row); });
+    Application::guarded([&] {
+        history::Batch batch(*dm()->Tbl_Tmp1);
+        transfer(row);
+        writeSummary(batch, {row});
+    });
+}
+
+void TFrm_Teklif_Sec::writeSummary(history::Batch &batch, const QList<int> &rows)
+{
+    Dataset *from = dm()->Tbl_Teklif_Sec;
+    const int number = from->fieldIndex(u"EVRAK_NO"_s);
+    QList<QPair<QString, int>> sources;
+    for (int row : rows) {
+        const QString n = from->valueAt(row, number).toString();
+        auto it = std::find_if(sources.begin(), sources.end(), [&](const auto &s) { return s.first == n; });
+        if (it == sources.end())
+            sources.append({n, 1});
+        else
+            ++it->second;
+    }
+    batch.finish(*dm()->Tbl_Tmp, u"SIPARIS"_s, dm()->Tbl_Siparis->value(u"ID"_s),
+                 history::linesFrom(u"Teklif"_s, sources));
 }
 
 void TFrm_Teklif_Sec::tumunuAktar()
@@ -270,12 +292,17 @@ void TFrm_Teklif_Sec::transferRows(const QList<int> &rows, const std::function<b
         lines->requery();
         order->refreshRow();
     });
+    // The transfer is one line of the order's history, however many lines it brings.
+    history::Batch batch(*dm()->Tbl_Tmp1);
+    QList<int> done;
     for (int row : rows) {
         bool go = true;
         transfer(row, [&] { go = step(); }, false);
+        done << row;
         if (!go || !step())
             break;
     }
+    writeSummary(batch, done);
 }
 
 void TFrm_Teklif_Sec::kapat() { accept(); }

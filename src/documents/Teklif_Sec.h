@@ -6,6 +6,10 @@
 
 namespace kv {
 
+namespace history {
+class Batch;
+}
+
 namespace ui {
 class DataGrid;
 }
@@ -33,6 +37,9 @@ public:
     // Several rows in their order, the order re-read once at the end; step is told of
     // each half line done and stops the work by returning false.
     static void transferRows(const QList<int> &rows, const std::function<bool()> &step);
+
+    // The one history row of a transfer: how many lines came from which quotation.
+    static void writeSummary(history::Batch &batch, const QList<int> &rows);
 
 public Q_SLOTS:
     void seciliAktar(); // "Seçili Ürünü\r\nAktar"

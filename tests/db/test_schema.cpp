@@ -128,6 +128,12 @@ TEST(Schema, OlderCompanyDatabaseIsUpgradedOnceWhenNobodyElseIsConnected)
     fb::Statement state(dm.IBDatabase, dm.IBTransaction, u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 1"_s);
     ASSERT_TRUE(state.executeSingleton());
     EXPECT_EQ(state.value(0).toString(), u"2"_s);
+    // ... and so is the change history.
+    fb::executeImmediate(dm.IBTransaction, u"UPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Pano' WHERE ID = 7"_s);
+    fb::Statement recorded(dm.IBDatabase, dm.IBTransaction,
+                           u"SELECT ALAN, YENI_DEGER FROM DEGISIKLIK_GECMISI WHERE BELGE_ID = 7"_s);
+    ASSERT_TRUE(recorded.executeSingleton());
+    EXPECT_EQ(recorded.value(1).toString(), u"Pano"_s);
     dm.disconnect();
     // ... and its tables, columns and generators are those of a new database.
     expectSame(readChecklist(u"company.txt"_s), readSchema(path));

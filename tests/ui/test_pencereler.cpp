@@ -14,6 +14,7 @@
 #include "documents/SiparisKomutlari.h"
 #include "documents/Siparis_Formu.h"
 #include "documents/TeklifKomutlari.h"
+#include "documents/DocumentPages.h"
 #include "documents/Teklif_Formu.h"
 #include "masterdata/stok_sec.h"
 #include "runtime/WindowOpeners.h"
@@ -32,6 +33,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,6 +137,60 @@ QStringList cutTexts(QWidget *w)
 // The smallest screen the windows are made for; it leaves room for a frame and a panel.
 constexpr QSize kScreen(1366, 768);
 
+// A data folder with the demo data in tmp, this program signed in to it as its
+// administrator with the company's settings read; at the end everything is closed again.
+struct Demo
+{
+    kv::DataFolderSetup setup;
+    kv::DataFolderSetup::Result made;
+    kv::DbSettings db;
+
+    explicit Demo(const kvtest::TempFolder &tmp)
+    {
+        kv::ProgramFolder::setOverride(tmp.path()); // no size a user left
+        setup.dataFolder = tmp.file(u"veri"_s);
+        setup.adminPassword = u"Demo-1234"_s;
+        setup.demoData = true;
+        made = setup.run();
+        db.dataFolder = setup.dataFolder;
+        QDir().mkpath(kv::ProgramFolder::settingsFolder());
+        if (!db.save(kv::DbSettings::defaultPath()))
+            throw std::runtime_error("settings not written");
+        kv::Frm_DataModule_Firma->connectTo(db);
+        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
+        if (!kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s))
+            throw std::runtime_error("no demo administrator");
+        kv::Frm_DataModule->connectTo(db, made.dataYol);
+        kv::Frm_DataModule->setSessionUser(setup.adminFullName); // as the sign-in does
+        kv::Frm_DataModule->Tbl_Tanimlar->open();
+        kv::Frm_DataModule->Para_Ondalik();
+        kv::Frm_DataModule->Miktar_Ondalik();
+    }
+    ~Demo()
+    {
+        kv::ProgramFolder::setOverride(QString());
+        kv::ui::ModalOpener::setHook({});
+        kv::Frm_DataModule->disconnect();
+        kv::Frm_DataModule_Firma->disconnect();
+    }
+    // The document of this table with the largest total (of those that meet the condition).
+    static QVariant largest(const QString &table, const QString &condition = u"1 = 1"_s)
+    {
+        fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction,
+                         u"SELECT FIRST 1 ID FROM %1 WHERE %2 ORDER BY GENEL_TOPLAM DESC"_s.arg(table, condition));
+        st.open();
+        return st.fetch() ? st.value(0) : QVariant();
+    }
+};
+
+// Runs a statement on a connection and saves it, as a desk does.
+void saved(kv::TFrm_DataModule &desk, const QString &sql)
+{
+    desk.Tbl_Tmp->setSql(sql);
+    desk.Tbl_Tmp->execute();
+    desk.IBTransaction.commitRetaining();
+}
+
 } // namespace
 
 class TestPencereler : public QObject
@@ -222,37 +278,10 @@ private Q_SLOTS:
         QVERIFY(QGuiApplication::primaryScreen()->size() == kScreen);
         // A fixed day, so that the pictures are the same on every machine.
         kv::Clock::set(QDateTime(QDate(2026, 6, 15), QTime(10, 0)));
+        const auto restore = qScopeGuard([] { kv::Clock::set({}); });
         kvtest::TempFolder tmp;
-        kv::ProgramFolder::setOverride(tmp.path()); // no size a user left
-        const auto restore = qScopeGuard([] {
-            kv::Clock::set({});
-            kv::ProgramFolder::setOverride(QString());
-            kv::ui::ModalOpener::setHook({});
-            kv::Frm_DataModule->disconnect();
-            kv::Frm_DataModule_Firma->disconnect();
-        });
-        kv::DataFolderSetup setup;
-        setup.dataFolder = tmp.file(u"veri"_s);
-        setup.adminPassword = u"Demo-1234"_s;
-        setup.demoData = true;
-        const kv::DataFolderSetup::Result r = setup.run();
-        kv::DbSettings db;
-        db.dataFolder = setup.dataFolder;
-        QDir().mkpath(kv::ProgramFolder::settingsFolder());
-        QVERIFY(db.save(kv::DbSettings::defaultPath()));
-        kv::Frm_DataModule_Firma->connectTo(db);
-        kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-        QVERIFY(kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s));
-        kv::Frm_DataModule->connectTo(db, r.dataYol);
-        kv::Frm_DataModule->Tbl_Tanimlar->open();
-        kv::Frm_DataModule->Para_Ondalik();
-        kv::Frm_DataModule->Miktar_Ondalik();
-        const auto largest = [](const QString &table) {
-            fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction,
-                             u"SELECT FIRST 1 ID FROM %1 ORDER BY GENEL_TOPLAM DESC"_s.arg(table));
-            st.open();
-            return st.fetch() ? st.value(0) : QVariant();
-        };
+        Demo demo(tmp);
+        const auto largest = [](const QString &table) { return Demo::largest(table); };
         const QString folder = qEnvironmentVariable("KV_README_SCREENSHOTS");
         QStringList cut;
         QStringList pictures;
@@ -287,6 +316,60 @@ private Q_SLOTS:
         }
         QCOMPARE(pictures, (QStringList{u"teklif.png"_s, u"siparis.png"_s, u"ayarlar.png"_s, u"giris.png"_s}));
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"\n"_s)));
+    }
+
+    // The "Geçmiş" tab of the pending demo quotation of the largest total after two users edited it
+    // at their desks: every change under its author's name, newest first, in plain words,
+    // and nothing in it can be edited. With KV_README_SCREENSHOTS naming a folder, the
+    // editor on that tab is written there as teklif_gecmis.png.
+    void historyOfADemoQuotationEditedByTwoUsers()
+    {
+        kvtest::TempFolder tmp;
+        Demo demo(tmp);
+        const QString admin = demo.setup.adminFullName;
+        kv::TFrm_DataModule ayse; // the second desk
+        ayse.connectTo(demo.db, demo.made.dataYol);
+        ayse.setSessionUser(u"Ayşe Demir"_s);
+        const auto closeAyse = qScopeGuard([&] { ayse.disconnect(); });
+        kv::TFrm_DataModule &mine = *kv::Frm_DataModule;
+        const QString id = Demo::largest(u"TEKLIF"_s, u"TEKLIF_SON_DURUM = 'BEKLEMEDE' AND REVIZYON = 0"_s).toString();
+        const QString line = u" WHERE TEKLIF_ID = %1 AND SIRA = %2"_s.arg(id);
+        saved(mine, u"UPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Fabrika aydınlatması, 2. etap' WHERE ID = "_s + id);
+        saved(ayse, u"UPDATE TEKLIF_SATIR SET MIKTAR = MIKTAR + 10"_s + line.arg(1));
+        saved(mine, u"UPDATE TEKLIF_SATIR SET BIRIM_FIYAT = ROUND(BIRIM_FIYAT * 0.95, 2)"_s + line.arg(2));
+        saved(ayse, u"UPDATE TEKLIF SET TEKLIF_SON_DURUM = 'GÖNDERİLDİ' WHERE ID = "_s + id);
+        saved(mine, u"DELETE FROM TEKLIF_SATIR"_s + line.arg(3));
+
+        const QString folder = qEnvironmentVariable("KV_README_SCREENSHOTS");
+        QStringList shown;
+        bool editable = true;
+        kv::ui::ModalOpener::setHook([&](QDialog *d) {
+            auto *e = qobject_cast<kv::TFrm_Teklif *>(d);
+            if (!e)
+                return 0;
+            e->show();
+            QTabWidget *tabs = e->tabs();
+            tabs->setCurrentWidget(e->historyPage());
+            QApplication::processEvents();
+            kv::ui::DataGrid *grid = e->historyPage()->grid();
+            for (int r = 0; r < grid->rowCount(); ++r)
+                shown << grid->cellText(r, u"KULLANICI"_s) + u" | "_s + grid->cellText(r, u"NEREDE"_s).section(u':', 0, 0)
+                             + u" | "_s + grid->cellText(r, u"NE"_s);
+            editable = !grid->dataset()->isReadOnly();
+            if (!folder.isEmpty())
+                e->grab().save(folder + u"/teklif_gecmis.png"_s);
+            return 0;
+        });
+        kv::teklif::teklifAc(nullptr, id, {}, false);
+        QCOMPARE(shown.mid(0, 5), (QStringList{
+                                      admin + u" | 3. satır | Satır silindi"_s,
+                                      u"Ayşe Demir | Başlık | Durum Beklemede iken Gönderildi olarak değiştirildi."_s,
+                                      admin + u" | 2. satır | Birim Fiyat"_s,
+                                      u"Ayşe Demir | 1. satır | Miktar"_s,
+                                      admin + u" | Başlık | Teklifin Konusu"_s,
+                                  }));
+        QVERIFY2(shown.last() == admin + u" | Başlık | Teklif oluşturuldu"_s, qPrintable(shown.last()));
+        QVERIFY(!editable);
     }
 
     // A size the user gives a window is the size it opens at next time, within the screen.

@@ -149,7 +149,7 @@ private Q_SLOTS:
                         tabs << e->tabs()->tabText(i);
                     QCOMPARE(tabs, (QStringList{u"Sipariş İçeriği"_s, u"Sipariş Detay"_s, u"Ödeme Planı"_s,
                                                 u"Sipariş Yazılar"_s, u"Gelişmeler"_s, u"Dosyalar"_s,
-                                                u"Sipariş Teslimat"_s}));
+                                                u"Sipariş Teslimat"_s, u"Geçmiş"_s}));
                     const QStringList columns = e->salesGrid()->visibleColumnsInOrder();
                     for (const QString &f : {u"STATU"_s, u"TESLIM_TARIHI"_s, u"TESLIM_MIKTARI"_s, u"BEKLEYEN_MIKTAR"_s})
                         QVERIFY2(columns.contains(f), qPrintable(f));
@@ -469,6 +469,7 @@ private Q_SLOTS:
             otherTotal = kvtest::otherUser(s.fixture.companyPath(), u"INSERT INTO SIPARIS_SATIR (ID, SIPARIS_ID, MIKTAR, BIRIM_FIYAT, SIPARIS_KUR) "
                              "VALUES (GEN_ID(GEN_SIPARIS_SATIR_ID, 1), 502, 4, 2.5, 1) RETURNING TUTAR"_s);
         };
+        const QString historyMark = own(u"SELECT COALESCE(MAX(ID), 0) FROM DEGISIKLIK_GECMISI"_s).toString();
         inOrder(false, [&](kv::TFrm_Siparis *e) {
             kvtest::s_other = [&](QDialog *d) -> int {
                 auto *w = qobject_cast<kv::TFrm_Teklif_Sec *>(d);
@@ -482,6 +483,14 @@ private Q_SLOTS:
                 return 0;
             };
             e->tekliftenEkle();
+            // Each transfer is one line of the order's history; the other user's line, posted
+            // meanwhile, is recorded as usual.
+            const QString oneLine = u"Teklif T-401'den 1 satır aktarıldı"_s;
+            QCOMPARE(kvtest::ownRows(u"SELECT ISLEM, TABLO, BELGE_ID, YENI_DEGER FROM DEGISIKLIK_GECMISI WHERE ID > %1 "
+                                     "ORDER BY ID"_s.arg(historyMark)),
+                     (QList<QVariantList>{{u"özet"_s, u"SIPARIS"_s, 501, oneLine},
+                                          {u"ekleme"_s, u"SIPARIS_SATIR"_s, 502, u"4 × 2,5"_s},
+                                          {u"özet"_s, u"SIPARIS"_s, 501, oneLine}}));
             const QList<QVariantList> lines = kvtest::ownRows(
                 u"SELECT PARA_BIRIMI, KUR, STOK_FIYAT, BIRIM_FIYAT, ISK_1, CAST(NOTLAR AS VARCHAR(100)), SIPARIS_STOK_FIYAT, TUTAR, "
                 "SIPARIS_KUR, SIPARIS_PARA_BIRIMI, CARI_KART_ID FROM SIPARIS_SATIR WHERE SIPARIS_ID = 501 ORDER BY SIRA"_s);

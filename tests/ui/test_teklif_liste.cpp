@@ -203,6 +203,10 @@ private Q_SLOTS:
                              "WHERE TEKLIF_ID = %1"_s.arg(id))
                      .toByteArray(),
                  QByteArray::fromHex("FFD8FFE0"));
+        // In the copy's history the copy is one line, not a line per copied value.
+        QCOMPARE(ownRows(u"SELECT ISLEM, YENI_DEGER FROM DEGISIKLIK_GECMISI WHERE BELGE_ID = %1 "
+                         "AND TABLO IN ('TEKLIF', 'TEKLIF_SATIR', 'TEKLIF_OPSIYON', 'ODEME_PLANI') ORDER BY ID"_s.arg(id)),
+                 (QVariantList{QVariantList{u"özet"_s, u"Teklif T-402'den kopyalandı"_s}}));
         // The list shows the copy among the pending ones.
         focus(w, 1);
         QVERIFY(dm()->Tbl_Teklif_Liste->locate(u"ID"_s, copy));
@@ -409,6 +413,12 @@ private Q_SLOTS:
                                              });
             QCOMPARE(r, int(QDialog::Accepted));
         }
+        // A revision is one line of the new version's history; the line added after it is another.
+        QCOMPARE(ownRows(u"SELECT ISLEM, TABLO, YENI_DEGER FROM DEGISIKLIK_GECMISI WHERE BELGE_ID = %1 "
+                         "AND TABLO LIKE 'TEKLIF%' ORDER BY ID"_s.arg(second.toString())),
+                 (QVariantList{QVariantList{u"özet"_s, u"TEKLIF"_s,
+                                            u"Teklif T-401 revize edildi; önceki hali revizyonlarında saklı"_s},
+                               QVariantList{u"ekleme"_s, u"TEKLIF_SATIR"_s, u"1"_s}}));
         QCOMPARE(ownRows(u"SELECT ID, REVIZYON, REVIZYON_ID, REVIZYON_TARIHI FROM TEKLIF "
                          "WHERE EVRAK_NO = 'T-401' ORDER BY ID"_s),
                  (QVariantList{QVariantList{401, 1, 401, QDate::currentDate()},

@@ -15,6 +15,7 @@
 #include "ReportBench.h"
 
 #include "data/datamodul.h"
+#include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "fb/SqlParams.h"
 
@@ -168,6 +169,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows name the signed-in company and user from the registry; here none is open.
+    kv::TFrm_DataModule_Firma registry;
+    kv::Frm_DataModule_Firma = &registry;
     QCoreApplication::setApplicationName(u"velvora-benchmark"_s);
 
     QCommandLineParser p;

@@ -224,7 +224,9 @@ CREATE TABLE TANIMLAR (
   EPOSTA_TEKLIF_KONU    VARCHAR(500),
   EPOSTA_TEKLIF_METIN   BLOB SUB_TYPE TEXT,
   EPOSTA_SIPARIS_KONU   VARCHAR(500),
-  EPOSTA_SIPARIS_METIN  BLOB SUB_TYPE TEXT
+  EPOSTA_SIPARIS_METIN  BLOB SUB_TYPE TEXT,
+  -- months the change history is kept; NULL or 0: for ever
+  GECMIS_SAKLAMA_AY     INTEGER
 );
 
 /* -------------------------------------------------------------- quotations */
@@ -753,7 +755,7 @@ CREATE PROCEDURE P_SEMA_SURUMU
 RETURNS (SURUM INTEGER)
 AS
 BEGIN
-  SURUM = 3;
+  SURUM = 4;
   SUSPEND;
 END^
 
@@ -1565,6 +1567,184 @@ BEGIN
   IF (NEW.STOK_KART_ID IS NOT NULL AND (INSERTING OR NEW.STOK_KART_ID IS DISTINCT FROM OLD.STOK_KART_ID)) THEN
     SELECT STOK_KODU, STOK_ADI, BIRIM FROM STOK_KARTI WHERE ID = NEW.STOK_KART_ID
     INTO NEW.STOK_KODU, NEW.STOK_ADI, NEW.BIRIM;
+END^
+
+SET TERM ; ^
+
+/* ------------------------------------------------------------------------
+   Change history of quotations and orders: who changed which entered value,
+   when, from what to what. Written by the database (the T_..._GECMIS
+   triggers, made by src/data/HistoryTriggers.cpp from its table of columns
+   and appended to this script), so no client escapes it. Computed amounts
+   are left out: they follow from what is recorded. Long texts are recorded
+   as changed, without their content.
+
+   KULLANICI is the USER_SESSION variable KV_KULLANICI, which the program
+   sets to the signed-in user's name after connecting, else the connection's
+   database user; VT_KULLANICI is always the database user, which no client
+   can choose.
+
+   Copies, transfers and revisions set KV_GECMIS_TOPLU for their connection:
+   their rows are not recorded one by one, the program writes one summary
+   row (P_GECMIS_OZET) instead. A document made in the transaction that
+   records a change is recorded once, as made.
+
+   Rows are never updated; they go only through P_GECMIS_TEMIZLE, once older
+   than GECMIS_SAKLAMA_AY of TANIMLAR.
+   ------------------------------------------------------------------------ */
+
+CREATE SEQUENCE GEN_DEGISIKLIK_GECMISI_ID;
+
+CREATE TABLE DEGISIKLIK_GECMISI (
+  ID                   BIGINT NOT NULL PRIMARY KEY,
+  TARIH                TIMESTAMP NOT NULL,
+  KULLANICI            VARCHAR(200),
+  VT_KULLANICI         VARCHAR(63),
+  -- the writing transaction: tells a document made in it
+  ISLEM_NO             BIGINT,
+  TABLO                VARCHAR(31) NOT NULL,
+  KAYIT_ID             INTEGER,
+  -- the quotation's or order's ID, also for its child rows
+  BELGE_ID             INTEGER,
+  -- ekleme, değişiklik, silme; özet for a copy, transfer or revision
+  ISLEM                VARCHAR(20) NOT NULL,
+  ALAN                 VARCHAR(31),
+  ESKI_DEGER           VARCHAR(1000),
+  YENI_DEGER           VARCHAR(1000),
+  -- where in the document: the line's position and product
+  SIRA                 INTEGER,
+  URUN                 VARCHAR(260)
+);
+
+CREATE INDEX IX_DEGISIKLIK_GECMISI_BELGE ON DEGISIKLIK_GECMISI (BELGE_ID);
+
+SET TERM ^ ;
+
+/* One history row. Changes to a document made in this same transaction are
+   part of its making and are not recorded: the connection's KV_GECMIS_YENI
+   names the document it made last and the transaction that made it. */
+CREATE PROCEDURE P_GECMIS_YAZ (TABLO VARCHAR(31), BASLIK VARCHAR(31), KAYIT_ID INTEGER, BELGE_ID INTEGER,
+  ISLEM VARCHAR(20), ALAN VARCHAR(31), ESKI VARCHAR(1000), YENI VARCHAR(1000), SIRA INTEGER, URUN VARCHAR(260))
+AS
+BEGIN
+  IF (ISLEM = 'ekleme' AND TABLO = BASLIK) THEN
+    RDB$SET_CONTEXT('USER_SESSION', 'KV_GECMIS_YENI', CURRENT_TRANSACTION || ':' || BASLIK || ':' || BELGE_ID);
+  ELSE IF (RDB$GET_CONTEXT('USER_SESSION', 'KV_GECMIS_YENI') IS NOT DISTINCT FROM
+           CURRENT_TRANSACTION || ':' || BASLIK || ':' || BELGE_ID) THEN
+    EXIT;
+  INSERT INTO DEGISIKLIK_GECMISI (TABLO, KAYIT_ID, BELGE_ID, ISLEM, ALAN, ESKI_DEGER, YENI_DEGER, SIRA, URUN)
+  VALUES (:TABLO, :KAYIT_ID, :BELGE_ID, :ISLEM, :ALAN, :ESKI, :YENI, :SIRA, :URUN);
+END^
+
+/* A date as DD.MM.YYYY; NULL stays NULL. */
+CREATE PROCEDURE P_GECMIS_TARIH (X DATE)
+RETURNS (METIN VARCHAR(10))
+AS
+BEGIN
+  METIN = NULL;
+  IF (X IS NOT NULL) THEN
+    METIN = LPAD(EXTRACT(DAY FROM X), 2, '0') || '.' || LPAD(EXTRACT(MONTH FROM X), 2, '0') || '.'
+            || EXTRACT(YEAR FROM X);
+  SUSPEND;
+END^
+
+/* A customer by his title; a customer no longer on file by his ID. */
+CREATE PROCEDURE P_GECMIS_CARI (X INTEGER)
+RETURNS (METIN VARCHAR(300))
+AS
+BEGIN
+  METIN = NULL;
+  IF (X IS NOT NULL) THEN
+  BEGIN
+    SELECT UNVANI FROM REHBER WHERE ID = :X INTO :METIN;
+    METIN = COALESCE(METIN, '#' || X);
+  END
+  SUSPEND;
+END^
+
+/* What a line, option, delivery or payment holds when it is added or deleted: "2 Adet × 150 USD". */
+CREATE PROCEDURE P_GECMIS_MIKTAR (MIKTAR DOUBLE PRECISION, BIRIM VARCHAR(30), FIYAT DOUBLE PRECISION,
+  PB VARCHAR(10))
+RETURNS (METIN VARCHAR(200))
+AS
+DECLARE VARIABLE M VARCHAR(40);
+DECLARE VARIABLE F VARCHAR(40);
+BEGIN
+  M = NULL;
+  F = NULL;
+  IF (MIKTAR IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(:MIKTAR) INTO :M;
+  IF (FIYAT IS NOT NULL) THEN SELECT METIN FROM P_SAYI_METNI(:FIYAT) INTO :F;
+  METIN = TRIM(COALESCE(M, '') || ' ' || COALESCE(TRIM(BIRIM), ''));
+  IF (F IS NOT NULL) THEN
+    METIN = TRIM(METIN || ' × ' || F || ' ' || COALESCE(TRIM(PB), ''));
+  METIN = NULLIF(METIN, '');
+  SUSPEND;
+END^
+
+/* The one row of a copy, transfer or revision, written by the program. */
+CREATE PROCEDURE P_GECMIS_OZET (TABLO VARCHAR(31), BELGE_ID INTEGER, ACIKLAMA VARCHAR(1000))
+AS
+BEGIN
+  EXECUTE PROCEDURE P_GECMIS_YAZ(:TABLO, '', :BELGE_ID, :BELGE_ID, 'özet', NULL, NULL, :ACIKLAMA, NULL, NULL);
+END^
+
+/* Removes the rows older than the kept period; none while it is for ever. */
+CREATE PROCEDURE P_GECMIS_TEMIZLE
+RETURNS (SILINEN INTEGER)
+AS
+DECLARE VARIABLE AY INTEGER;
+DECLARE VARIABLE SINIR TIMESTAMP;
+DECLARE VARIABLE ILK_YENI BIGINT;
+BEGIN
+  SILINEN = 0;
+  SELECT FIRST 1 GECMIS_SAKLAMA_AY FROM TANIMLAR ORDER BY ID INTO :AY;
+  IF (COALESCE(AY, 0) > 0) THEN
+  BEGIN
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'KV_GECMIS_TEMIZLIK', 1);
+    SINIR = DATEADD(-AY MONTH TO CURRENT_TIMESTAMP);
+    /* Rows are numbered as they are written: the expired ones come first, so the key's
+       order finds them without an index on the date that every write would keep up. */
+    ILK_YENI = NULL;
+    SELECT FIRST 1 ID FROM DEGISIKLIK_GECMISI WHERE TARIH >= :SINIR ORDER BY ID INTO :ILK_YENI;
+    IF (ILK_YENI IS NULL) THEN
+      DELETE FROM DEGISIKLIK_GECMISI WHERE TARIH < :SINIR;
+    ELSE
+      DELETE FROM DEGISIKLIK_GECMISI WHERE ID < :ILK_YENI AND TARIH < :SINIR;
+    SILINEN = ROW_COUNT;
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'KV_GECMIS_TEMIZLIK', NULL);
+  END
+  SUSPEND;
+  WHEN ANY DO
+  BEGIN
+    RDB$SET_CONTEXT('USER_TRANSACTION', 'KV_GECMIS_TEMIZLIK', NULL);
+    EXCEPTION;
+  END
+END^
+
+/* When and by whom are the database's to say: no row can be dated back or put in another's name. */
+CREATE TRIGGER T_DEGISIKLIK_GECMISI_BI FOR DEGISIKLIK_GECMISI
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  NEW.ID = NEXT VALUE FOR GEN_DEGISIKLIK_GECMISI_ID;
+  NEW.TARIH = CURRENT_TIMESTAMP;
+  NEW.KULLANICI = COALESCE(NULLIF(RDB$GET_CONTEXT('USER_SESSION', 'KV_KULLANICI'), ''), CURRENT_USER);
+  NEW.VT_KULLANICI = CURRENT_USER;
+  NEW.ISLEM_NO = CURRENT_TRANSACTION;
+END^
+
+/* History is never changed, and goes only by P_GECMIS_TEMIZLE once older than the kept period. */
+CREATE TRIGGER T_DEGISIKLIK_GECMISI_BUD FOR DEGISIKLIK_GECMISI
+ACTIVE BEFORE UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE AY INTEGER;
+BEGIN
+  IF (UPDATING) THEN
+    EXCEPTION E_KV 'Değişiklik geçmişi değiştirilemez.';
+  SELECT FIRST 1 GECMIS_SAKLAMA_AY FROM TANIMLAR ORDER BY ID INTO :AY;
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'KV_GECMIS_TEMIZLIK') IS NULL OR COALESCE(AY, 0) <= 0
+      OR OLD.TARIH >= DATEADD(-AY MONTH TO CURRENT_TIMESTAMP)) THEN
+    EXCEPTION E_KV 'Değişiklik geçmişi silinemez; yalnız saklama süresi dolan kayıtlar temizlenir.';
 END^
 
 SET TERM ; ^
