@@ -30,6 +30,7 @@ struct Job
 {
     std::function<void()> run;
     std::function<void()> discard; // set for a connection being made
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     std::exception_ptr error;
     std::mutex mutex;
     std::condition_variable doneChanged;
@@ -116,7 +117,7 @@ void abortServers()
 class JobWaiting final : public Waiting
 {
 public:
-    explicit JobWaiting(std::shared_ptr<Job> job) : m_job(std::move(job)) {}
+    explicit JobWaiting(std::shared_ptr<Job> job) : m_job(std::move(job)) { m_started = m_job->started; }
     bool finished() const override
     {
         std::lock_guard lock(m_job->mutex);
@@ -180,33 +181,41 @@ bool watching()
     return t_connecting > 0 || g_serverCount.load() > 0;
 }
 
-void runWatched(const std::function<void()> &job)
+namespace {
+
+void runOnHelper(const std::shared_ptr<Job> &j, Error::Kind cutKind, const QString &cutSentence)
 {
-    if (t_waiting)
-        throw Error(u"Sunucu bir önceki işleme henüz yanıt vermedi; o işlem bitmeden yenisi başlatılamaz."_s);
-    auto j = std::make_shared<Job>();
-    j->run = [&job] { job(); };
     pool().post(j);
     if (waitFor(j))
-        throw Error(Error::Kind::ConnectionLost,
-                    u"Veri tabanı sunucusu yanıt vermediği için bağlantı kesildi."_s, kCutDetails);
+        throw Error(cutKind, cutSentence, kCutDetails);
     if (j->error)
         std::rethrow_exception(j->error);
 }
 
-void runConnect(std::function<void()> job, std::function<void()> discard)
+void refuseWhileWaiting()
 {
     if (t_waiting)
         throw Error(u"Sunucu bir önceki işleme henüz yanıt vermedi; o işlem bitmeden yenisi başlatılamaz."_s);
+}
+
+} // namespace
+
+void runWatched(const std::function<void()> &job)
+{
+    refuseWhileWaiting();
+    auto j = std::make_shared<Job>();
+    j->run = [&job] { job(); };
+    runOnHelper(j, Error::Kind::ConnectionLost, u"Veri tabanı sunucusu yanıt vermediği için bağlantı kesildi."_s);
+}
+
+void runConnect(std::function<void()> job, std::function<void()> discard)
+{
+    refuseWhileWaiting();
     auto j = std::make_shared<Job>();
     j->run = std::move(job);
     j->discard = std::move(discard);
-    pool().post(j);
-    if (waitFor(j))
-        throw Error(Error::Kind::ConnectFailed,
-                    u"Veri tabanı sunucusu yanıt vermediği için bağlanmaktan vazgeçildi."_s, kCutDetails);
-    if (j->error)
-        std::rethrow_exception(j->error);
+    runOnHelper(j, Error::Kind::ConnectFailed,
+                u"Veri tabanı sunucusu yanıt vermediği için bağlanmaktan vazgeçildi."_s);
 }
 
 void serverAttached(Firebird::IAttachment *att)

@@ -17,6 +17,7 @@ public:
     virtual ~Waiting() = default;
     // The call came back (with an answer or an error); the handler returns.
     virtual bool finished() const = 0;
+    // Since the call was made.
     std::chrono::milliseconds elapsed() const;
     // Gives the server up: every connection to a server is aborted, the call fails as
     // a lost connection (or a failed one while connecting), and the handler returns.

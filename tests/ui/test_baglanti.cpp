@@ -100,6 +100,35 @@ std::unique_ptr<QTimer> watchWaitWindow(WaitWindowSeen &seen, const QElapsedTime
     return t;
 }
 
+// A signed-in administrator whose company is on the test server, behind a relay
+// process of the test's own; ready is false when any of it could not be made.
+struct BehindARelayProcess
+{
+    kvtest::AppFixture fixture;
+    QString file;
+    RelayProcess relay;
+    bool ready = false;
+
+    explicit BehindARelayProcess(const QString &name)
+    {
+        fixture.signIn(u"yonetici"_s);
+        file = kvtest::serverFolder() + u"/%1_%2.fdb"_s.arg(name).arg(QRandomGenerator::global()->generate());
+        if (!QFile::copy(fixture.companyPath(), file) || relay.port() == 0)
+            return;
+        kvtest::shareWithServer(file);
+        fb::ConnectionParams p = kvtest::server(file);
+        p.database = u"127.0.0.1/%1:%2"_s.arg(relay.port()).arg(file);
+        kv::Frm_DataModule->connectToPath(p);
+        ready = true;
+    }
+    ~BehindARelayProcess()
+    {
+        relay.resume();
+        fixture.signOut();
+        QFile::remove(file);
+    }
+};
+
 } // namespace
 
 class TestBaglanti : public QObject
@@ -178,22 +207,10 @@ private Q_SLOTS:
     {
         if (!kvtest::serverAvailable())
             QSKIP("no test server configured (./test.sh starts one)");
-        kvtest::AppFixture fixture;
         kv::ui::ScopedScriptedDialogs dialogs;
-        fixture.signIn(u"yonetici"_s);
-        const QString file = kvtest::serverFolder() + u"/sessiz_%1.fdb"_s.arg(QRandomGenerator::global()->generate());
-        QVERIFY(QFile::copy(fixture.companyPath(), file));
-        kvtest::shareWithServer(file);
-        RelayProcess relay;
-        QVERIFY(relay.port() != 0);
-        fb::ConnectionParams p = kvtest::server(file);
-        p.database = u"127.0.0.1/%1:%2"_s.arg(relay.port()).arg(file);
-        kv::Frm_DataModule->connectToPath(p);
-        const auto cleanup = qScopeGuard([&] {
-            relay.resume();
-            fixture.signOut();
-            QFile::remove(file);
-        });
+        BehindARelayProcess session(u"sessiz"_s);
+        QVERIFY(session.ready);
+        RelayProcess &relay = session.relay;
 
         // One group saved, one added and left unsaved.
         kv::Dataset *groups = kv::Frm_DataModule->Tbl_Cari_Grup;
@@ -256,22 +273,10 @@ private Q_SLOTS:
     {
         if (!kvtest::serverAvailable())
             QSKIP("no test server configured (./test.sh starts one)");
-        kvtest::AppFixture fixture;
         kv::ui::ScopedScriptedDialogs dialogs;
-        fixture.signIn(u"yonetici"_s);
-        const QString file = kvtest::serverFolder() + u"/gec_%1.fdb"_s.arg(QRandomGenerator::global()->generate());
-        QVERIFY(QFile::copy(fixture.companyPath(), file));
-        kvtest::shareWithServer(file);
-        RelayProcess relay;
-        QVERIFY(relay.port() != 0);
-        fb::ConnectionParams p = kvtest::server(file);
-        p.database = u"127.0.0.1/%1:%2"_s.arg(relay.port()).arg(file);
-        kv::Frm_DataModule->connectToPath(p);
-        const auto cleanup = qScopeGuard([&] {
-            relay.resume();
-            fixture.signOut();
-            QFile::remove(file);
-        });
+        BehindARelayProcess session(u"gec"_s);
+        QVERIFY(session.ready);
+        RelayProcess &relay = session.relay;
         kv::Dataset *groups = kv::Frm_DataModule->Tbl_Cari_Grup;
         groups->open();
         groups->append();
