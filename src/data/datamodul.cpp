@@ -447,9 +447,16 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
         throw;
     }
     try {
-        history::cleanUp(IBDatabase);
+        // In the module's transaction, which the check above started, and committed only
+        // when rows went: over a slow link each transaction's start and end is a round trip.
+        if (history::cleanUp(IBTransaction) > 0)
+            IBTransaction.commitRetaining();
     } catch (const fb::Error &) {
         // Another user cleaning up at the same time holds the rows; the next sign-in tries again.
+        try {
+            IBTransaction.rollbackRetaining();
+        } catch (const fb::Error &) {
+        }
     }
     applySessionUser();
 }
@@ -471,7 +478,7 @@ void TFrm_DataModule::applySessionUser()
     const bool setHere = m_appliedSessionUser.startsWith(here);
     if ((setHere && applied == m_appliedSessionUser) || (!setHere && m_sessionUser.isEmpty()))
         return;
-    history::setUser(*Tbl_Tmp1, m_sessionUser);
+    history::setUser(*Tbl_Tmp, m_sessionUser); // on IBTransaction, open since the connection's checks
     m_appliedSessionUser = applied;
 }
 
