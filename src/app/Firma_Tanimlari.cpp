@@ -1,6 +1,7 @@
 #include "app/Firma_Tanimlari.h"
 
 #include "data/CompanyDatabases.h"
+#include "data/UserAccounts.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "runtime/Application.h"
@@ -33,7 +34,8 @@ const QString kBackupFilter = u"Firebird Yedek Dosyası (*.fbk)|*.fbk"_s;
 }
 
 TFrm_Firma_Tanimlari::TFrm_Firma_Tanimlari(QWidget *parent)
-    : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Firma_Tanim)
+    : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Firma_Tanim),
+      m_owner(this, u"Firma veri tabanları sahiplerinin (%1) haklarıyla oluşturulur, yedeklenir ve silinir."_s)
 {
     setObjectName(u"TFrm_Firma_Tanimlari"_s);
     setWindowTitle(u"Firma Bilgisi"_s);
@@ -135,6 +137,8 @@ void TFrm_Firma_Tanimlari::showEvent(QShowEvent *event)
     m_settings = DbSettings::load();
     m_grid->setFocus();
 }
+
+bool TFrm_Firma_Tanimlari::ownerReady() { return m_owner.settings(m_settings); }
 
 void TFrm_Firma_Tanimlari::setEditing(bool on)
 {
@@ -248,12 +252,17 @@ bool TFrm_Firma_Tanimlari::kaydet()
             m_code->setFocus();
             return;
         }
-        if (m_mode == Mode::New && m_ds->value(u"DATA_YOL"_s).toString().isEmpty()) {
+        const bool makeDatabase = m_mode == Mode::New && m_ds->value(u"DATA_YOL"_s).toString().isEmpty();
+        if (makeDatabase) {
+            if (!ownerReady())
+                return;
             const QString name = CompanyDatabases::create(m_settings, m_clock());
             m_ds->setValue(u"DATA_YOL"_s, name);
         }
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
+        if (makeDatabase)
+            m_owner.grantUsersEverywhere();
         reread();
         setEditing(false);
         m_tabs->setCurrentIndex(0);
@@ -305,6 +314,8 @@ void TFrm_Firma_Tanimlari::firmaSil()
         return;
     // The row goes first, uncommitted; the database is dropped only when nobody works in
     // it, and only then is the row's deletion kept. A refusal brings the row back.
+    if (sharing.isEmpty() && !dataYol.isEmpty() && !ownerReady())
+        return;
     const bool ok = Application::guarded([&] {
         m_ds->remove();
         if (sharing.isEmpty() && !dataYol.isEmpty() && CompanyDatabases::exists(m_settings, dataYol))
@@ -346,6 +357,10 @@ void TFrm_Firma_Tanimlari::yedekle()
         return;
     }
     bool finished = false;
+    if (!ownerReady()) {
+        out.cancelWriting();
+        return;
+    }
     const bool ok = Application::guarded([&] {
         const auto progress = d.progress(this, u"Firma yedekleniyor..."_s, 0);
         finished = CompanyDatabases::backup(m_settings, dataYol, &out, [&](qint64 bytes) {
@@ -380,6 +395,8 @@ void TFrm_Firma_Tanimlari::yedektenGeriYukle()
         return;
     }
     QString name;
+    if (!ownerReady())
+        return;
     const bool ok = Application::guarded([&] {
         const auto progress = d.progress(this, u"Yedek geri yükleniyor..."_s, in.size());
         name = CompanyDatabases::restore(m_settings, &in, m_clock(), [&](qint64 bytes) {
@@ -395,6 +412,7 @@ void TFrm_Firma_Tanimlari::yedektenGeriYukle()
         m_ds->setValue(u"DATA_YOL"_s, name);
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
+        m_owner.grantUsersEverywhere();
         reread();
         m_ds->locate(u"DATA_YOL"_s, name);
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/OwnerAccount.h"
 #include "data/ProgramFolder.h"
 
 #include <QDateTime>
@@ -63,6 +64,9 @@ protected:
 
 private:
     void setEditing(bool on);
+    // The databases' work needs their owner: m_settings with his password (asked once on a
+    // server whose users sign in as themselves). False when not given.
+    bool ownerReady();
     void reread();
     bool signedInTo(const QVariant &id) const;
     // Codes of the other companies whose rows name the current row's database.
@@ -72,6 +76,7 @@ private:
 
     Dataset *m_ds;
     DbSettings m_settings;
+    OwnerAccount m_owner;
     Mode m_mode = Mode::None;
     QTabWidget *m_tabs;
     ui::DataGrid *m_grid;

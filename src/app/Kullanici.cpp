@@ -1,6 +1,8 @@
 #include "app/Kullanici.h"
 
 #include "data/PasswordHash.h"
+#include "data/UserAccounts.h"
+#include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "runtime/Application.h"
@@ -24,7 +26,9 @@ using namespace Qt::StringLiterals;
 
 namespace kv {
 
-TFrm_Kullanici::TFrm_Kullanici(QWidget *parent) : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Kullanici)
+TFrm_Kullanici::TFrm_Kullanici(QWidget *parent)
+    : QDialog(parent), m_ds(Frm_DataModule_Firma->Tbl_Kullanici),
+      m_owner(this, u"Kullanıcıların sunucudaki hesapları veri tabanlarının sahibinin (%1) haklarıyla değiştirilir."_s)
 {
     setObjectName(u"TFrm_Kullanici"_s);
     setWindowTitle(u"Kullanıcı Bilgisi"_s);
@@ -174,6 +178,7 @@ void TFrm_Kullanici::setEditing(bool on)
 void TFrm_Kullanici::kullaniciEkle()
 {
     Application::guarded([&] {
+        m_oldName.clear();
         m_mode = Mode::New;
         m_tabs->setCurrentIndex(1);
         m_password->clear();
@@ -193,6 +198,7 @@ void TFrm_Kullanici::kullaniciDegistir()
                                         ui::Icon::Information);
         return;
     }
+    m_oldName = m_ds->value(u"KULLANICI_ADI"_s).toString();
     m_mode = Mode::Change;
     m_tabs->setCurrentIndex(1);
     m_password->clear();
@@ -206,8 +212,10 @@ bool TFrm_Kullanici::kaydet()
     Application::guarded([&] {
         m_binder->commit();
         const QString typed = m_password->text();
-        const bool hasStored = !m_ds->value(u"SIFRE"_s).toString().isEmpty();
         const QString name = m_ds->value(u"KULLANICI_ADI"_s).toString();
+        // With accounts on the server the server keeps the password, under the name.
+        const bool hasStored = m_owner.perUser() ? !m_oldName.isEmpty() && m_oldName.trimmed().toUpper() == name.trimmed().toUpper()
+                                         : !m_ds->value(u"SIFRE"_s).toString().isEmpty();
         if (name.trimmed().isEmpty() || (typed.isEmpty() && !hasStored)) {
             ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Kullanıcı Adı ve Şifre Boş Bırakılamaz !"_s,
                                             ui::Icon::Information);
@@ -225,12 +233,42 @@ bool TFrm_Kullanici::kaydet()
             m_name->setFocus();
             return;
         }
+        if (m_owner.perUser() && !UserAccounts::isValidServerName(name)) {
+            ui::Dialogs::instance().message(this, u"Uyarı"_s, UserAccounts::serverNameProblem(name),
+                                            ui::Icon::Warning);
+            m_name->setFocus();
+            return;
+        }
+        if (m_owner.perUser()) {
+            DbSettings owner;
+            if (!m_owner.settings(owner))
+                return;
+            try {
+                UserAccounts::saveServerUser(owner, m_oldName, name, typed);
+            } catch (const fb::Error &e) {
+                if (e.kind() == fb::Error::Kind::LoginFailed)
+                    m_owner.forget();
+                throw;
+            }
+        }
         if (name != name.trimmed())
             m_ds->setValue(u"KULLANICI_ADI"_s, name.trimmed());
+        const bool own = Frm_DataModule_Firma->Tbl_Kullanicilar->isActive()
+                         && Frm_DataModule_Firma->Tbl_Kullanicilar->value(u"ID"_s) == m_ds->value(u"ID"_s);
+        // A password given to someone else is his for one sign-in only.
         if (!typed.isEmpty())
-            m_ds->setValue(u"SIFRE"_s, PasswordHash::hash(typed));
+            m_ds->setValue(u"SIFRE"_s, !m_owner.perUser() ? QVariant(PasswordHash::hash(typed))
+                                       : own      ? QVariant()
+                                                  : QVariant(UserAccounts::kOneTimePassword));
         m_ds->post();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
+        if (m_owner.perUser() && own && !typed.isEmpty()) {
+            // The server knows only the new one now: reconnects must use it.
+            Frm_DataModule_Firma->passwordChanged(typed);
+            if (Frm_DataModule)
+                Frm_DataModule->passwordChanged(typed);
+        }
+        m_owner.grantUsersEverywhere();
         m_password->clear();
         m_ds->requery();
         // The signed-in user's own row takes effect at once.
@@ -279,8 +317,15 @@ void TFrm_Kullanici::kullaniciSil()
         return;
     // A confirmed deletion is kept at once; left pending it would be rolled back at exit.
     Application::guarded([&] {
+        if (m_owner.perUser()) {
+            DbSettings owner;
+            if (!m_owner.settings(owner))
+                return;
+            UserAccounts::removeServerUser(owner, m_ds->value(u"KULLANICI_ADI"_s).toString());
+        }
         m_ds->remove();
         Frm_DataModule_Firma->IBTransaction.commitRetaining();
+        m_owner.grantUsersEverywhere();
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "app/OwnerAccount.h"
+
 class QTabWidget;
 class QLineEdit;
 class QCheckBox;
@@ -77,6 +79,8 @@ private:
     QPushButton *m_cancel;
     QPushButton *m_close;
     QList<QWidget *> m_formWidgets;
+    OwnerAccount m_owner;
+    QString m_oldName; // the sign-in name before this change
 };
 
 } // namespace kv

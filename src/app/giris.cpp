@@ -4,6 +4,7 @@
 #include "app/RememberedSignIn.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
+#include "data/UserAccounts.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "data/datamodul_rapor.h"
@@ -171,7 +172,7 @@ void TFrm_Giris::warnIfReadableByOthers(const QString &path, const QString &secr
 bool TFrm_Giris::openCompany(const QString &dataYol)
 {
     try {
-        Frm_DataModule->connectTo(m_settings, dataYol);
+        Frm_DataModule->connectTo(m_session, dataYol);
         return true;
     } catch (const fb::Error &e) {
         Frm_DataModule->disconnect();
@@ -194,6 +195,14 @@ void TFrm_Giris::ok()
             "denetledikten sonra programı yeniden başlatınız."_s,
             ui::Icon::Warning);
         return;
+    }
+    const bool perUser = UserAccounts::perUserAccounts(m_settings);
+    m_session = m_settings;
+    if (perUser) {
+        if (m_user->text().isEmpty() || m_password->text().isEmpty())
+            return;
+        if (!signInToServer())
+            return;
     }
     Dataset *users = reg->Tbl_Kullanicilar;
     Dataset *companies = reg->Tbl_Firmalar;
@@ -226,12 +235,13 @@ void TFrm_Giris::ok()
         return;
     }
     const QString stored = users->value(u"SIFRE"_s).toString();
-    if (!PasswordHash::verify(stored, m_password->text())) {
+    // The server has checked the password of its own users. A one-time mark is no password.
+    if (!perUser && (stored == UserAccounts::kOneTimePassword || !PasswordHash::verify(stored, m_password->text()))) {
         ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Yanlış Şifre"_s, ui::Icon::Error);
         m_password->setFocus();
         return;
     }
-    if (!PasswordHash::isHash(stored)) {
+    if (!perUser && !PasswordHash::isHash(stored)) {
         // An older registry kept the password itself: keep only its hash from now on.
         try {
             users->setValue(u"SIFRE"_s, PasswordHash::hash(m_password->text()));
@@ -259,6 +269,55 @@ void TFrm_Giris::ok()
         return;
     RememberedSignIn::store(m_remember->isChecked(), m_company->currentText(), m_user->text(), m_password->text());
     accept();
+}
+
+bool TFrm_Giris::signInToServer()
+{
+    TFrm_DataModule_Firma *reg = Frm_DataModule_Firma;
+    try {
+        m_session = reg->signIn(m_settings, m_user->text(), m_password->text());
+        if (reg->mustChangePassword() && !replaceOneTimePassword()) {
+            reg->connectTo(m_settings);
+            return false;
+        }
+        return true;
+    } catch (const fb::Error &e) {
+        if (e.kind() == fb::Error::Kind::LoginFailed) {
+            ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Yanlış Kullanıcı Adı ya da Şifre"_s, ui::Icon::Error);
+            m_password->setFocus();
+        } else {
+            ui::showError(this, e);
+        }
+    }
+    // The company list stays readable for the next try.
+    try {
+        reg->connectTo(m_settings);
+    } catch (const fb::Error &) {
+    }
+    return false;
+}
+
+bool TFrm_Giris::replaceOneTimePassword()
+{
+    ui::Dialogs &d = ui::Dialogs::instance();
+    const QString first = d.password(this, u"Yeni Şifre"_s,
+                                     u"Şifreniz yöneticinizin verdiği bir kerelik şifre. Kendi şifrenizi yazınız:"_s);
+    if (first.isEmpty())
+        return false;
+    if (d.password(this, u"Yeni Şifre"_s, u"Yeni şifrenizi bir kez daha yazınız:"_s) != first) {
+        d.message(this, u"Uyarı"_s, u"Yazdığınız iki şifre birbirini tutmuyor; şifreniz değiştirilmedi."_s,
+                  ui::Icon::Warning);
+        return false;
+    }
+    if (first == m_password->text()) {
+        d.message(this, u"Uyarı"_s, u"Yeni şifreniz bir kerelik şifreden farklı olmalı."_s, ui::Icon::Warning);
+        return false;
+    }
+    Frm_DataModule_Firma->changeOwnPassword(first);
+    // Connections made from now on (a reconnect too) use the new password.
+    m_session = Frm_DataModule_Firma->signIn(m_settings, m_user->text(), first);
+    m_password->setText(first);
+    return true;
 }
 
 void TFrm_Giris::reportDuplicateUserNames()

@@ -46,6 +46,10 @@ protected:
 
 private:
     bool openCompany(const QString &dataYol);
+    // On a server whose users sign in as themselves: the registry opened as the user,
+    // his one-time password replaced. False (said to the user) when that failed.
+    bool signInToServer();
+    bool replaceOneTimePassword();
     void loadRemembered();
     // A settings file holding a secret that every local account may read.
     void warnIfReadableByOthers(const QString &path, const QString &secret);
@@ -59,6 +63,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     DbSettings m_settings; // read once each time the window is prepared
+    DbSettings m_session;  // what the signed-in user's connections use
     bool m_legacyPassword = false;
 };
 

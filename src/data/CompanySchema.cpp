@@ -1,6 +1,7 @@
 #include "data/CompanySchema.h"
 
 #include "data/SchemaScript.h"
+#include "data/UserAccounts.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -237,6 +238,10 @@ bool upgradeCompanySchema(fb::Attachment &att)
                 || o.kind == u"TRIGGER"_s)
                 fb::executeImmediate(tr, o.sql);
         tr.commit();
+        // Procedures made anew have lost their grants; new tables have none yet.
+        fb::Transaction grants(att);
+        UserAccounts::grantCompanyAccess(grants);
+        grants.commit();
     } catch (...) {
         try {
             tr.rollback();

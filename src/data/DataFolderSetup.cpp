@@ -6,6 +6,7 @@
 #include "data/History.h"
 #include "data/PasswordHash.h"
 #include "data/SchemaScript.h"
+#include "data/UserAccounts.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Services.h"
@@ -61,6 +62,13 @@ void createFromScripts(const fb::ConnectionParams &p, const QStringList &scripts
 void DataFolderSetup::createCompanyDatabase(const QString &path, const QString &user, const QString &password)
 {
     createFromScripts(params(path, user, password), {companySchemaScript(), companyDefaultsScript()});
+    // The roles come with the database: companies made from the template inherit them.
+    fb::Attachment att;
+    att.attach(params(path, user, password));
+    fb::Transaction tr(att);
+    UserAccounts::grantCompanyAccess(tr);
+    tr.commit();
+    att.detach();
 }
 
 void DataFolderSetup::createRegistryDatabase(const QString &path, const QString &user, const QString &password)
@@ -167,6 +175,12 @@ DataFolderSetup::Result DataFolderSetup::run() const
     db.password = dbPassword;
 
     Result r;
+    r.perUserAccounts = onServer && perUserAccounts;
+    if (r.perUserAccounts && serverAdminPassword.isEmpty())
+        throw fb::Error(u"Sunucuda kurulum için sunucu yöneticisinin şifresi gerekli: kullanıcıların sunucudaki "
+                        "hesaplarını o oluşturur."_s);
+    const QString adminServerName = r.perUserAccounts ? UserAccounts::serverName(adminUser) : QString();
+    QStringList serverUsersMade;
     std::optional<ServerAdmin> admin;
     if (onServer && !serverAdminPassword.isEmpty()) {
         admin.emplace(db, serverAdminUser, serverAdminPassword);
@@ -187,6 +201,31 @@ DataFolderSetup::Result DataFolderSetup::run() const
     }
     r.dbUser = db.user;
     r.dbPassword = db.password;
+    if (r.perUserAccounts) {
+        try {
+            if (UserAccounts::serverUserExists(admin->att, adminServerName))
+                throw fb::Error(u"Sunucuda %1 adlı bir kullanıcı zaten var. Yönetici için --kullanici ile başka bir "
+                                "ad veriniz."_s.arg(adminServerName));
+            UserAccounts::allowManagingUsers(admin->att, db.user);
+            r.listUser = UserAccounts::listUserOf(db.user);
+            if (!UserAccounts::serverUserExists(admin->att, r.listUser)) {
+                UserAccounts::createServerUser(admin->att, r.listUser, UserAccounts::kListPassword);
+                serverUsersMade << r.listUser;
+            }
+            say(u"Yöneticinin sunucudaki kullanıcısı oluşturuluyor: %1"_s.arg(adminServerName));
+            UserAccounts::createServerUser(admin->att, adminServerName, adminPassword);
+            serverUsersMade << adminServerName;
+        } catch (...) {
+            try {
+                for (const QString &u : std::as_const(serverUsersMade))
+                    UserAccounts::dropServerUser(admin->att, u);
+                if (r.dbUserCreated)
+                    DatabaseUser::drop(admin->att, db.user);
+            } catch (const fb::Error &) {
+            }
+            throw;
+        }
+    }
     r.registryPath = db.databasePath(u"FIRMA.FDB"_s);
     r.templatePath = db.databasePath(u"Bos_Data/DATA.FDB"_s);
     const auto owner = [&](const QString &path) { return fb::ConnectionParams{path, db.user, db.password}; };
@@ -238,12 +277,20 @@ DataFolderSetup::Result DataFolderSetup::run() const
                                "INCELE, ADI_SOYADI, GOREVI) VALUES (GEN_ID(GEN_KULLANICI_ID, 1), :AD, :SIFRE, "
                                "'True', 'True', 'True', 'True', 'True', :ADSOYAD, :GOREV)"_s);
             user.setParam(u"AD"_s, adminUser);
-            user.setParam(u"SIFRE"_s, PasswordHash::hash(adminPassword));
+            // With accounts of their own the server keeps the passwords.
+            user.setParam(u"SIFRE"_s, r.perUserAccounts ? QVariant() : QVariant(PasswordHash::hash(adminPassword)));
             user.setParam(u"ADSOYAD"_s, adminFullName);
             user.setParam(u"GOREV"_s, u"Yönetici"_s);
             user.execute();
             tr.commit();
+            if (r.perUserAccounts)
+                UserAccounts::grantRegistryAccess(att, r.listUser);
             att.detach();
+        }
+        if (r.perUserAccounts) {
+            const QStringList failed = UserAccounts::applyRegistryToDatabases(db);
+            if (!failed.isEmpty())
+                throw fb::Error(u"Kullanıcıların hakları verilemedi: %1"_s.arg(failed.join(u"; "_s)));
         }
         if (demoData) {
             say(u"Örnek veriler ekleniyor..."_s);
@@ -259,6 +306,13 @@ DataFolderSetup::Result DataFolderSetup::run() const
             QDir(db.dataFolder).removeRecursively();
         else if (!onServer)
             QDir(dir.absoluteFilePath(u"Bos_Data"_s)).rmdir(u"."_s);
+        if (admin) {
+            try {
+                for (const QString &u : std::as_const(serverUsersMade))
+                    UserAccounts::dropServerUser(admin->att, u);
+            } catch (const fb::Error &) {
+            }
+        }
         if (admin && r.dbUserCreated) {
             try {
                 DatabaseUser::drop(admin->att, db.user);

@@ -24,6 +24,11 @@ struct DataFolderSetup
     // administrator's password dbUser must already exist and may create databases.
     QString serverAdminUser = QStringLiteral("SYSDBA");
     QString serverAdminPassword;
+    // On a server (which then needs the administrator's password): every program user
+    // is a server user of his own, the first administrator (adminUser, adminPassword)
+    // included; the owner may manage them, a list account reads the company list, and
+    // the settings need no password. Off: everybody connects as dbUser (older offices).
+    bool perUserAccounts = true;
     QString companyCode = QStringLiteral("MERKEZ");
     QString companyTitle = QStringLiteral("Örnek Ticaret A.Ş.");
     QString adminUser = QStringLiteral("yonetici");
@@ -45,6 +50,9 @@ struct DataFolderSetup
         QString dbUser;
         QString dbPassword;
         bool dbUserCreated = false;
+        // Each user signs in as himself; listUser reads the company list.
+        bool perUserAccounts = false;
+        QString listUser;
     };
 
     // Optional: called with the result once everything is made (the setup tool writes

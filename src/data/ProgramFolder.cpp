@@ -67,8 +67,9 @@ DbSettings DbSettings::load(const QString &iniPath)
 bool DbSettings::save(const QString &iniPath) const
 {
     IniFile ini(iniPath, IniFile::Access::OwnerOnly);
+    const bool writePassword = !password.isEmpty() || !ini.readString(kSection, kPasswordKey).isEmpty();
     return ini.writeString(kSection, kFolderKey, dataFolder) && ini.writeString(kSection, kUserKey, user)
-           && ini.writeString(kSection, kPasswordKey, password);
+           && (!writePassword || ini.writeString(kSection, kPasswordKey, password));
 }
 
 QString DbSettings::effectiveUser() const { return user.isEmpty() ? u"SYSDBA"_s : user; }

@@ -24,14 +24,17 @@ struct DbSettings
 {
     QString dataFolder; // "Veri Tabani Yol": a local folder or host:/folder
     QString user;       // "Veri Tabani Kullanici"
-    QString password;   // "Veri Tabani Sifre"
+    QString password;   // "Veri Tabani Sifre"; none on a server whose users sign in as themselves
+    // The SQL role of a signed-in user's connections; never in the file.
+    QString role;
     // Empty when the file was read (or is missing); otherwise why it was not, in
     // Turkish, naming the file (too large, not readable), and every key is empty.
     QString error;
 
     static DbSettings load(); // from the program folder; missing keys read as empty
     static DbSettings load(const QString &iniPath);
-    // Writes the three keys; the file is left readable by its owner alone.
+    // Writes the keys (an empty password only over one the file holds); the file is left
+    // readable by its owner alone.
     bool save(const QString &iniPath) const;
     static QString defaultPath(); // <program folder>/Ayarlar/Db_Ayar.ini
 

@@ -4,6 +4,7 @@
 #include "data/CompanySchema.h"
 #include "data/History.h"
 #include "data/TriggerSwitch.h"
+#include "data/UserAccounts.h"
 #include "fb/SqlParams.h"
 #include "fb/Statement.h"
 
@@ -428,6 +429,7 @@ void TFrm_DataModule::connectTo(const DbSettings &settings, const QString &dataY
     p.database = settings.databasePath(dataYol + u".FDB"_s);
     p.user = settings.effectiveUser();
     p.password = settings.password;
+    p.role = settings.role;
     connectToPath(p);
 }
 
@@ -436,9 +438,14 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     disconnect();
     IBDatabase.attach(params);
     try {
+        if (!params.role.isEmpty())
+            UserAccounts::requireRole(IBDatabase, params.role);
         // Checked first: upgrading would write company tables into whatever it is. Asked
         // in the module's own transaction, which the work goes on in.
         if (requireCompanyDatabase(IBTransaction) < companySchemaVersion()) {
+            // A user of his own account may change no schema: the owner upgrades.
+            if (!params.role.isEmpty())
+                throw fb::Error(UserAccounts::upgradeNeeded());
             IBTransaction.commit();
             upgradeCompanySchema(IBDatabase);
         }

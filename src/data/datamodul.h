@@ -127,6 +127,8 @@ public:
     // server's transactions), then connects again with the same settings. Throws
     // when the server cannot be reached yet; a later call tries again.
     void reconnect();
+    // The signed-in user's new password, for the reconnects to come.
+    void passwordChanged(const QString &password) { IBDatabase.setPassword(password); }
     bool isConnected() const { return IBDatabase.isAttached(); }
     // The signed-in user's name that the change history records for this connection's
     // edits; kept over reconnections.

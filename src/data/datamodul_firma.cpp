@@ -1,6 +1,7 @@
 #include "data/datamodul_firma.h"
 
 #include "data/SchemaScript.h"
+#include "data/UserAccounts.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
 
@@ -112,6 +113,14 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
     p.database = settings.databasePath(u"FIRMA.FDB"_s);
     p.user = settings.effectiveUser();
     p.password = settings.password;
+    p.role = settings.role;
+    if (UserAccounts::perUserAccounts(settings)) {
+        p.user = UserAccounts::listUserOf(settings.effectiveUser());
+        p.password = UserAccounts::kListPassword;
+        IBDatabase.attach(p);
+        m_listOnly = true;
+        return;
+    }
     IBDatabase.attach(p);
     m_duplicateUserNames.clear();
     // Both unique indexes asked for in one question on the module's transaction, which
@@ -144,6 +153,27 @@ void TFrm_DataModule_Firma::ensureDatabaseNameIndex()
         // Two rows on one database, or no right to change the schema: tried again next time.
         qWarning("Registry: the unique index on database names was not created: %s", e.what());
     }
+}
+
+DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QString &user, const QString &password)
+{
+    DbSettings session = settings;
+    session.user = UserAccounts::serverName(user);
+    session.password = password;
+    disconnect();
+    fb::ConnectionParams p{settings.databasePath(u"FIRMA.FDB"_s), session.user, password};
+    // A role the server has not granted leaves the connection in none.
+    for (const QString &role : {UserAccounts::kAdminRole, UserAccounts::kUserRole}) {
+        p.role = role;
+        IBDatabase.attach(p);
+        if (UserAccounts::worksInRole(IBDatabase, role)) {
+            session.role = role;
+            return session;
+        }
+        IBDatabase.detach();
+    }
+    throw fb::Error(fb::Error::Kind::NoPermission,
+                    u"%1 kullanıcısının bu programa giriş hakkı yok. Yöneticinize başvurunuz."_s.arg(session.user));
 }
 
 void TFrm_DataModule_Firma::ensureUserNameIndex()
@@ -205,6 +235,7 @@ void TFrm_DataModule_Firma::disconnect()
 {
     for (Dataset *ds : datasets())
         ds->releaseStatements();
+    m_listOnly = false;
     if (!IBDatabase.isAttached()) {
         IBTransaction.abandon();
         return;
@@ -260,8 +291,33 @@ void TFrm_DataModule_Firma::openStamp(const QVariant &userId) { openOne(Tbl_Kase
 
 void TFrm_DataModule_Firma::openCompanyDetails(const QVariant &companyId) { openOne(Tbl_Firma_Bilgi, companyId); }
 
+bool TFrm_DataModule_Firma::mustChangePassword()
+{
+    fb::Transaction tr(IBDatabase);
+    fb::Statement st(IBDatabase, tr, u"SELECT SIFRE FROM KULLANICI WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER"_s);
+    const bool mark = st.executeSingleton() && st.value(0).toString() == UserAccounts::kOneTimePassword;
+    st.close();
+    tr.commit();
+    return mark;
+}
+
+void TFrm_DataModule_Firma::changeOwnPassword(const QString &password)
+{
+    UserAccounts::changeOwnPassword(IBDatabase, password);
+    passwordChanged(password);
+}
+
 QStringList TFrm_DataModule_Firma::companyCodes()
 {
+    if (m_listOnly) {
+        fb::Transaction tr(IBDatabase);
+        fb::Statement st(IBDatabase, tr, u"SELECT FIRMA_KODU FROM FIRMA_LISTESI"_s);
+        st.open();
+        QStringList codes;
+        while (st.fetch())
+            codes << st.value(0).toString();
+        return codes;
+    }
     if (Tbl_Firmalar->isActive())
         Tbl_Firmalar->close();
     Tbl_Firmalar->open();

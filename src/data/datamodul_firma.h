@@ -36,7 +36,23 @@ public:
     // A registry made before the unique index on user names gets it now; when users
     // whose names fold alike stand in the way, nothing is changed and
     // duplicateUserNames() names them. The unique index on DATA_YOL is added the same way.
+    // On a server whose users sign in as themselves (no password in the settings) the
+    // registry is opened as the list account, which reads company codes and titles only,
+    // until signIn().
     void connectTo(const DbSettings &settings);
+    // Opens the registry as this user, in the administrators' role where the server grants
+    // it, else in the ordinary users' one. Returns the settings the user's connections
+    // use (name, password, role). Throws fb::Error: LoginFailed for a wrong name or
+    // password, NoPermission when the server user is no program user.
+    DbSettings signIn(const DbSettings &settings, const QString &user, const QString &password);
+    // After signIn(): whether the user's password is a one-time one.
+    bool mustChangePassword();
+    // After signIn(): the user's own password on the server, his one-time mark cleared.
+    void changeOwnPassword(const QString &password);
+    // The signed-in user's new password (set by the owner), for the reconnects to come.
+    void passwordChanged(const QString &password) { IBDatabase.setPassword(password); }
+    // Connected as the list account: the datasets cannot be opened, companyCodes() works.
+    bool isListOnly() const { return m_listOnly; }
     void disconnect();
     // As the main module's reconnect(): the registry after a lost connection. The
     // company and user rows that were current are current again; when the signed-in
@@ -75,6 +91,7 @@ private:
 
     QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
     QList<QStringList> m_duplicateUserNames;
+    bool m_listOnly = false;
     bool m_signedInUserGone = false;
 };
 

@@ -58,6 +58,8 @@ QByteArray Attachment::buildDpb(const ConnectionParams &params, bool forCreate, 
             dpb->insertString(st, isc_dpb_user_name, params.user.toUtf8().constData());
         if (!params.password.isEmpty())
             dpb->insertString(st, isc_dpb_password, params.password.toUtf8().constData());
+        if (!params.role.isEmpty())
+            dpb->insertString(st, isc_dpb_sql_role_name, params.role.toUtf8().constData());
         if (params.pageBuffers != 0)
             dpb->insertInt(st, isc_dpb_set_page_buffers, qMax(params.pageBuffers, 0));
         if (params.writes != ConnectionParams::Writes::Unchanged)

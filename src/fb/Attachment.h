@@ -24,6 +24,9 @@ struct ConnectionParams
     QString database;
     QString user;
     QString password;
+    // The SQL role the connection works in; a role the server has not granted the user
+    // leaves the connection without one (CURRENT_ROLE is then NONE).
+    QString role = {};
     // Cache pages kept in the database's header (owner only), used from its next opening;
     // 0 leaves the setting as it is, a negative value returns to the server's default.
     int pageBuffers = 0;
@@ -55,6 +58,8 @@ public:
     // Asks the server whether this connection still works (one round trip).
     bool isAlive() const;
     const ConnectionParams &params() const { return m_params; }
+    // The password of the next attach (a reconnect) after the user changed his own.
+    void setPassword(const QString &password) { m_params.password = password; }
     // Drops the attached database file; the attachment is closed afterwards.
     void dropDatabase();
 

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -278,6 +280,23 @@ QString ScriptedDialogs::folder(QWidget *, const QString &caption, const QString
 {
     records << Record{u"folder"_s, caption, QString(), Icon::None};
     return nextAnswer(QString()).toString();
+}
+
+QString ScriptedDialogs::password(QWidget *, const QString &caption, const QString &text)
+{
+    records << Record{u"password"_s, caption, text, Icon::None};
+    return nextAnswer(QString()).toString();
+}
+
+QString QtDialogs::password(QWidget *parent, const QString &caption, const QString &text)
+{
+    QInputDialog box(parent);
+    box.setWindowTitle(caption);
+    box.setLabelText(text);
+    box.setTextEchoMode(QLineEdit::Password);
+    box.setOkButtonText(u"&Tamam"_s);
+    box.setCancelButtonText(u"İ&ptal"_s);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 
 QString ScriptedDialogs::fileOrFolder(QWidget *, const QString &caption, const QString &)

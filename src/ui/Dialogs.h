@@ -58,6 +58,11 @@ public:
     // Opens a path with the desktop's default application; false when that failed.
     virtual bool openPath(QWidget *parent, const QString &path) = 0;
     virtual std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) = 0;
+    // A password typed into a masked field under text; empty when the user cancelled.
+    virtual QString password(QWidget *parent, const QString &caption, const QString &text)
+    {
+        Q_UNUSED(parent) Q_UNUSED(caption) Q_UNUSED(text) return {};
+    }
 
     static Dialogs &instance();
     // Replaces the instance (tests); nullptr restores the real dialogs. Not owned.
@@ -83,6 +88,7 @@ public:
     QString fileOrFolder(QWidget *parent, const QString &caption, const QString &dir) override;
     bool openPath(QWidget *parent, const QString &path) override;
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) override;
+    QString password(QWidget *parent, const QString &caption, const QString &text) override;
 };
 
 // The test double: answers come from a queue (bool for questions, int 1/0/-1 for
@@ -123,6 +129,8 @@ public:
     bool openPath(QWidget *parent, const QString &path) override;
     bool openPathFails = false;
     std::unique_ptr<Progress> progress(QWidget *parent, const QString &text, qint64 maximum) override;
+    // Records kind "password"; answers a queued QString (none: cancelled).
+    QString password(QWidget *parent, const QString &caption, const QString &text) override;
 
     // The texts of the messages and questions shown so far.
     QStringList texts() const;

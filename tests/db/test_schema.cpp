@@ -128,6 +128,19 @@ TEST(Schema, OlderCompanyDatabaseIsUpgradedOnceWhenNobodyElseIsConnected)
     fb::Statement state(dm.IBDatabase, dm.IBTransaction, u"SELECT STATU FROM SIPARIS_SATIR WHERE ID = 1"_s);
     ASSERT_TRUE(state.executeSingleton());
     EXPECT_EQ(state.value(0).toString(), u"2"_s);
+    // The ordinary users' rights come with the upgrade: the trigger that enforces them, and
+    // the roles' grants on what was made anew (procedures) and what is new (tables).
+    fb::Statement rights(dm.IBDatabase, dm.IBTransaction,
+                         u"SELECT (SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = 'T_TEKLIF_YETKI'), "
+                         "(SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = 'VELVORA_KULLANICI' "
+                         "AND RDB$RELATION_NAME = 'P_KUR' AND RDB$PRIVILEGE = 'X'), "
+                         "(SELECT TRIM(MIN(RDB$PRIVILEGE)) || TRIM(MAX(RDB$PRIVILEGE)) FROM RDB$USER_PRIVILEGES WHERE RDB$USER = "
+                         "'VELVORA_KULLANICI' AND RDB$RELATION_NAME = 'PROGRAM_KULLANICI') FROM RDB$DATABASE"_s);
+    ASSERT_TRUE(rights.executeSingleton());
+    EXPECT_EQ(rights.value(0).toInt(), 1);
+    EXPECT_EQ(rights.value(1).toInt(), 1);
+    EXPECT_EQ(rights.value(2).toString().trimmed(), u"SS"_s); // read only: nobody makes himself another
+    rights.close();
     // ... and so is the change history.
     fb::executeImmediate(dm.IBTransaction, u"UPDATE TEKLIF SET TEKLIFIN_KONUSU = 'Pano' WHERE ID = 7"_s);
     fb::Statement recorded(dm.IBDatabase, dm.IBTransaction,

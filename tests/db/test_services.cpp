@@ -38,15 +38,6 @@ bool restoreFrom(const fb::ConnectionParams &p, const QByteArray &bytes)
     });
 }
 
-QVariant first(const fb::ConnectionParams &p, const QString &sql)
-{
-    fb::Attachment att;
-    att.attach(p);
-    fb::Transaction tr(att);
-    fb::Statement st(att, tr, sql);
-    st.open();
-    return st.fetch() ? st.value(0) : QVariant();
-}
 
 // A backup restored under a new name holds the same rows; the original is untouched;
 // a name that exists is never replaced; a cut-off backup is refused and leaves nothing.
@@ -68,13 +59,13 @@ void roundTrip(const std::function<fb::ConnectionParams(const QString &)> &at, c
 
     const fb::ConnectionParams copy = at(u"kopya.fdb"_s);
     ASSERT_TRUE(restoreFrom(copy, backup));
-    EXPECT_EQ(first(copy, u"SELECT COUNT(*) FROM T"_s).toInt(), 500);
-    EXPECT_EQ(first(copy, u"SELECT AD FROM T WHERE ID = 321"_s).toString(), u"Şube 321"_s);
-    EXPECT_EQ(first(source, u"SELECT COUNT(*) FROM T"_s).toInt(), 500);
+    EXPECT_EQ(kvtest::firstValue(copy, u"SELECT COUNT(*) FROM T"_s).toInt(), 500);
+    EXPECT_EQ(kvtest::firstValue(copy, u"SELECT AD FROM T WHERE ID = 321"_s), u"Şube 321"_s);
+    EXPECT_EQ(kvtest::firstValue(source, u"SELECT COUNT(*) FROM T"_s).toInt(), 500);
 
     // An existing database is never replaced.
     EXPECT_THROW(restoreFrom(copy, backup), fb::Error);
-    EXPECT_EQ(first(copy, u"SELECT COUNT(*) FROM T"_s).toInt(), 500);
+    EXPECT_EQ(kvtest::firstValue(copy, u"SELECT COUNT(*) FROM T"_s).toInt(), 500);
 
     // Another workstation's database that appears under the name while the restore
     // starts is the other's: the failed restore leaves it as it is.
@@ -96,7 +87,7 @@ void roundTrip(const std::function<fb::ConnectionParams(const QString &)> &at, c
                                        }),
                  fb::Error);
     ASSERT_TRUE(exists(u"yaris.fdb"_s));
-    EXPECT_EQ(first(raced, u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BASKA'"_s).toInt(), 1);
+    EXPECT_EQ(kvtest::firstValue(raced, u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'BASKA'"_s).toInt(), 1);
 
     // A backup cut in half is refused, and no database is left under its name.
     const fb::ConnectionParams broken = at(u"bozuk.fdb"_s);

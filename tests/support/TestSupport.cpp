@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
 #include "data/DataFolderSetup.h"
+#include "fb/Statement.h"
+#include "fb/Transaction.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -71,6 +74,44 @@ QString makeRegistryDatabase(const QString &folder, const QString &name)
     return cachedCopy(u"registry.fdb"_s, QDir(folder).filePath(name), [](const QString &p) {
         kv::DataFolderSetup::createRegistryDatabase(p, u"SYSDBA"_s, QString());
     });
+}
+
+QString serverArg() { return serverHost() + (serverPort() == 3050 ? QString() : u"/%1"_s.arg(serverPort())); }
+
+QString makeServerFolder(const QString &name, bool withTemplateFolder)
+{
+    const QString folder = serverFolder() + u'/' + name;
+    QDir().mkpath(withTemplateFolder ? folder + u"/Bos_Data"_s : folder);
+    shareWithServer(folder);
+    if (withTemplateFolder)
+        shareWithServer(folder + u"/Bos_Data"_s);
+    return folder;
+}
+
+QString firstValue(const fb::ConnectionParams &p, const QString &sql)
+{
+    fb::Attachment att;
+    att.attach(p);
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, sql);
+    st.open();
+    return st.fetch() ? st.value(0).toString().trimmed() : QString();
+}
+
+ToolRun runTool(const QString &program, const QStringList &args, const QStringList &env)
+{
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"VELVORA_SIFRE", "VELVORA_DB_SIFRE", "VELVORA_SUNUCU_SIFRE"})
+        e.remove(QString::fromLatin1(name));
+    for (const QString &pair : env)
+        e.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
+    p.setProcessEnvironment(e);
+    p.start(program, args);
+    p.closeWriteChannel();
+    if (!p.waitForFinished(300000))
+        return {};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
 }
 
 void shareWithServer(const QString &path)

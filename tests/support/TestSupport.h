@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -36,6 +37,23 @@ quint16 serverPort();
 // Cached per test process: later calls copy the first one, which is much faster.
 QString makeCompanyDatabase(const QString &folder, const QString &name = QStringLiteral("DATA.FDB"));
 QString makeRegistryDatabase(const QString &folder, const QString &name = QStringLiteral("FIRMA.FDB"));
+
+// "127.0.0.1" or "127.0.0.1/3051", as the setup tool's --sunucu takes the test server.
+QString serverArg();
+// A folder on the test server (with Bos_Data/ when asked) as its administrator makes one
+// (install -d -o firebird ...); returns the path as the server sees it.
+QString makeServerFolder(const QString &name, bool withTemplateFolder = true);
+// The first value of a statement through a connection of its own; empty when no row.
+QString firstValue(const fb::ConnectionParams &p, const QString &sql);
+
+// A command-line tool as users run it: the setup tool's secrets only from env
+// ("NAME=value" each), never from the test's own environment.
+struct ToolRun
+{
+    int exitCode = -1;
+    QString out; // standard output, then standard error
+};
+ToolRun runTool(const QString &program, const QStringList &args, const QStringList &env = {});
 
 // Gives the database file to the server's user so the server may open it.
 void shareWithServer(const QString &path);

@@ -9,6 +9,7 @@
 #include "app/giris.h"
 #include "data/CompanyDatabases.h"
 #include "data/DatabaseUser.h"
+#include "data/UserAccounts.h"
 #include "data/ProgramFolder.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
@@ -31,60 +32,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+kvtest::ToolRun tool(const QStringList &args, const QStringList &env)
+{
+    return kvtest::runTool(QStringLiteral(KV_KURULUM_EXE), args, env);
+}
+
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kUserBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
 
 QString adminPassword() { return qEnvironmentVariable("KV_TEST_SERVER_PASSWORD"); }
-
-struct Run
-{
-    int exitCode = -1;
-    QString out;
-};
-
-// The setup tool as an administrator runs it; secrets come through the environment.
-Run tool(const QStringList &args, const QStringList &env)
-{
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"VELVORA_SIFRE", "VELVORA_DB_SIFRE", "VELVORA_SUNUCU_SIFRE"})
-        e.remove(QString::fromLatin1(name));
-    for (const QString &pair : env)
-        e.insert(pair.section(u'=', 0, 0), pair.section(u'=', 1));
-    p.setProcessEnvironment(e);
-    p.start(QStringLiteral(KV_KURULUM_EXE), args);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(300000))
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};
-}
-
-// "127.0.0.1" or "127.0.0.1/3051", as --sunucu takes it.
-QString serverArg()
-{
-    return kvtest::serverHost() + (kvtest::serverPort() == 3050 ? QString() : u"/%1"_s.arg(kvtest::serverPort()));
-}
-
-// A folder on the server as its administrator makes one (install -d -o firebird ...).
-QString makeServerFolder(const QString &name, bool withTemplateFolder)
-{
-    const QString folder = kvtest::serverFolder() + u'/' + name;
-    QDir().mkpath(withTemplateFolder ? folder + u"/Bos_Data"_s : folder);
-    kvtest::shareWithServer(folder);
-    if (withTemplateFolder)
-        kvtest::shareWithServer(folder + u"/Bos_Data"_s);
-    return folder;
-}
-
-QString firstValue(const fb::ConnectionParams &p, const QString &sql)
-{
-    fb::Attachment att;
-    att.attach(p);
-    fb::Transaction tr(att);
-    fb::Statement st(att, tr, sql);
-    st.open();
-    return st.fetch() ? st.value(0).toString().trimmed() : QString();
-}
 
 } // namespace
 
@@ -94,9 +50,11 @@ class TestOfisKurulum : public QObject
 
     QString m_suffix = QString::number(QRandomGenerator::global()->generate(), 16).toUpper();
     QString m_user = u"VLVT_"_s + m_suffix; // one per run: reruns and parallel runs never meet
+    QString m_admin = u"vlvy_"_s + m_suffix.toLower(); // the first administrator, a server user too
+    QString m_ownerPassword = u"Sahip"_s + m_suffix + u"x1"_s;
     QString m_folder;                       // on the server, as the server sees it
     QTemporaryDir m_program;                // a workstation's program folder
-    kv::DbSettings m_settings;              // what the tool wrote into Db_Ayar.ini
+    kv::DbSettings m_settings;              // what the tool wrote into Db_Ayar.ini, with the owner's password
 
     fb::ConnectionParams admin() const { return kvtest::server(m_folder + u"/FIRMA.FDB"_s); }
     fb::ConnectionParams owner(const QString &file) const
@@ -115,7 +73,7 @@ private Q_SLOTS:
     {
         if (!kvtest::serverAvailable())
             QSKIP("no test server configured (./test.sh starts one)");
-        m_folder = makeServerFolder(u"ofis_"_s + m_suffix, true);
+        m_folder = kvtest::makeServerFolder(u"ofis_"_s + m_suffix, true);
     }
 
     void cleanupTestCase()
@@ -131,28 +89,31 @@ private Q_SLOTS:
             fb::Attachment att;
             att.attach(admin());
             kv::DatabaseUser::drop(att, m_user);
+            kv::UserAccounts::dropServerUser(att, m_user + u"_LISTE"_s);
+            kv::UserAccounts::dropServerUser(att, m_admin);
         }
         QDir(m_folder).removeRecursively();
     }
 
-    // The tool makes everything through the server; the settings hold the program's own
-    // user, and no file it writes holds the administrator's password.
+    // The tool makes everything through the server; the settings name the program's own
+    // user without a password, and no file it writes holds the administrator's password.
     void setupThroughTheServer()
     {
-        const Run r = tool({u"--sunucu"_s, serverArg(), u"--sunucu-klasor"_s, m_folder, u"--veritabani-kullanici"_s,
-                            m_user.toLower(), u"--firma-kodu"_s, u"OFIS"_s, u"--ornek-veri"_s,
-                            u"--program-klasoru"_s, m_program.path()},
-                           {u"VELVORA_SUNUCU_SIFRE="_s + adminPassword(), u"VELVORA_SIFRE=Ofis-Sifre-1"_s});
+        const kvtest::ToolRun r = tool({u"--sunucu"_s, kvtest::serverArg(), u"--sunucu-klasor"_s, m_folder, u"--veritabani-kullanici"_s,
+                            m_user.toLower(), u"--kullanici"_s, m_admin, u"--firma-kodu"_s, u"OFIS"_s,
+                            u"--ornek-veri"_s, u"--program-klasoru"_s, m_program.path()},
+                           {u"VELVORA_SUNUCU_SIFRE="_s + adminPassword(), u"VELVORA_SIFRE=Ofis-Sifre-1"_s,
+                            u"VELVORA_DB_SIFRE="_s + m_ownerPassword});
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
         QVERIFY(!r.out.contains(adminPassword()));
 
         const QString ini = m_program.filePath(u"Ayarlar/Db_Ayar.ini"_s);
         QCOMPARE(QFileInfo(ini).permissions() & ~kUserBits, kOwnerOnly);
         m_settings = kv::DbSettings::load(ini);
-        QCOMPARE(m_settings.dataFolder, serverArg() + u':' + m_folder);
+        QCOMPARE(m_settings.dataFolder, kvtest::serverArg() + u':' + m_folder);
         QCOMPARE(m_settings.user, m_user);
-        QVERIFY(m_settings.password.size() >= 16);
-        QVERIFY(!r.out.contains(m_settings.password)); // kept in the file alone
+        QVERIFY(m_settings.password.isEmpty());
+        m_settings.password = m_ownerPassword; // entered when needed, kept nowhere
         QDirIterator files(m_program.path(), QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
             QFile f(files.next());
@@ -162,12 +123,13 @@ private Q_SLOTS:
 
         // Every database is the program user's own; the administrator's scratch database is gone.
         for (const QString &file : {u"FIRMA.FDB"_s, u"Bos_Data/DATA.FDB"_s})
-            QCOMPARE(firstValue(owner(file), u"SELECT MON$OWNER FROM MON$DATABASE"_s), m_user);
-        const QString dataYol = firstValue(owner(u"FIRMA.FDB"_s), u"SELECT DATA_YOL FROM FIRMA_TANIM"_s);
-        QCOMPARE(firstValue(owner(dataYol + u".FDB"_s), u"SELECT MON$OWNER FROM MON$DATABASE"_s), m_user);
+            QCOMPARE(kvtest::firstValue(owner(file), u"SELECT MON$OWNER FROM MON$DATABASE"_s), m_user);
+        const QString dataYol = kvtest::firstValue(owner(u"FIRMA.FDB"_s), u"SELECT DATA_YOL FROM FIRMA_TANIM"_s);
+        QCOMPARE(kvtest::firstValue(owner(dataYol + u".FDB"_s), u"SELECT MON$OWNER FROM MON$DATABASE"_s), m_user);
         QCOMPARE(QDir(m_folder).entryList({u"*.FDB"_s}), (QStringList{dataYol + u".FDB"_s, u"FIRMA.FDB"_s}));
 
-        // A stolen settings file opens the office's databases, not the server.
+        // The owner's password opens the office's databases; it manages the server's users
+        // only from the registry in role RDB$ADMIN, which this connection has not.
         const QString intruder = u"VLVS_"_s + m_suffix;
         fb::Attachment att;
         att.attach(owner(u"FIRMA.FDB"_s));
@@ -193,7 +155,7 @@ private Q_SLOTS:
             giris.openMainWindow = [] { return true; };
             giris.prepare();
             giris.companyCombo()->setEditText(u"OFIS"_s);
-            giris.userEdit()->setText(u"yonetici"_s);
+            giris.userEdit()->setText(m_admin);
             giris.passwordEdit()->setText(u"Ofis-Sifre-1"_s);
             giris.ok();
             QVERIFY2(giris.result() == QDialog::Accepted, qPrintable(dialogs.texts().join(u'\n')));
@@ -236,7 +198,7 @@ private Q_SLOTS:
         mine.close();
         QVERIFY2(own.startsWith(u"TL 1 "_s) && !own.endsWith(u" 0"_s), qPrintable(own));
         const QString companyFile = kv::Frm_DataModule_Firma->Tbl_Firmalar->value(u"DATA_YOL"_s).toString() + u".FDB"_s;
-        QCOMPARE(firstValue(owner(companyFile), sql), own);
+        QCOMPARE(kvtest::firstValue(owner(companyFile), sql), own);
         kv::Frm_DataModule->disconnect();
         kv::Frm_DataModule_Firma->disconnect();
         kv::ProgramFolder::setOverride(QString());
@@ -248,21 +210,25 @@ private Q_SLOTS:
     {
         QVERIFY(!m_settings.user.isEmpty());
         const QString made = kv::CompanyDatabases::create(m_settings, QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5)));
-        QCOMPARE(firstValue(owner(made + u".FDB"_s), u"SELECT MON$OWNER FROM MON$DATABASE"_s), m_user);
+        QCOMPARE(kvtest::firstValue(owner(made + u".FDB"_s), u"SELECT MON$OWNER FROM MON$DATABASE"_s), m_user);
         kv::CompanyDatabases::drop(m_settings, made);
         QVERIFY(!kv::CompanyDatabases::exists(m_settings, made));
 
         QTemporaryDir backups;
         const QString file = backups.filePath(u"OFIS.fbk"_s);
         const QStringList prog{u"--program-klasoru"_s, m_program.path()};
-        Run r = tool(QStringList{u"--yedekle"_s, u"OFIS"_s, u"--dosya"_s, file} + prog, {});
+        // The workstation's settings hold no password: the owner's is given for the job.
+        const QStringList ownerPassword{u"VELVORA_DB_SIFRE="_s + m_ownerPassword};
+        kvtest::ToolRun r = tool(QStringList{u"--yedekle"_s, u"OFIS"_s, u"--dosya"_s, file} + prog, {});
+        QCOMPARE(r.exitCode, 1);
+        r = tool(QStringList{u"--yedekle"_s, u"OFIS"_s, u"--dosya"_s, file} + prog, ownerPassword);
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
-        r = tool(QStringList{u"--geri-yukle"_s, file, u"--firma-kodu"_s, u"OFIS_ESKI"_s} + prog, {});
+        r = tool(QStringList{u"--geri-yukle"_s, file, u"--firma-kodu"_s, u"OFIS_ESKI"_s} + prog, ownerPassword);
         QVERIFY2(r.exitCode == 0, qPrintable(r.out));
-        const QString restored = firstValue(owner(u"FIRMA.FDB"_s),
+        const QString restored = kvtest::firstValue(owner(u"FIRMA.FDB"_s),
                                             u"SELECT DATA_YOL FROM FIRMA_TANIM WHERE FIRMA_KODU = 'OFIS_ESKI'"_s);
         QVERIFY(!restored.isEmpty());
-        QCOMPARE(firstValue(owner(restored + u".FDB"_s),
+        QCOMPARE(kvtest::firstValue(owner(restored + u".FDB"_s),
                             u"SELECT COUNT(*) FROM TEKLIF WHERE EVRAK_NO = 'OFIS-1'"_s),
                  u"1"_s);
     }
@@ -291,11 +257,11 @@ private Q_SLOTS:
         QFETCH(QString, said);
         // A new name per row, or the office's own user that already exists.
         const QString name = user.isEmpty() ? m_user : user + m_suffix;
-        const QString folder = folderReady ? makeServerFolder(u"hata_"_s + m_suffix, true)
+        const QString folder = folderReady ? kvtest::makeServerFolder(u"hata_"_s + m_suffix, true)
                                            : kvtest::serverFolder() + u"/yok_"_s + m_suffix;
         QTemporaryDir program;
-        const Run r = tool({u"--sunucu"_s, serverArg(), u"--sunucu-klasor"_s, folder, u"--veritabani-kullanici"_s,
-                            name, u"--program-klasoru"_s, program.path()},
+        const kvtest::ToolRun r = tool({u"--sunucu"_s, kvtest::serverArg(), u"--sunucu-klasor"_s, folder, u"--veritabani-kullanici"_s,
+                            name, u"--kullanici"_s, m_admin + u"h"_s, u"--program-klasoru"_s, program.path()},
                            {u"VELVORA_SUNUCU_SIFRE="_s + adminPass, u"VELVORA_SIFRE=Ofis-Sifre-2"_s});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(said), qPrintable(r.out));
@@ -307,6 +273,7 @@ private Q_SLOTS:
         }
         if (name != m_user && !name.contains(u'-'))
             QVERIFY(!userExists(name));
+        QVERIFY(!userExists(m_admin + u"h"_s));
     }
 };
 

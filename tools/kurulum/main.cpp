@@ -7,6 +7,7 @@
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
 #include "data/SecretInput.h"
+#include "data/UserAccounts.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Statement.h"
@@ -85,9 +86,9 @@ Seçenekler / Options:
                                            Reads the administrator's password from a line of standard input.
   --ornek-veri, --demo                     Örnek gruplar, müşteriler, ürünler ve kurlar ekler.
                                            Adds demo groups, customers, products and rates.
-  --ayar-yaz, --write-settings             Ayarlar/Db_Ayar.ini'yi yazar (sunucuda her zaman yazılır: programın
-                                           kullanıcısının şifresi yalnız oradadır). / Writes Ayarlar/Db_Ayar.ini
-                                           (always on a server: the program user's password is kept only there).
+  --ayar-yaz, --write-settings             Ayarlar/Db_Ayar.ini'yi yazar (sunucuda her zaman yazılır; orada şifre
+                                           tutmaz). / Writes Ayarlar/Db_Ayar.ini (always on a server, where it
+                                           holds no password).
   --ayar-uzerine-yaz, --replace-settings   Var olan bir Db_Ayar.ini'nin yerine yenisini yazar; bu seçenek
                                            verilmezse araç hiçbir şey oluşturmadan durur (eski dosya belki bir
                                            şifrenin tek kopyasıdır). / Replaces an existing Db_Ayar.ini; without
@@ -120,6 +121,25 @@ Yedekler / Backups:
   --veri-klasoru, that folder, --db-kullanici and the database password (standard input or VELVORA_DB_SIFRE).
   Örnek gece işi / Example nightly job (crontab):
     30 2 * * * /opt/velvora/velvora-kurulum --yedekle MERKEZ --dosya /yedek/MERKEZ-$(date +\%u).fbk
+
+Kullanıcı hesapları / User accounts:
+  Sunucuda her kullanıcı sunucuya kendi adı ve şifresiyle bağlanır; iş istasyonlarının Db_Ayar.ini'sinde
+  şifre yoktur. Veri tabanı sahibinin şifresi yalnız kurulumda, firma, yedek ve kullanıcı işlerinde istenir.
+  On a server every user connects with his own name and password; the workstations' Db_Ayar.ini holds no
+  password. The owner's password is asked only for setup, companies, backups and users.
+  --kullanicilari-tasi, --move-users       Her iş istasyonunun veri tabanı sahibi olarak bağlandığı bir kurulumu
+                                           kullanıcı hesaplarına taşır: her kullanıcıya sunucuda bir kerelik bir
+                                           şifre (ilk girişte değiştirilir), roller ve haklar; Db_Ayar.ini'deki
+                                           şifre silinir. Sunucu yöneticisinin şifresi gerekir. / Moves an office
+                                           whose workstations connect as the owner over to accounts of their own:
+                                           a one-time password each (changed at first sign-in), roles and grants;
+                                           the password in Db_Ayar.ini is removed. Needs the server administrator.
+  --veri-tabanlarini-guncelle, --upgrade-databases
+                                           Şablonu ve bütün firmaların veri tabanlarını programın şema sürümüne,
+                                           rolleri ve haklarıyla getirir (sahibin şifresiyle; kimse çalışmıyorken).
+                                           Kullanıcı hesaplarıyla çalışan bir ofiste program güncellenince gerekir.
+                                           / Brings the template and every company database to the program's
+                                           schema with roles and rights (owner's password; nobody working).
 
 Şifreler / Passwords:
   Şifreler komut satırında verilmez: komut satırını bu bilgisayardaki her hesap süreç listesinde
@@ -194,7 +214,8 @@ QString writeSettings(const QString &ayarlar, const QString &dataFolder, const k
     kv::DbSettings db;
     db.dataFolder = dataFolder;
     db.user = r.dbUser;
-    db.password = r.dbPassword;
+    // Users with accounts of their own connect with those: no password on a workstation.
+    db.password = r.perUserAccounts ? QString() : r.dbPassword;
     if (!db.save(fresh))
         throw fail(u"dosya yazılamadı"_s);
     if (::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(ini).constData()) != 0)
@@ -234,7 +255,44 @@ kv::DbSettings connection(const QCommandLineParser &p, const QCommandLineOption 
     kv::DbSettings db = kv::DbSettings::load(ini);
     if (!db.error.isEmpty())
         throw fb::Error(db.error);
+    // Workstations of an office keep no password: the owner's is given for this run.
+    if (db.password.isEmpty())
+        db.password = password(p, oDbPassIn, "VELVORA_DB_SIFRE",
+                               u"Veri tabanı sahibinin şifresi / Database owner's password: "_s)
+                          .value_or(QString());
     return db;
+}
+
+// Moves the office of the settings over to accounts of their own.
+int moveUsers(const QCommandLineParser &p, const kv::DbSettings &db, const QString &ini, const QString &serverAdmin,
+              const QCommandLineOption &oServerPassIn)
+{
+    const QString adminPassword =
+        password(p, oServerPassIn, "VELVORA_SUNUCU_SIFRE",
+                 u"Sunucu yöneticisinin şifresi / Server administrator's password: "_s)
+            .value_or(QString());
+    if (adminPassword.isEmpty())
+        throw fb::Error(u"Sunucu yöneticisinin şifresi gerekli (VELVORA_SUNUCU_SIFRE ya da --sunucu-sifre-girdiden). / "
+                        "The server administrator's password is needed."_s);
+    kv::DbSettings withoutPassword = db;
+    withoutPassword.password.clear();
+    if (!kv::UserAccounts::perUserAccounts(withoutPassword))
+        throw fb::Error(u"Kullanıcı hesapları yalnız bir sunucudaki veri klasöründe kullanılır (sunucu:/klasör). / "
+                        "User accounts need a data folder on a server."_s);
+    const kv::UserAccounts::MoveResult r = kv::UserAccounts::moveToOwnAccounts(db, serverAdmin, adminPassword);
+    if (!ini.isEmpty()) {
+        kv::DbSettings kept = kv::DbSettings::load(ini);
+        kept.password.clear();
+        if (!kept.save(ini))
+            throw fb::Error(u"Ayar dosyası yazılamadı: %1"_s.arg(ini));
+        out() << u"Ayar dosyasındaki şifre silindi / Password removed from: "_s << ini << u'\n';
+    }
+    out() << u"\nKullanıcılar sunucudaki hesaplarına taşındı. Bir kerelik şifreler (ilk girişte değiştirilir):\n"
+             "Users moved to accounts of their own. One-time passwords (changed at first sign-in):\n"_s;
+    for (const auto &[name, pass] : r.oneTimePasswords)
+        out() << u"  "_s << name.leftJustified(24) << u' ' << pass << u'\n';
+    out() << Qt::flush;
+    return 0;
 }
 
 fb::ConnectionParams registry(const kv::DbSettings &db)
@@ -347,6 +405,8 @@ int main(int argc, char **argv)
     const auto oBackup = opt({u"yedekle"_s, u"backup"_s}, true);
     const auto oFile = opt({u"dosya"_s, u"file"_s}, true);
     const auto oRestore = opt({u"geri-yukle"_s, u"restore"_s}, true);
+    const auto oMove = opt({u"kullanicilari-tasi"_s, u"move-users"_s}, false);
+    const auto oUpgrade = opt({u"veri-tabanlarini-guncelle"_s, u"upgrade-databases"_s}, false);
 
     if (const QString old = removedPasswordOption(app.arguments()); !old.isEmpty()) {
         err() << u"%1 seçeneği kaldırıldı: komut satırındaki şifreyi bu bilgisayardaki her hesap süreç listesinde "
@@ -362,6 +422,35 @@ int main(int argc, char **argv)
     if (p.isSet(oHelp)) {
         out() << kHelp;
         return 0;
+    }
+    if (p.isSet(oUpgrade)) {
+        try {
+            const kv::DbSettings db = connection(p, oFolder, oProg, oDbUser, oDbPassIn);
+            kv::UserAccounts::upgradeCompanies(db);
+            // Users of their own accounts get their roles in what was upgraded.
+            kv::DbSettings withoutPassword = db;
+            withoutPassword.password.clear();
+            if (kv::UserAccounts::perUserAccounts(withoutPassword)) {
+                const QStringList failed = kv::UserAccounts::applyRegistryToDatabases(db);
+                if (!failed.isEmpty())
+                    throw fb::Error(u"Kullanıcıların hakları şu veri tabanlarında verilemedi: %1"_s.arg(failed.join(u"; "_s)));
+            }
+            out() << u"Firmaların veri tabanları güncel / Company databases up to date.\n"_s << Qt::flush;
+            return 0;
+        } catch (const fb::Error &e) {
+            printError(e);
+            return 1;
+        }
+    }
+    if (p.isSet(oMove)) {
+        try {
+            const kv::DbSettings db = connection(p, oFolder, oProg, oDbUser, oDbPassIn);
+            const QString ini = p.isSet(oFolder) ? QString() : settingsFolder(p, oProg) + u"/Db_Ayar.ini"_s;
+            return moveUsers(p, db, ini, p.isSet(oServerAdmin) ? p.value(oServerAdmin) : u"SYSDBA"_s, oServerPassIn);
+        } catch (const fb::Error &e) {
+            printError(e);
+            return 1;
+        }
     }
     if (p.isSet(oBackup) || p.isSet(oRestore)) {
         if (p.isSet(oBackup) && p.value(oFile).isEmpty()) {
@@ -437,8 +526,8 @@ int main(int argc, char **argv)
         s.layoutFolder = QDir(p.isSet(oProg) ? p.value(oProg) : QCoreApplication::applicationDirPath())
                              .absoluteFilePath(u"Rapor"_s);
         s.progress = [](const QString &line) { out() << line << u'\n' << Qt::flush; };
-        // On a server the program's user password lives nowhere else. Written as the
-        // setup's last step: when it fails, the setup undoes what it created.
+        // On a server every workstation needs the file (which holds no password there). Written
+        // as the setup's last step: when it fails, the setup undoes what it created.
         QString ini;
         if (p.isSet(oIni) || onServer)
             s.lastStep = [&](const kv::DataFolderSetup::Result &r) {
@@ -448,6 +537,10 @@ int main(int argc, char **argv)
 
         if (r.dbUserCreated)
             out() << u"Veri tabanı kullanıcısı oluşturuldu / Database user created: "_s << r.dbUser << u'\n';
+        if (r.perUserAccounts && r.dbUserCreated && s.dbPassword.isEmpty())
+            out() << u"  Veri tabanının sahibinin (%1) şifresi: %2  (üretildi; yalnız firma, yedek ve kullanıcı "
+                     "işlerinde istenir, hiçbir dosyaya yazılmadı: bir yere not edin / generated; asked only for "
+                     "companies, backups and users, written to no file: note it down)\n"_s.arg(r.dbUser, r.dbPassword);
         if (!ini.isEmpty())
             out() << u"Ayar dosyası yazıldı: "_s << ini << u'\n';
 

@@ -698,6 +698,16 @@ CREATE INDEX IX_GOREV_BASLAMA_TARIHI ON GOREV (BASLAMA_TARIHI);
 CREATE INDEX IX_CAGRI_URUN_CAGRI_ID ON CAGRI_URUN (CAGRI_ID);
 CREATE INDEX IX_CAGRI_URUN_STOK_KART_ID ON CAGRI_URUN (STOK_KART_ID);
 
+/* The program users who sign in to the server as themselves: the server user name
+   (the sign-in name in capitals, as CURRENT_USER gives it) and the user's identity in
+   this company's data (ADI_SOYADI of the registry's KULLANICI row). Written only by the
+   program's owner account from the registry; the rights triggers, which the program
+   makes (UserAccounts::grantCompanyAccess), read it. */
+CREATE TABLE PROGRAM_KULLANICI (
+  KULLANICI            VARCHAR(63) NOT NULL PRIMARY KEY,
+  ADI_SOYADI           VARCHAR(200)
+);
+
 /* ------------------------------------------------- removal of child rows */
 
 SET TERM ^ ;
@@ -755,7 +765,7 @@ CREATE PROCEDURE P_SEMA_SURUMU
 RETURNS (SURUM INTEGER)
 AS
 BEGIN
-  SURUM = 4;
+  SURUM = 5;
   SUSPEND;
 END^
 
@@ -1579,10 +1589,11 @@ SET TERM ; ^
    are left out: they follow from what is recorded. Long texts are recorded
    as changed, without their content.
 
-   KULLANICI is the USER_SESSION variable KV_KULLANICI, which the program
-   sets to the signed-in user's name after connecting, else the connection's
-   database user; VT_KULLANICI is always the database user, which no client
-   can choose.
+   KULLANICI is the name PROGRAM_KULLANICI gives the connection's database
+   user (a user signed in with his own server account), else the USER_SESSION
+   variable KV_KULLANICI, which the program sets to the signed-in user's name
+   after connecting, else the database user; VT_KULLANICI is always the
+   database user, which no client can choose.
 
    Copies, transfers and revisions set KV_GECMIS_TOPLU for their connection:
    their rows are not recorded one by one, the program writes one summary
@@ -1728,7 +1739,9 @@ AS
 BEGIN
   NEW.ID = NEXT VALUE FOR GEN_DEGISIKLIK_GECMISI_ID;
   NEW.TARIH = CURRENT_TIMESTAMP;
-  NEW.KULLANICI = COALESCE(NULLIF(RDB$GET_CONTEXT('USER_SESSION', 'KV_KULLANICI'), ''), CURRENT_USER);
+  -- A user signed in with his own server account is named by the server, not by the client.
+  NEW.KULLANICI = COALESCE((SELECT ADI_SOYADI FROM PROGRAM_KULLANICI WHERE KULLANICI = CURRENT_USER),
+                           NULLIF(RDB$GET_CONTEXT('USER_SESSION', 'KV_KULLANICI'), ''), CURRENT_USER);
   NEW.VT_KULLANICI = CURRENT_USER;
   NEW.ISLEM_NO = CURRENT_TRANSACTION;
 END^

@@ -73,3 +73,36 @@ CREATE UNIQUE INDEX UNQ_KULLANICI_ADI ON KULLANICI
   the program connects, unless such rows stand in the way.
 */
 CREATE UNIQUE INDEX UNQ_FIRMA_DATA_YOL ON FIRMA_TANIM (DATA_YOL);
+
+/* Refusals of the rights trigger below. */
+CREATE EXCEPTION E_YETKI 'Bu işlem için yetkiniz yok.';
+
+/* The company list of the sign-in window, before anybody has signed in: codes and
+   titles only, readable by the installation's list account. */
+CREATE VIEW FIRMA_LISTESI (FIRMA_KODU, UNVANI) AS
+  SELECT FIRMA_KODU, UNVANI FROM FIRMA_TANIM;
+
+SET TERM ^ ;
+
+/* An ordinary user (role VELVORA_KULLANICI, which may change only the SIFRE column)
+   may change nothing of the users table but his own row's password, whichever client
+   he connects with. Administrators (VELVORA_YONETICI), the owner and embedded use are
+   not restricted here. */
+CREATE TRIGGER T_KULLANICI_YETKI FOR KULLANICI
+ACTIVE BEFORE INSERT OR UPDATE OR DELETE POSITION 0
+AS
+BEGIN
+  IF (CURRENT_ROLE IS DISTINCT FROM 'VELVORA_KULLANICI') THEN
+    EXIT;
+  IF (UPDATING) THEN
+    IF (UPPER(TRIM(OLD.KULLANICI_ADI)) = CURRENT_USER AND NEW.ID = OLD.ID
+        AND NEW.KULLANICI_ADI IS NOT DISTINCT FROM OLD.KULLANICI_ADI
+        AND NEW.YONETICI IS NOT DISTINCT FROM OLD.YONETICI AND NEW.EKLE IS NOT DISTINCT FROM OLD.EKLE
+        AND NEW.DEGISTIR IS NOT DISTINCT FROM OLD.DEGISTIR AND NEW.SIL IS NOT DISTINCT FROM OLD.SIL
+        AND NEW.INCELE IS NOT DISTINCT FROM OLD.INCELE
+        AND NEW.ADI_SOYADI IS NOT DISTINCT FROM OLD.ADI_SOYADI) THEN
+      EXIT;
+  EXCEPTION E_YETKI 'Kullanıcı kayıtlarını yalnız yöneticiler değiştirebilir; siz yalnız kendi şifrenizi değiştirebilirsiniz.';
+END^
+
+SET TERM ; ^
