@@ -75,7 +75,8 @@ const QString kUsage = u"Kullanım: velvora --yazdir-pdf TEKLIF_NO DOSYA.pdf --f
 // The current quotation of that number, as the quotation page lists them.
 bool openQuotation(const QString &number)
 {
-    Dataset *find = Frm_DataModule->Tbl_Temp;
+    // On the header's transaction: no other one to start and end.
+    Dataset *find = Frm_DataModule->Tbl_Temp1;
     find->close();
     QString sql = u"SELECT ID, REVIZYON_ID FROM TEKLIF WHERE EVRAK_NO = :NO AND ISLEM_TIPI = 1 AND REVIZYON = 0"_s;
     const bool own = Rights::seesOnlyOwnDocuments();
@@ -92,7 +93,11 @@ bool openQuotation(const QString &number)
     const QVariant revizyon = find->value(u"REVIZYON_ID"_s);
     find->close();
     teklif::openHeader(id, revizyon);
-    teklif::openDetails();
+    // What the layout binds (bindDocument), asked together; the editor's lists are not
+    // needed for a print, and prepareQuotation() does not read them again.
+    Frm_DataModule->openKeptLookups({Frm_DataModule->Tbl_Tanimlar},
+                                    {Frm_DataModule->Tbl_TResim, Frm_DataModule->Tbl_Teklif_Opsiyon,
+                                     Frm_DataModule->Tbl_Odeme_Plani});
     return true;
 }
 
@@ -136,7 +141,7 @@ int run(const QStringList &arguments)
                     err() << u"\"%1\" numaralı bir teklif bulunamadı.\n"_s.arg(number) << Qt::flush;
                     return false;
                 }
-                yazdir::prepareQuotation(0, true);
+                yazdir::prepareQuotation(0, true, false);
                 QString error;
                 printed = yazdir::pdf(yazdir::layoutFolder() + u"/Standart_Teklif.fr3"_s, pdfPath, &error);
                 if (!printed)

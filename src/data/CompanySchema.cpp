@@ -124,21 +124,33 @@ int companySchemaVersion()
     return version;
 }
 
+CompanyCheck checkCompanyDatabase(fb::Transaction &tr)
+{
+    // One statement: over a slow link every question to the server costs a round trip.
+    // The version procedure is missing in databases older than the version mark, so it
+    // is called only where it exists.
+    fb::Statement st(tr.attachment(), tr,
+                     u"EXECUTE BLOCK RETURNS (TANIMLAR INTEGER, SURUM INTEGER) AS BEGIN "
+                     "TANIMLAR = (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANIMLAR' "
+                     "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0); "
+                     "SURUM = 1; "
+                     "IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_SEMA_SURUMU')) THEN "
+                     "EXECUTE STATEMENT 'SELECT SURUM FROM P_SEMA_SURUMU' INTO SURUM; "
+                     "SUSPEND; END"_s);
+    st.open();
+    CompanyCheck c;
+    if (st.fetch()) {
+        c.isCompany = st.value(0).toInt() > 0;
+        c.version = st.value(1).isNull() ? 1 : st.value(1).toInt();
+    }
+    st.close();
+    return c;
+}
+
 int companySchemaVersionOf(fb::Attachment &att)
 {
     fb::Transaction tr(att);
-    {
-        fb::Statement has(att, tr,
-                          u"SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_SEMA_SURUMU'"_s);
-        has.executeSingleton();
-        if (has.value(0).toInt() == 0) {
-            tr.commit();
-            return 1;
-        }
-    }
-    fb::Statement st(att, tr, u"SELECT SURUM FROM P_SEMA_SURUMU"_s);
-    const int v = st.executeSingleton() ? st.value(0).toInt() : 1;
-    st.close();
+    const int v = checkCompanyDatabase(tr).version;
     tr.commit();
     return v;
 }
@@ -146,26 +158,29 @@ int companySchemaVersionOf(fb::Attachment &att)
 bool isCompanyDatabase(fb::Attachment &att)
 {
     fb::Transaction tr(att);
-    fb::Statement st(att, tr,
-                     u"SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANIMLAR' "
-                     "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s);
-    st.executeSingleton();
-    const bool found = st.value(0).toInt() > 0;
-    st.close();
+    const bool found = checkCompanyDatabase(tr).isCompany;
     tr.commit();
     return found;
 }
 
-void requireCompanyDatabase(fb::Attachment &att)
+int requireCompanyDatabase(fb::Transaction &tr)
 {
-    if (!isCompanyDatabase(att))
+    const CompanyCheck c = checkCompanyDatabase(tr);
+    if (!c.isCompany)
         throw fb::Error(u"Bu veri tabanı bir firma veri tabanı değil (firma ayarları tablosu TANIMLAR yok). Firma "
                         "tanımındaki veri tabanı adını denetleyiniz."_s);
-    const int version = companySchemaVersionOf(att);
-    if (version > companySchemaVersion())
+    if (c.version > companySchemaVersion())
         throw fb::Error(u"Bu firma veri tabanı programın daha yeni bir sürümüyle hazırlanmış (şema sürümü %1, "
-                        "programınki %2). Programı güncelledikten sonra yeniden deneyiniz."_s.arg(version)
+                        "programınki %2). Programı güncelledikten sonra yeniden deneyiniz."_s.arg(c.version)
                             .arg(companySchemaVersion()));
+    return c.version;
+}
+
+void requireCompanyDatabase(fb::Attachment &att)
+{
+    fb::Transaction tr(att);
+    requireCompanyDatabase(tr);
+    tr.commit();
 }
 
 bool upgradeCompanySchema(fb::Attachment &att)

@@ -4,7 +4,8 @@
 
 namespace fb {
 class Attachment;
-}
+class Transaction;
+} // namespace fb
 
 namespace kv {
 
@@ -20,9 +21,19 @@ int companySchemaVersionOf(fb::Attachment &att);
 // opened (let alone upgraded) as a company.
 bool isCompanyDatabase(fb::Attachment &att);
 
+// Both in one question to the server, in the given transaction.
+struct CompanyCheck
+{
+    bool isCompany = false;
+    int version = 1;
+};
+CompanyCheck checkCompanyDatabase(fb::Transaction &tr);
+
 // Refuses, with a Turkish sentence, a database that is no company database or was made
-// by a newer version of the program.
+// by a newer version of the program; the second form asks in tr and returns the
+// database's schema version.
 void requireCompanyDatabase(fb::Attachment &att);
+int requireCompanyDatabase(fb::Transaction &tr);
 
 // Brings a company database made by an earlier version up to the program's schema,
 // once and in one transaction: missing generators, exceptions, tables, columns and

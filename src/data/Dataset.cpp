@@ -17,6 +17,8 @@ namespace kv {
 namespace {
 // How often rows read in the background are handed to the views.
 constexpr qint64 kHandOverMs = 150;
+constexpr int kFirstScreenMs = 100;
+constexpr qint64 kNetworkWaitMs = 8; // longer than any fetch from the client's buffer
 // Firebird's type numbers and character set of the columns we measure.
 constexpr unsigned SqlVarying = 448;
 constexpr unsigned SqlText = 452;
@@ -156,9 +158,6 @@ void Dataset::loadFields(const fb::Statement &st)
 {
     m_fields.clear();
     m_fieldIndex.clear();
-    QStringList stored;
-    if (!m_updateTable.isEmpty())
-        stored = m_att->storedColumns(*m_tr, m_updateTable);
     for (int i = 0; i < st.columnCount(); ++i) {
         const fb::ColumnInfo &c = st.column(i);
         Field f;
@@ -171,24 +170,36 @@ void Dataset::loadFields(const fb::Statement &st)
         f.scale = c.scale;
         if (c.type == SqlVarying || c.type == SqlText)
             f.maxChars = static_cast<int>(c.charSet == kUtf8 ? c.length / 4 : c.length);
-        f.writable = !m_updateTable.isEmpty() && f.relation == m_updateTable && stored.contains(f.origin)
-                     && f.name == f.origin;
         if (!m_fieldIndex.contains(f.name))
             m_fieldIndex.insert(f.name, static_cast<int>(m_fields.size()));
         m_fields.push_back(f);
     }
-    // The insert writes every stored column: its statement is built once per open.
+    m_insertColumns.clear();
+    m_insertSql.clear();
+    m_writableKnown = m_updateTable.isEmpty(); // nothing to write: known at once
+}
+
+void Dataset::ensureWritable() const
+{
+    if (m_writableKnown)
+        return;
+    // Asked for at the first write, not at every opening: a list that is only read
+    // spends no round trip on the table's metadata.
+    const QStringList stored = m_att->storedColumns(*m_tr, m_updateTable);
     QStringList cols, params;
     m_insertColumns.clear();
     for (int i = 0; i < fieldCount(); ++i) {
-        const Field &f = m_fields[static_cast<size_t>(i)];
+        Field &f = m_fields[static_cast<size_t>(i)];
+        f.writable = f.relation == m_updateTable && stored.contains(f.origin) && f.name == f.origin;
         if (!f.writable)
             continue;
+        // The insert writes every stored column.
         cols << f.name;
         params << u":"_s + f.name;
         m_insertColumns.push_back(i);
     }
     m_insertSql = u"INSERT INTO %1 (%2) VALUES (%3)"_s.arg(m_updateTable, cols.join(u", "_s), params.join(u", "_s));
+    m_writableKnown = true;
 }
 
 void Dataset::readRows(fb::Statement &st)
@@ -199,7 +210,10 @@ void Dataset::readRows(fb::Statement &st)
     m_addedKeys.clear();
     st.open();
     m_fetching = &st;
-    const bool more = pull(m_rows, m_firstRows > 0 ? m_firstRows : -1, -1);
+    // The first screenful, or what a slow link brings in a moment: the rest follows in
+    // the background slices, the window painting between them.
+    const bool more =
+        pull(m_rows, m_firstRows > 0 ? m_firstRows : -1, m_firstRows > 0 ? kFirstScreenMs : -1, m_firstRows > 0);
     if (!more) {
         m_fetching = nullptr;
         return;
@@ -213,7 +227,7 @@ void Dataset::readRows(fb::Statement &st)
     m_fetchTimer->start();
 }
 
-bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
+bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs, bool firstScreen)
 {
     fb::Statement &st = *m_fetching;
     QElapsedTimer clock;
@@ -223,10 +237,14 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
     QByteArray scratch;
     scratch.reserve(4096);
     for (int n = 0; maxRows < 0 || n < maxRows; ++n) {
+        const qint64 before = maxMs >= 0 ? clock.elapsed() : 0;
         if (!st.fetch(false)) {
             st.close();
             return false;
         }
+        // A fetch that waited for the network brought a new batch: once some rows are
+        // in, the first screenful does not wait for another.
+        const bool waited = maxMs >= 0 && clock.elapsed() - before >= kNetworkWaitMs;
         scratch.clear();
         st.encodeRow(scratch);
         // A row this copy inserted meanwhile may come again from a cursor that reads live.
@@ -234,7 +252,9 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs)
             continue;
         // Keep an exact-size copy: no spare capacity per row.
         out.emplace_back(scratch.constData(), scratch.size());
-        if (maxMs >= 0 && (n & 255) == 255 && clock.elapsed() >= maxMs)
+        // Checked at every row: over a slow link each batch of rows costs a round trip,
+        // and a slice must not hold the window for many of them.
+        if (maxMs >= 0 && (clock.elapsed() >= maxMs || (firstScreen && waited && n > 0)))
             break;
     }
     return true;
@@ -330,6 +350,45 @@ void Dataset::open()
     Q_EMIT rowsReset();
     Q_EMIT opened();
     notifyCurrentChanged();
+}
+
+void Dataset::openKnownEmpty()
+{
+    if (isActive())
+        return;
+    requireConnection();
+    fb::Statement &st = cachedStatement(m_selectSql);
+    Q_EMIT aboutToResetRows();
+    try {
+        st.prepare();
+        loadFields(st);
+    } catch (...) {
+        m_fields.clear();
+        m_fieldIndex.clear();
+        Q_EMIT rowsReset();
+        throw;
+    }
+    stopFetch();
+    m_rows.clear();
+    m_blobCache.clear();
+    m_addedKeys.clear();
+    m_current = -1;
+    setState(State::Browse);
+    Q_EMIT rowsReset();
+    Q_EMIT opened();
+    notifyCurrentChanged();
+}
+
+QHash<QString, QVariant> Dataset::boundParams() const
+{
+    QHash<QString, QVariant> values = m_params;
+    if (m_master && !m_masterParam.isEmpty()) {
+        QVariant v;
+        if (m_master->isActive() && m_master->currentRow() >= 0 && m_master->hasField(m_masterField))
+            v = m_master->value(m_masterField);
+        values.insert(m_masterParam, v);
+    }
+    return values;
 }
 
 void Dataset::close()
@@ -677,6 +736,7 @@ fb::Error Dataset::described(const fb::Error &e) const
 
 void Dataset::executeInsert()
 {
+    ensureWritable();
     if (m_insertColumns.empty())
         throw fb::Error(u"%1: yazılabilir alan yok."_s.arg(m_name));
     checkLengths(m_insertColumns);
@@ -694,7 +754,10 @@ void Dataset::executeInsert()
 bool Dataset::isChanged(int col) const
 {
     const size_t c = static_cast<size_t>(col);
-    if (!m_fields[c].writable || !m_modified[c])
+    if (!m_modified[c])
+        return false;
+    ensureWritable();
+    if (!m_fields[c].writable)
         return false;
     const QVariant &now = m_buffer.at(col);
     const QVariant &before = m_original.at(col);
@@ -799,10 +862,18 @@ void Dataset::post()
     requireWritable();
     const bool inserting = m_state == State::Insert;
     const bool force = std::exchange(m_forceWrite, false);
-    if (inserting)
+    if (inserting) {
         executeInsert();
-    else
-        executeUpdate(force);
+    } else if (!executeUpdate(force)) {
+        // Nothing was written, so nothing the database works out changed either: the row
+        // stays as this copy read it, without a round trip to read it again.
+        m_buffer.clear();
+        m_original.clear();
+        m_modified.clear();
+        setState(State::Browse);
+        Q_EMIT posted();
+        return;
+    }
 
     const int k = fieldIndex(m_keyField);
     const QVariant key = k >= 0 ? m_buffer.at(k) : QVariant();

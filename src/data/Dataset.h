@@ -41,7 +41,7 @@ public:
         QString origin; // table column behind it
         bool blob = false;
         bool textBlob = false;
-        bool writable = false; // stored column of the update table
+        bool writable = false; // stored column of the update table; see isWritable()
         unsigned sqlType = 0;
         int scale = 0;
         int maxChars = 0; // text columns: the most characters the column holds
@@ -78,6 +78,11 @@ public:
 
     // Life
     void open();
+    // Opens without reading, for a select already known to give no rows (asked
+    // together with other questions): the columns come from the prepared statement.
+    void openKnownEmpty();
+    // The values the select's parameters get at open(): its own and the master's.
+    QHash<QString, QVariant> boundParams() const;
     void close();
     // Frees the prepared statements (before the connection goes away).
     void releaseStatements();
@@ -111,6 +116,13 @@ public:
     // Fields
     int fieldCount() const { return static_cast<int>(m_fields.size()); }
     const Field &field(int i) const { return m_fields[static_cast<size_t>(i)]; }
+    // Whether a post writes column i (a stored column of the update table); the first
+    // call after an opening reads the table's metadata (once per connection).
+    bool isWritable(int i) const
+    {
+        ensureWritable();
+        return m_fields[static_cast<size_t>(i)].writable;
+    }
     int fieldIndex(const QString &name) const; // -1 when absent
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     QStringList fieldNames() const;
@@ -170,11 +182,13 @@ private:
     void requireWritable() const;
     void setState(State s);
     void loadFields(const fb::Statement &st);
+    void ensureWritable() const;
     void bindParams(fb::Statement &st);
     // Opens the cursor and reads the first rows, or all of them without background reading.
     void readRows(fb::Statement &st);
     // Appends up to maxRows rows (or what maxMs allows) of the open read; false at its end.
-    bool pull(std::vector<QByteArray> &out, int maxRows, int maxMs);
+    // firstScreen: stops after a fetch that waited for the network once rows are in.
+    bool pull(std::vector<QByteArray> &out, int maxRows, int maxMs, bool firstScreen = false);
     void fetchSlice(int maxRows, int maxMs);
     void stopFetch();
     int findKey(const QVariant &key, int from = 0) const;
@@ -210,10 +224,12 @@ private:
     QHash<QString, QVariant> m_params;
 
     State m_state = State::Inactive;
-    std::vector<Field> m_fields;
+    mutable std::vector<Field> m_fields;
     QHash<QString, int> m_fieldIndex;
-    std::vector<int> m_insertColumns; // the stored columns of the update table
-    QString m_insertSql;
+    // Worked out at the first write (see ensureWritable()).
+    mutable std::vector<int> m_insertColumns; // the stored columns of the update table
+    mutable QString m_insertSql;
+    mutable bool m_writableKnown = false;
     // Rows in the compact form of fb::rowcodec; the edit buffer is decoded.
     std::vector<QByteArray> m_rows;
     mutable QHash<quint64, QVariant> m_blobCache; // blob values read so far, by blob id

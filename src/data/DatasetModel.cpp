@@ -128,7 +128,7 @@ Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (index.isValid() && m_editable && m_ds && !m_ds->isReadOnly() && index.column() < m_ds->fieldCount() &&
-        m_ds->field(index.column()).writable)
+        m_ds->isWritable(index.column()))
         f |= Qt::ItemIsEditable;
     return f;
 }

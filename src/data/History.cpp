@@ -91,13 +91,19 @@ void setUser(fb::Statement &scratch, const QString &name)
     setContext(scratch, u"KV_KULLANICI"_s, name.trimmed().isEmpty() ? QVariant() : QVariant(name.trimmed()));
 }
 
+int cleanUp(fb::Transaction &tr)
+{
+    fb::Statement st(tr.attachment(), tr, u"SELECT SILINEN FROM P_GECMIS_TEMIZLE"_s);
+    const int n = st.executeSingleton() ? st.value(0).toInt() : 0;
+    st.close();
+    return n;
+}
+
 int cleanUp(fb::Attachment &att)
 {
     fb::Transaction tr(att);
     try {
-        fb::Statement st(att, tr, u"SELECT SILINEN FROM P_GECMIS_TEMIZLE"_s);
-        const int n = st.executeSingleton() ? st.value(0).toInt() : 0;
-        st.close();
+        const int n = cleanUp(tr);
         tr.commit();
         return n;
     } catch (...) {

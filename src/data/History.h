@@ -5,6 +5,7 @@
 
 namespace fb {
 class Attachment;
+class Transaction;
 class Statement;
 } // namespace fb
 
@@ -17,6 +18,8 @@ void setUser(fb::Statement &scratch, const QString &name);
 // Removes the history rows older than the company's kept period, in a transaction
 // of its own. Returns how many went.
 int cleanUp(fb::Attachment &att);
+// The same in tr, which the caller commits (or not, when none went).
+int cleanUp(fb::Transaction &tr);
 
 // A copy, transfer or revision: while it lives, this connection's changes are not
 // recorded one by one; finish() writes the one row that says what was done, in the

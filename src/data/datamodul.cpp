@@ -5,6 +5,8 @@
 #include "data/History.h"
 #include "data/TriggerSwitch.h"
 #include "data/UserAccounts.h"
+#include "fb/SqlParams.h"
+#include "fb/Statement.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +123,11 @@ TFrm_DataModule::TFrm_DataModule(QObject *parent)
                            u"GEN_TEKLIF_TIPI_ID"_s);
     Tbl_Siparis_Tipi = make(u"Tbl_Siparis_Tipi"_s, Tr_Kart, u"SELECT * FROM SIPARIS_TIPI ORDER BY ID"_s, u"SIPARIS_TIPI"_s,
                             u"GEN_SIPARIS_TIPI_ID"_s);
+    m_keptTables = {{Tbl_Lkp_Cari, u"REHBER"_s},
+                    {Tbl_Doviz_Lkp, u"DOVIZ"_s},
+                    {Tbl_Teklif_Tipi, u"TEKLIF_TIPI"_s},
+                    {Tbl_Siparis_Tipi, u"SIPARIS_TIPI"_s},
+                    {Tbl_Tanimlar, u"TANIMLAR"_s}};
 
     // Quotations
     Tbl_Teklif = make(u"Tbl_Teklif"_s, IBTransaction, headerSql(u"TEKLIF"_s), u"TEKLIF"_s, u"GEN_TEKLIF_ID"_s);
@@ -300,6 +307,58 @@ void TFrm_DataModule::Para_Doviz_OndalikSP()
     styles.Para_Doviz_OndalikSP(settingValue(Tbl_Tanimlar, u"PARA_ONDALIK"_s), openDocumentCurrency(Tbl_Siparis));
 }
 
+void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details)
+{
+    QStringList columns;
+    for (const Dataset *d : lookups)
+        columns << u"(SELECT COUNT(*) || '/' || COALESCE(SUM(RDB$RECORD_VERSION), 0) FROM %1)"_s.arg(
+                       m_keptTables.value(d));
+    QList<Dataset *> closed;
+    QHash<QString, QVariant> params;
+    for (Dataset *d : details) {
+        if (d->isActive())
+            continue;
+        const QHash<QString, QVariant> own = d->boundParams();
+        bool clash = false;
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            clash = clash || (params.contains(it.key().toUpper()) && params.value(it.key().toUpper()) != it.value());
+        if (clash) {
+            d->open(); // a parameter of the same name with another value: asked apart
+            continue;
+        }
+        for (auto it = own.constBegin(); it != own.constEnd(); ++it)
+            params.insert(it.key().toUpper(), it.value());
+        columns << u"(SELECT COUNT(*) FROM (%1))"_s.arg(fb::stripTrailingOrderBy(d->selectSql()));
+        closed << d;
+    }
+    if (columns.isEmpty())
+        return;
+    fb::Statement st(IBDatabase, IBTransaction, u"SELECT "_s + columns.join(u", "_s) + u" FROM RDB$DATABASE"_s);
+    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+        if (st.hasParam(it.key()))
+            st.setParam(it.key(), it.value());
+    if (!st.executeSingleton())
+        return;
+    for (int i = 0; i < lookups.size(); ++i) {
+        Dataset *d = lookups[i];
+        const QString now = st.value(i).toString();
+        if (!d->isActive())
+            d->open();
+        else if (m_keptVersions.value(d) != now && !d->isEditing())
+            d->requery();
+        else
+            continue;
+        // Read after the version: a change in between is read again next time, never missed.
+        m_keptVersions.insert(d, now);
+    }
+    for (int i = 0; i < closed.size(); ++i) {
+        if (st.value(static_cast<int>(lookups.size()) + i).toLongLong() == 0)
+            closed[i]->openKnownEmpty();
+        else
+            closed[i]->open();
+    }
+}
+
 void TFrm_DataModule::Son_Fiyat(const QString &yonetici, const QString &adiSoyadi)
 {
     Dataset *lines = Tbl_Teklif_Satir;
@@ -381,23 +440,32 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     try {
         if (!params.role.isEmpty())
             UserAccounts::requireRole(IBDatabase, params.role);
-        // Checked first: upgrading would write company tables into whatever it is.
-        requireCompanyDatabase(IBDatabase);
-        // A user of his own account may change no schema: the owner upgrades.
-        if (!params.role.isEmpty() && companySchemaVersionOf(IBDatabase) < companySchemaVersion())
-            throw fb::Error(UserAccounts::upgradeNeeded());
-        upgradeCompanySchema(IBDatabase);
+        // Checked first: upgrading would write company tables into whatever it is. Asked
+        // in the module's own transaction, which the work goes on in.
+        if (requireCompanyDatabase(IBTransaction) < companySchemaVersion()) {
+            // A user of his own account may change no schema: the owner upgrades.
+            if (!params.role.isEmpty())
+                throw fb::Error(UserAccounts::upgradeNeeded());
+            IBTransaction.commit();
+            upgradeCompanySchema(IBDatabase);
+        }
     } catch (...) {
         disconnect();
         throw;
     }
     try {
-        history::cleanUp(IBDatabase);
+        // In the module's transaction, which the check above started, and committed only
+        // when rows went: over a slow link each transaction's start and end is a round trip.
+        if (history::cleanUp(IBTransaction) > 0)
+            IBTransaction.commitRetaining();
     } catch (const fb::Error &) {
         // Another user cleaning up at the same time holds the rows; the next sign-in tries again.
+        try {
+            IBTransaction.rollbackRetaining();
+        } catch (const fb::Error &) {
+        }
     }
     applySessionUser();
-    IBDatabase.loadStoredColumns(IBTransaction);
 }
 
 void TFrm_DataModule::setSessionUser(const QString &name)
@@ -408,12 +476,22 @@ void TFrm_DataModule::setSessionUser(const QString &name)
 
 void TFrm_DataModule::applySessionUser()
 {
-    if (IBDatabase.isAttached())
-        history::setUser(*Tbl_Tmp1, m_sessionUser);
+    if (!IBDatabase.isAttached())
+        return;
+    // Once per connection and name: over a slow link each setting is a round trip, and
+    // a new connection starts without one (nothing to clear).
+    const QString here = QString::number(IBDatabase.generation()) + u'/';
+    const QString applied = here + m_sessionUser;
+    const bool setHere = m_appliedSessionUser.startsWith(here);
+    if ((setHere && applied == m_appliedSessionUser) || (!setHere && m_sessionUser.isEmpty()))
+        return;
+    history::setUser(*Tbl_Tmp, m_sessionUser); // on IBTransaction, open since the connection's checks
+    m_appliedSessionUser = applied;
 }
 
 void TFrm_DataModule::abandonConnection()
 {
+    m_keptVersions.clear();
     // Statements and cursors go before the attachment that made them: the client
     // library must not see them outlive it. On a broken connection their closing
     // fails at once and they are simply released.
@@ -438,6 +516,7 @@ void TFrm_DataModule::reconnect()
 
 void TFrm_DataModule::disconnect()
 {
+    m_keptVersions.clear();
     for (Dataset *d : m_datasets)
         d->releaseStatements();
     Tbl_Tmp->setSql({});

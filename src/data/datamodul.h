@@ -164,6 +164,17 @@ public:
     // A user whose YONETICI is exactly "False" sees only his own quotations' prices.
     void Son_Fiyat(const QString &yonetici, const QString &adiSoyadi);
 
+    // The lookups the document editors read at each opening (currencies, customers'
+    // names, document types, the settings): they stay open between openings and are
+    // read again only when their table changed since, which one question to the server
+    // tells for all of them (a table's row count and the sum of its record versions
+    // change with every committed insert, update or delete, whoever made it).
+    // With details: the document's detail datasets that are not open yet are opened in
+    // the same question, each asked how many rows it has; one with none opens empty
+    // without a read of its own.
+    void openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details = {});
+    bool isKeptLookup(const Dataset *d) const { return m_keptTables.contains(d); }
+
     // A document header (TEKLIF, SIPARIS) with its customer's and currency's columns;
     // the table's alias is T.
     static QString headerSelect(const QString &table);
@@ -181,11 +192,14 @@ Q_SIGNALS:
 
 private:
     void abandonConnection();
+    QHash<const Dataset *, QString> m_keptTables;   // lookup -> its table
+    QHash<const Dataset *, QString> m_keptVersions; // lookup -> the version its rows were read at
     Dataset *make(const QString &name, fb::Transaction &tr, const QString &sql, const QString &table = {},
                   const QString &generator = {}, const QString &key = QStringLiteral("ID"));
     void applySessionUser();
     QList<Dataset *> m_datasets;
     QString m_sessionUser;
+    QString m_appliedSessionUser; // "<connection generation>/<name>" last set on the server
     DocumentNumbering m_teklifNo;
     DocumentNumbering m_siparisNo;
 };

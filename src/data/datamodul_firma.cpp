@@ -122,8 +122,22 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
         return;
     }
     IBDatabase.attach(p);
-    ensureUserNameIndex();
-    ensureDatabaseNameIndex();
+    m_duplicateUserNames.clear();
+    // Both unique indexes asked for in one question on the module's transaction, which
+    // the registry's lists go on in: over a slow link each question is a round trip.
+    fb::Statement present(IBDatabase, IBTransaction,
+                          u"SELECT (SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :U), "
+                          "(SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :D) FROM RDB$DATABASE"_s);
+    present.setParam(u"U"_s, kUserNameIndex);
+    present.setParam(u"D"_s, kDatabaseNameIndex);
+    present.executeSingleton();
+    const bool users = present.value(0).toInt() > 0;
+    const bool databases = present.value(1).toInt() > 0;
+    present.close();
+    if (!users)
+        ensureUserNameIndex();
+    if (!databases)
+        ensureDatabaseNameIndex();
 }
 
 void TFrm_DataModule_Firma::ensureDatabaseNameIndex()

@@ -89,7 +89,7 @@ QVariant cloneHeader(Dataset *h)
 {
     QList<QPair<int, QVariant>> values;
     for (int i = 0; i < h->fieldCount(); ++i)
-        if (h->field(i).writable && h->field(i).name != h->keyField())
+        if (h->isWritable(i) && h->field(i).name != h->keyField())
             values.append({i, h->value(i)});
     h->append();
     for (const auto &[col, v] : std::as_const(values))
@@ -134,7 +134,7 @@ void copyChildren(Dataset *header, const QList<ChildTable> &children, const QStr
                 for (int i = 0; i < c.ds->fieldCount(); ++i) {
                     const Dataset::Field &f = c.ds->field(i);
                     const int s = src->fieldIndex(f.name);
-                    if (f.writable && s >= 0 && f.name != u"ID"_s && f.name != docField)
+                    if (c.ds->isWritable(i) && s >= 0 && f.name != u"ID"_s && f.name != docField)
                         columns.append({i, s});
                 }
                 for (int r = 0; r < src->rowCount(); ++r) {

@@ -645,7 +645,9 @@ void DocumentEditor::done(int r)
         for (Dataset *d : std::as_const(m_kind.closedOnExit)) {
             if (d->isEditing())
                 d->cancel();
-            d->close();
+            // A kept lookup stays for the next opening, which reads it again if it changed.
+            if (!dm()->isKeptLookup(d))
+                d->close();
         }
         if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected())
             Frm_DataModule_Firma->Tbl_Kullanici->close();

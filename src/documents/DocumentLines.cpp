@@ -166,7 +166,7 @@ void DocumentLines::copyLine(QWidget *parent)
     const QString key = m_lines->keyField();
     for (int i = 0; i < m_lines->fieldCount(); ++i) {
         const Dataset::Field &f = m_lines->field(i);
-        if (f.writable && f.name != key && f.name != u"SIRA"_s)
+        if (m_lines->isWritable(i) && f.name != key && f.name != u"SIRA"_s)
             values.append({i, m_lines->value(i)});
     }
     if (m_names.numberedHere)

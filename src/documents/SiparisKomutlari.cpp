@@ -40,11 +40,11 @@ const QString kGone = u"Sipariş bulunamadı; başka bir kullanıcı silmiş ola
 
 void openDetails()
 {
-    for (Dataset *d : {dm()->Tbl_Siparis_Satir, dm()->Tbl_Siparis_OdemePlani, dm()->Tbl_Siparis_Dosyalar,
-                       dm()->Tbl_Siparis_Teslimat, dm()->Tbl_Siparis_Tipi, dm()->Tbl_Lkp_Cari, dm()->Tbl_Doviz_Lkp,
-                       dm()->Tbl_Tanimlar, dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
+    for (Dataset *d : {dm()->Tbl_Siparis_Satir, dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
         if (!d->isActive())
             d->open();
+    dm()->openKeptLookups({dm()->Tbl_Siparis_Tipi, dm()->Tbl_Lkp_Cari, dm()->Tbl_Doviz_Lkp, dm()->Tbl_Tanimlar},
+                          {dm()->Tbl_Siparis_OdemePlani, dm()->Tbl_Siparis_Dosyalar, dm()->Tbl_Siparis_Teslimat});
     documents::openSettingsAndUsers();
 }
 

@@ -83,11 +83,11 @@ void openHeader(const QVariant &id, const QVariant &revizyonId)
 
 void openDetails()
 {
-    for (Dataset *d : {dm()->Tbl_Teklif_Satir, dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani, dm()->Tbl_Dosyalar,
-                       dm()->Tbl_TResim, dm()->Tbl_Teklif_Tipi, dm()->Tbl_Lkp_Cari, dm()->Tbl_Doviz_Lkp,
-                       dm()->Tbl_Tanimlar, dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
+    for (Dataset *d : {dm()->Tbl_Teklif_Satir, dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
         if (!d->isActive())
             d->open();
+    dm()->openKeptLookups({dm()->Tbl_Teklif_Tipi, dm()->Tbl_Lkp_Cari, dm()->Tbl_Doviz_Lkp, dm()->Tbl_Tanimlar},
+                          {dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani, dm()->Tbl_Dosyalar, dm()->Tbl_TResim});
     if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() && !Frm_DataModule_Firma->Tbl_Kullanici->isActive())
         Frm_DataModule_Firma->Tbl_Kullanici->open();
 }

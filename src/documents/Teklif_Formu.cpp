@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -511,23 +512,16 @@ void TFrm_Teklif::lineChanged()
     if (any && !lines->isEditing() && key != m_lastPriceKey) {
         m_lastPriceKey = key;
         m_lastPrice = QStringList(3);
-        Application::guarded([&] {
-            dm()->Son_Fiyat(Rights::yonetici(), Rights::fullName());
-            Dataset *p = dm()->Tbl_Teklif_Urun_Fiyat;
-            if (p->isActive() && !p->isEmpty()) {
-                p->first();
-                m_lastPrice[0] = p->value(u"TARIH"_s).toDate().toString(u"dd.MM.yyyy"_s);
-                m_lastPrice[1] = dm()->styles.quantity.display(p->value(u"MIKTAR"_s).toDouble()) + u' ' +
-                                 text(p->value(u"BIRIM"_s));
-                m_lastPrice[2] = formatUnitPrice(p->value(u"BIRIM_FIYAT"_s).toDouble()) + u' ' +
-                                 text(p->value(u"TEKLIF_PARA_BIRIMI"_s));
-            }
+        // Asked once the current event is handled: going through the lines asks only for
+        // the line the cursor stops on, and a post returns without waiting for it.
+        QTimer::singleShot(0, this, [this, key] {
+            if (key == m_lastPriceKey && dm()->Tbl_Teklif_Satir->isActive())
+                readLastPrice();
         });
     } else if (!any) {
         m_lastPriceKey.clear();
         m_lastPrice = {};
     }
-    const QStringList &last = m_lastPrice;
     for (InfoBox *b : std::as_const(m_infoBoxes)) {
         b->name->setText(text(value(u"STOK_ADI"_s)));
         for (int i = 0; i < 3; ++i) {
@@ -535,9 +529,33 @@ void TFrm_Teklif::lineChanged()
             b->prices[i]->setText(v.isNull() ? QString()
                                              : money.display(v.toDouble()) + u' ' + text(value(fields[i] + u"_DOVIZ"_s)));
         }
-        b->lastDate->setText(last.value(0));
-        b->lastQuantity->setText(last.value(1).trimmed());
-        b->lastPrice->setText(last.value(2).trimmed());
+    }
+    showLastPrice();
+}
+
+void TFrm_Teklif::readLastPrice()
+{
+    Application::guarded([&] {
+        dm()->Son_Fiyat(Rights::yonetici(), Rights::fullName());
+        Dataset *p = dm()->Tbl_Teklif_Urun_Fiyat;
+        if (p->isActive() && !p->isEmpty()) {
+            p->first();
+            m_lastPrice[0] = p->value(u"TARIH"_s).toDate().toString(u"dd.MM.yyyy"_s);
+            m_lastPrice[1] = dm()->styles.quantity.display(p->value(u"MIKTAR"_s).toDouble()) + u' ' +
+                             text(p->value(u"BIRIM"_s));
+            m_lastPrice[2] = formatUnitPrice(p->value(u"BIRIM_FIYAT"_s).toDouble()) + u' ' +
+                             text(p->value(u"TEKLIF_PARA_BIRIMI"_s));
+        }
+    });
+    showLastPrice();
+}
+
+void TFrm_Teklif::showLastPrice()
+{
+    for (InfoBox *b : std::as_const(m_infoBoxes)) {
+        b->lastDate->setText(m_lastPrice.value(0));
+        b->lastQuantity->setText(m_lastPrice.value(1).trimmed());
+        b->lastPrice->setText(m_lastPrice.value(2).trimmed());
     }
 }
 

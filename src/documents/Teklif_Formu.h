@@ -70,6 +70,8 @@ private:
     struct InfoBox;
     QList<InfoBox *> m_infoBoxes;
     QVariant m_idAtShowing;
+    void readLastPrice();
+    void showLastPrice();
     QString m_lastPriceKey;  // line/product/customer of the last-price lookup shown
     QStringList m_lastPrice; // date, quantity, price
 };

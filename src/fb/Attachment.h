@@ -4,9 +4,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <QByteArray>
+#include <utility>
+#include <vector>
+
 namespace Firebird {
 class IAttachment;
-}
+class IStatement;
+} // namespace Firebird
 
 namespace fb {
 
@@ -63,21 +68,41 @@ public:
     Firebird::IAttachment *handle() const;
 
     // Stored (non-computed) columns of a table, upper case, in position order.
-    // Cached per attachment; the schema does not change while the program runs.
+    // Cached per attachment; the schema does not change while the program runs. The
+    // first call reads every table's (loadStoredColumns()).
     QStringList storedColumns(Transaction &tr, const QString &table);
-    void clearMetadataCache() { m_storedColumns.clear(); }
+    void clearMetadataCache()
+    {
+        m_storedColumns.clear();
+        m_storedColumnsLoaded = false;
+    }
     // Reads the stored columns of every table in one statement, so that opening a
     // window through a server spends no round trips on them.
     void loadStoredColumns(Transaction &tr);
 
+    // Prepared statements handed back by the Statements that made them, by their text:
+    // the next Statement of the same text on this connection skips the server's prepare.
+    // Bounded; dropped on detach and after a schema change (dropPrepared()).
+    Firebird::IStatement *takePrepared(const QByteArray &text);
+    void keepPrepared(const QByteArray &text, Firebird::IStatement *statement);
+    void dropPrepared();
+    // Changes with every attach: a statement of an earlier connection is never kept.
+    quint64 generation() const { return m_generation; }
+
 private:
     void open(const ConnectionParams &params, bool create, int pageSize);
+    void releasePrepared(bool free);
     QByteArray buildDpb(const ConnectionParams &params, bool forCreate, int pageSize) const;
+    void forget(); // no longer among the server connections a cut aborts
 
     Firebird::IAttachment *m_att = nullptr;
     ConnectionParams m_params;
     bool m_lost = false;
+    bool m_server = false;
+    quint64 m_generation = 0;
+    std::vector<std::pair<QByteArray, Firebird::IStatement *>> m_prepared; // oldest first
     QHash<QString, QStringList> m_storedColumns;
+    bool m_storedColumnsLoaded = false;
 };
 
 } // namespace fb

@@ -8,6 +8,7 @@
 #include "fb/Transaction.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
 #include <cmath>
@@ -122,6 +123,11 @@ void Statement::releaseStatement()
     if (m_stmt) {
         Firebird::IStatement *s = m_stmt;
         m_stmt = nullptr;
+        if (m_att.isAttached() && m_att.generation() == m_generation) {
+            // Kept for the next statement of the same text on this connection.
+            m_att.keepPrepared(m_positionalSql.toUtf8(), s);
+            return;
+        }
         if (m_att.isAttached()) {
             try {
                 call([&](Firebird::ThrowStatusWrapper *st) { s->free(st); });
@@ -184,10 +190,15 @@ void Statement::prepare()
     Firebird::IAttachment *att = m_att.handle();
     Firebird::ITransaction *t = tr().handle();
     const QByteArray text = m_positionalSql.toUtf8();
-    m_stmt = call([&](Firebird::ThrowStatusWrapper *st) {
-        return att->prepare(st, t, 0, text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    });
-    call([&](Firebird::ThrowStatusWrapper *st) {
+    m_generation = m_att.generation();
+    m_stmt = m_att.takePrepared(text);
+    if (!m_stmt) {
+        m_stmt = call([&](Firebird::ThrowStatusWrapper *st) {
+            return att->prepare(st, t, 0, text.constData(), 3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        });
+    }
+    // Metadata calls never reach the server (prefetched with the prepare): no watch.
+    callDirect([&](Firebird::ThrowStatusWrapper *st) {
         m_inMeta = m_stmt->getInputMetadata(st);
         m_outMeta = m_stmt->getOutputMetadata(st);
         const unsigned n = m_outMeta->getCount(st);
@@ -210,7 +221,7 @@ void Statement::prepare()
         }
         m_outBuf = QByteArray(static_cast<qsizetype>(m_outMeta->getMessageLength(st)) + 8, '\0');
     });
-    if (static_cast<qsizetype>(m_inMeta ? call([&](Firebird::ThrowStatusWrapper *st) {
+    if (static_cast<qsizetype>(m_inMeta ? callDirect([&](Firebird::ThrowStatusWrapper *st) {
             return m_inMeta->getCount(st);
         })
                                         : 0)
@@ -234,7 +245,8 @@ QByteArray Statement::buildInput(Firebird::IMessageMetadata **meta)
     if (n == 0)
         return {};
     std::vector<InValue> vals(static_cast<size_t>(n));
-    call([&](Firebird::ThrowStatusWrapper *st) {
+    // Local work on metadata (a blob value is written through call() inside).
+    callDirect([&](Firebird::ThrowStatusWrapper *st) {
         for (qsizetype i = 0; i < n; ++i) {
             const unsigned idx = static_cast<unsigned>(i);
             InValue &iv = vals[static_cast<size_t>(i)];
@@ -334,7 +346,7 @@ QByteArray Statement::buildInput(Firebird::IMessageMetadata **meta)
         }
     });
 
-    return call([&](Firebird::ThrowStatusWrapper *st) {
+    return callDirect([&](Firebird::ThrowStatusWrapper *st) {
         Firebird::IMetadataBuilder *b = m_inMeta->getBuilder(st);
         for (qsizetype i = 0; i < n; ++i) {
             const unsigned idx = static_cast<unsigned>(i);
@@ -678,6 +690,13 @@ void executeImmediate(Transaction &tr, const QString &sql)
     Firebird::IAttachment *att = tr.attachment().handle();
     Firebird::ITransaction *t = tr.handle();
     const QByteArray text = sql.toUtf8();
+    // Statements prepared before a schema change may no longer describe the tables.
+    static const QRegularExpression ddl(u"^\\s*(CREATE|ALTER|DROP|RECREATE|DECLARE|GRANT|REVOKE|COMMENT)\\b"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch()) {
+        tr.attachment().dropPrepared();
+        tr.attachment().clearMetadataCache();
+    }
     call([&](Firebird::ThrowStatusWrapper *st) {
         att->execute(st, t, 0, text.constData(), 3, nullptr, nullptr, nullptr, nullptr);
     });

@@ -99,6 +99,7 @@ private:
     QList<bool> m_valueSet;
 
     Firebird::IStatement *m_stmt = nullptr;
+    quint64 m_generation = 0; // of the attachment m_stmt was prepared on
     Firebird::IMessageMetadata *m_inMeta = nullptr;
     Firebird::IMessageMetadata *m_outMeta = nullptr;
     Firebird::IResultSet *m_cursor = nullptr;

@@ -307,7 +307,7 @@ void FollowUpEditor::startRecord(const QVariantHash &values, bool copy)
         m_spec.defaults(ds);
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
         const int col = ds->fieldIndex(it.key());
-        if (col >= 0 && ds->field(col).writable && it.key() != u"ID"_s && !kStamps.contains(it.key()))
+        if (col >= 0 && ds->isWritable(col) && it.key() != u"ID"_s && !kStamps.contains(it.key()))
             ds->setValue(col, it.value());
     }
     ds->setValue(u"EKLEYEN"_s, signedInUser());

@@ -372,7 +372,7 @@ void FollowUpList::kopyala()
     QVariantHash values;
     Dataset *list = m_list;
     for (int i = 0; i < list->fieldCount(); ++i)
-        if (list->field(i).writable)
+        if (list->isWritable(i))
             values.insert(list->field(i).name, list->value(i));
     openEditor({FollowUpEditor::Start::Copy, {}, values});
 }

@@ -66,7 +66,7 @@ QList<ExcelImport::Target> ExcelImport::targets(const Dataset &target) const
             continue;
         const QString &name = m_mapping.fields.at(i).column;
         const int col = target.fieldIndex(name);
-        if (col < 0 || !target.field(col).writable || (target.field(col).blob && !target.field(col).textBlob))
+        if (col < 0 || !target.isWritable(col) || (target.field(col).blob && !target.field(col).textBlob))
             throw fb::Error(u"%1 alanına aktarım yapılamaz."_s.arg(name));
         const Dataset::Field &f = target.field(col);
         Target t{i, sheetColumn, col, Target::Text, f.blob ? 0 : f.maxChars, 0, 0};

@@ -237,7 +237,7 @@ void bindDocument(Belge belge, const QString &linesSql)
 }
 } // namespace
 
-void prepareDocument(Belge belge, int sorguGrup, bool viewing)
+void prepareDocument(Belge belge, int sorguGrup, bool viewing, bool reread)
 {
     const bool order = belge == Siparis;
     Dataset *h = order ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
@@ -251,18 +251,23 @@ void prepareDocument(Belge belge, int sorguGrup, bool viewing)
         if (h->isEditing())
             h->post();
     }
-    h->refreshRow();
-    requeryIfOpen(lines);
-    if (order) {
-        requeryIfOpen(dm()->Tbl_Siparis_OdemePlani);
-    } else {
-        requeryIfOpen(dm()->Tbl_Teklif_Opsiyon);
-        requeryIfOpen(dm()->Tbl_Odeme_Plani);
+    if (reread) {
+        h->refreshRow();
+        requeryIfOpen(lines);
+        if (order) {
+            requeryIfOpen(dm()->Tbl_Siparis_OdemePlani);
+        } else {
+            requeryIfOpen(dm()->Tbl_Teklif_Opsiyon);
+            requeryIfOpen(dm()->Tbl_Odeme_Plani);
+        }
     }
     bindDocument(belge, preparedLinesSql(sorguGrup, belge));
 }
 
-void prepareQuotation(int sorguGrup, bool viewing) { prepareDocument(Teklif, sorguGrup, viewing); }
+void prepareQuotation(int sorguGrup, bool viewing, bool reread)
+{
+    prepareDocument(Teklif, sorguGrup, viewing, reread);
+}
 
 void preview(QWidget *parent, const QString &layoutPath)
 {

@@ -47,8 +47,9 @@ bool numberCheck(Belge belge);
 bool numberCheckQuotation();
 // Stores the pending line (unless viewing), re-reads the quotation and its side rows,
 // prepares the lines in sorguGrup's order and binds every dataset of a quotation print.
-void prepareDocument(Belge belge, int sorguGrup, bool viewing);
-void prepareQuotation(int sorguGrup, bool viewing);
+// With reread off the datasets were just opened and are not read again.
+void prepareDocument(Belge belge, int sorguGrup, bool viewing, bool reread = true);
+void prepareQuotation(int sorguGrup, bool viewing, bool reread = true);
 
 // Loads the layout (a missing file gives an empty report) and shows the preview.
 void preview(QWidget *parent, const QString &layoutPath);

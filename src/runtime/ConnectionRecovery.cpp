@@ -4,6 +4,7 @@
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "ui/ErrorDisplay.h"
+#include "ui/ServerWait.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -59,13 +60,17 @@ QString recover()
                "devam etmek için programı yeniden açıp kendi kullanıcınızla giriş yapınız."_s;
     }
     const QString lost = u"Kaydetmediğiniz değişiklikler sunucudaki işlemle birlikte kayboldu; açık pencereler "
-                         "kapatıldı."_s;
+                         "kapatıldı. Daha önce kaydettikleriniz sunucuda duruyor."_s;
     if (!failure.isEmpty())
         return lost + u" Sunucuya yeniden bağlanılamadı (%1) Sunucu yeniden çalıştığında işleminizi tekrarlayın; "
                       "program aynı firmaya kendiliğinden yeniden bağlanır."_s.arg(failure);
     return lost + u" Program aynı firmaya yeniden bağlandı; o işleri yeniden yapabilirsiniz."_s;
 }
 
-void install() { ui::setConnectionRecovery(&recover, &connectionLost); }
+void install()
+{
+    ui::setConnectionRecovery(&recover, &connectionLost);
+    ui::installServerWait();
+}
 
 } // namespace kv::ConnectionRecovery

@@ -360,6 +360,88 @@ TEST_F(DatasetTest, ReadCommittedSeesOtherConnectionsCommits)
     EXPECT_EQ(second.Tbl_Cari_Kart->state(), kv::Dataset::State::Edit);
 }
 
+// The lookups the editors keep between openings: read again when another user's
+// committed insert, rename or delete changed their table (the count alone would miss a
+// rename), and not read at all while nothing changed.
+TEST_F(DatasetTest, KeptLookupsAreReadAgainOnlyWhenTheirTableChanged)
+{
+    const qint64 g = addGroup(u"G"_s);
+    addCustomer(g, u"Bir"_s);
+    dm->Tr_Kart.commitRetaining();
+    dm->IBTransaction1.commitRetaining();
+    kv::Dataset *names = dm->Tbl_Lkp_Cari;
+    const auto listed = [&] {
+        QStringList out;
+        for (int r = 0; r < names->rowCount(); ++r) {
+            names->setCurrentRow(r);
+            out << names->value(u"UNVANI"_s).toString();
+        }
+        out.sort();
+        return out;
+    };
+    dm->openKeptLookups({names, dm->Tbl_Doviz_Lkp});
+    ASSERT_TRUE(names->isActive());
+    ASSERT_EQ(listed(), QStringList{u"Bir"_s});
+
+    struct Case
+    {
+        const char *what;
+        QString otherUser; // committed on a connection of its own; empty: nothing changes
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"nothing changed", {}, {u"Bir"_s}},
+        {"insert", u"INSERT INTO REHBER (ID, UNVANI) VALUES (GEN_ID(GEN_REHBER_ID, 1), 'İki')"_s, {u"Bir"_s, u"İki"_s}},
+        {"rename", u"UPDATE REHBER SET UNVANI = 'Bir Ltd.' WHERE UNVANI = 'Bir'"_s, {u"Bir Ltd."_s, u"İki"_s}},
+        {"delete", u"DELETE FROM REHBER WHERE UNVANI = 'İki'"_s, {u"Bir Ltd."_s}},
+        {"nothing changed after a delete", {}, {u"Bir Ltd."_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.otherUser.isEmpty()) {
+            fb::Attachment other;
+            other.attach(kvtest::embedded(path));
+            fb::Transaction tr(other);
+            fb::executeImmediate(tr, c.otherUser);
+            tr.commit();
+        }
+        QSignalSpy reads(names, &kv::Dataset::rowsReset);
+        dm->openKeptLookups({names, dm->Tbl_Doviz_Lkp});
+        EXPECT_EQ(listed(), c.expected);
+        EXPECT_EQ(reads.count(), c.otherUser.isEmpty() ? 0 : 1);
+    }
+}
+
+// Details asked together with the lookups: one with rows is read, one without opens
+// empty without a read of its own and still takes a new row.
+TEST_F(DatasetTest, DetailsAskedTogetherOpenEmptyOnesWithoutReadingThem)
+{
+    openNewQuotation();
+    kv::Dataset *plan = dm->Tbl_Odeme_Plani;
+    kv::Dataset *files = dm->Tbl_Dosyalar;
+    plan->open();
+    plan->append();
+    plan->setValue(u"TEKLIF_ID"_s, dm->Tbl_Teklif->value(u"ID"_s));
+    plan->setValue(u"ACIKLAMA"_s, u"Peşin"_s);
+    plan->post();
+    plan->close();
+    files->close();
+
+    dm->openKeptLookups({}, {plan, files});
+    ASSERT_TRUE(plan->isActive());
+    EXPECT_EQ(plan->rowCount(), 1);
+    EXPECT_EQ(plan->value(u"ACIKLAMA"_s).toString(), u"Peşin"_s);
+    ASSERT_TRUE(files->isActive());
+    EXPECT_EQ(files->rowCount(), 0);
+    EXPECT_GE(files->fieldIndex(u"TEKLIF_ID"_s), 0);
+
+    files->append();
+    files->setValue(u"TEKLIF_ID"_s, dm->Tbl_Teklif->value(u"ID"_s));
+    files->post();
+    files->requery();
+    EXPECT_EQ(files->rowCount(), 1);
+}
+
 // Database errors reach the user as Turkish sentences naming the field where one is
 // known; the server's own text stays for "Ayrıntılar". Nothing is written.
 TEST_F(DatasetTest, DatabaseErrorsAreToldInTurkish)

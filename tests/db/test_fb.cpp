@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -307,6 +308,48 @@ void expectLockConflict(const fb::ConnectionParams &p)
     tb2.commit();
 }
 
+// A connection keeps what it prepared: the same text prepared again runs with new
+// values in another transaction, a schema change or a new connection is never served
+// a statement prepared before it.
+TEST_F(FbTest, PreparedStatementsAreKeptPerConnectionUntilTheSchemaChanges)
+{
+    fillRows(3);
+    const QString byId = u"SELECT AD FROM T WHERE ID = :ID"_s;
+    {
+        fb::Transaction tr(att);
+        fb::Statement st(att, tr, byId);
+        st.setParam(u"ID"_s, 1);
+        ASSERT_TRUE(st.executeSingleton());
+        EXPECT_EQ(st.value(0).toString(), u"Satır 1"_s);
+        fb::Statement all(att, tr, u"SELECT * FROM T"_s);
+        all.prepare();
+        EXPECT_EQ(all.columnCount(), 8);
+    }
+    {
+        fb::Transaction other(att);
+        fb::Statement again(att, other, byId);
+        again.setParam(u"ID"_s, 3);
+        ASSERT_TRUE(again.executeSingleton());
+        EXPECT_EQ(again.value(0).toString(), u"Satır 3"_s);
+        fb::executeImmediate(other, u"ALTER TABLE T ADD YENI INTEGER"_s);
+        other.commit();
+    }
+    {
+        fb::Transaction tr(att);
+        fb::Statement all(att, tr, u"SELECT * FROM T"_s);
+        all.prepare();
+        EXPECT_EQ(all.columnCount(), 9);
+        EXPECT_EQ(all.column(8).name, u"YENI"_s);
+    }
+    att.detach();
+    att.attach(kvtest::embedded(path));
+    fb::Transaction tr(att);
+    fb::Statement st(att, tr, byId);
+    st.setParam(u"ID"_s, 2);
+    ASSERT_TRUE(st.executeSingleton());
+    EXPECT_EQ(st.value(0).toString(), u"Satır 2"_s);
+}
+
 TEST_F(FbTest, LockConflictEmbedded)
 {
     fillRows(2);
@@ -333,6 +376,59 @@ TEST(FbServer, LockConflictThroughTheServer)
     fb::Attachment att;
     att.attach(kvtest::server(file));
     att.dropDatabase();
+}
+
+// What the server says of a connection as the program makes it: encrypted on the wire
+// and compressed, and still carrying text, numbers and blobs whole.
+TEST(FbServer, ConnectionsAreEncryptedAndCompressed)
+{
+    if (!kvtest::serverAvailable())
+        GTEST_SKIP() << "no test server configured (./test.sh starts one)";
+    const QString file = kvtest::serverFolder() + u"/wire_%1.fdb"_s.arg(QRandomGenerator::global()->generate());
+    fb::Attachment att;
+    att.create(kvtest::server(file));
+    const auto drop = qScopeGuard([&] { att.dropDatabase(); });
+    {
+        fb::Transaction tr(att);
+        fb::Statement ctx(att, tr,
+                          u"SELECT RDB$GET_CONTEXT('SYSTEM', 'WIRE_ENCRYPTED'), "
+                          "RDB$GET_CONTEXT('SYSTEM', 'WIRE_COMPRESSED') FROM RDB$DATABASE"_s);
+        ASSERT_TRUE(ctx.executeSingleton());
+        EXPECT_EQ(ctx.value(0).toString(), u"TRUE"_s);
+        EXPECT_EQ(ctx.value(1).toString(), u"TRUE"_s);
+
+        fb::executeImmediate(tr, u"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, AD VARCHAR(200), "
+                                  "TUTAR DOUBLE PRECISION, NOTLAR BLOB SUB_TYPE TEXT)"_s);
+        tr.commit();
+    }
+    // Enough rows that the fetch spans several compressed packets.
+    const QString longText = QString(u"Çağrı şöyle: ıİğĞüÜşŞöÖçÇ "_s).repeated(40);
+    fb::Transaction tr(att);
+    fb::Statement ins(att, tr, u"INSERT INTO T (ID, AD, TUTAR, NOTLAR) VALUES (:ID, :AD, :TUTAR, :NOTLAR)"_s);
+    for (int i = 1; i <= 500; ++i) {
+        ins.setParam(u"ID"_s, i);
+        ins.setParam(u"AD"_s, u"Müşteri %1 Ş.T.İ."_s.arg(i));
+        ins.setParam(u"TUTAR"_s, i * 1.25);
+        ins.setParam(u"NOTLAR"_s, i == 250 ? longText : QString());
+        ins.execute();
+    }
+    tr.commitRetaining();
+    fb::Statement sel(att, tr, u"SELECT ID, AD, TUTAR, NOTLAR FROM T ORDER BY ID"_s);
+    sel.setReadBlobs(true);
+    sel.open();
+    int rows = 0;
+    while (sel.fetch()) {
+        ++rows;
+        ASSERT_EQ(sel.value(0).toInt(), rows);
+        ASSERT_EQ(sel.value(1).toString(), u"Müşteri %1 Ş.T.İ."_s.arg(rows));
+        ASSERT_DOUBLE_EQ(sel.value(2).toDouble(), rows * 1.25);
+        if (rows == 250) {
+            EXPECT_EQ(sel.value(3).toString(), longText);
+        }
+    }
+    sel.close();
+    EXPECT_EQ(rows, 500);
+    tr.commit();
 }
 
 } // namespace

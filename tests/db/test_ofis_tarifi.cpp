@@ -125,6 +125,12 @@ TEST(OfficeRecipe, TheServerOpensOnlyTheDataFolder)
         settings << m.next().captured(1).trimmed();
     // The recipe's line matched the file as Debian installs it.
     ASSERT_EQ(settings, QStringList{u"Restrict "_s + data});
+    // And so did the one that refuses connections that are not encrypted.
+    static const QRegularExpression crypt(u"^\\s*WireCrypt\\s*=(.*)$"_s, QRegularExpression::MultilineOption);
+    QStringList crypts;
+    for (auto m = crypt.globalMatch(conf); m.hasNext();)
+        crypts << m.next().captured(1).trimmed();
+    EXPECT_EQ(crypts, QStringList{u"Required"_s});
 
     ASSERT_TRUE(engine.prepare(conf));
     const struct

@@ -554,8 +554,9 @@ private Q_SLOTS:
             // 100 USD at 40 into EUR at 50, less the customer's 2 %.
             QCOMPARE(qRound64(lines->value(u"BIRIM_FIYAT"_s).toDouble() * 100), 8000);
             QCOMPARE(qRound64(header(u"TOPLAM"_s).toDouble() * 100), 8000);
+            // The last price is asked once the event that changed the line is handled.
+            QTRY_COMPARE(e->lastPriceTexts().value(0), u"01.02.2026"_s);
             const QStringList last = e->lastPriceTexts();
-            QCOMPARE(last.value(0), u"01.02.2026"_s);
             QVERIFY2(last.value(1).startsWith(u"4"_s) && last.value(1).endsWith(u"mt"_s), qPrintable(last.value(1)));
             QVERIFY2(last.value(2).startsWith(u"77,"_s) && last.value(2).endsWith(u"EUR"_s), qPrintable(last.value(2)));
             e->kaydet();

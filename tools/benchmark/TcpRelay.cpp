@@ -130,6 +130,10 @@ void TcpRelay::acceptLoop()
         Link *l = link.get();
         l->up = std::thread([this, l] { pump(l, true); });
         l->down = std::thread([this, l] { pump(l, false); });
+        if (m_delay.count() > 0) {
+            l->upSender = std::thread([this, l] { sendDue(l, true); });
+            l->downSender = std::thread([this, l] { sendDue(l, false); });
+        }
         m_links.push_back(std::move(link));
     }
 }
@@ -150,8 +154,52 @@ void TcpRelay::pump(Link *link, bool toServer)
         if (link->lastDirection.exchange(direction) != direction && toServer)
             m_roundTrips.fetch_add(1);
         (toServer ? m_up : m_down).fetch_add(static_cast<quint64>(r));
+        if (m_delay.count() > 0) {
+            // Each chunk leaves when its own delay is over, so chunks in flight overlap
+            // as on a real link instead of queueing behind each other's delay.
+            Queue &q = toServer ? link->upQueue : link->downQueue;
+            std::lock_guard lock(q.mutex);
+            q.chunks.emplace_back(std::chrono::steady_clock::now() + m_delay,
+                                  std::vector<char>(buf.begin(), buf.begin() + r));
+            q.ready.notify_one();
+            continue;
+        }
         if (!sendAll(to, buf.data(), static_cast<size_t>(r)))
             break;
+    }
+    if (m_delay.count() > 0) {
+        Queue &q = toServer ? link->upQueue : link->downQueue;
+        std::lock_guard lock(q.mutex);
+        q.closed = true;
+        q.ready.notify_one();
+        return; // the sender shuts the other side down once the queue is empty
+    }
+    ::shutdown(to, SHUT_WR);
+}
+
+void TcpRelay::sendDue(Link *link, bool toServer)
+{
+    const int to = toServer ? link->server : link->client;
+    Queue &q = toServer ? link->upQueue : link->downQueue;
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+        q.ready.wait(lock, [&] { return q.closed || !q.chunks.empty(); });
+        if (q.chunks.empty())
+            break; // closed and drained
+        const auto due = q.chunks.front().first;
+        if (std::chrono::steady_clock::now() < due) {
+            q.ready.wait_until(lock, due);
+            continue;
+        }
+        std::vector<char> chunk = std::move(q.chunks.front().second);
+        q.chunks.pop_front();
+        lock.unlock();
+        const bool ok = sendAll(to, chunk.data(), chunk.size());
+        lock.lock();
+        if (!ok) {
+            q.chunks.clear();
+            break;
+        }
     }
     ::shutdown(to, SHUT_WR);
 }
@@ -174,6 +222,10 @@ void TcpRelay::stop()
             l->up.join();
         if (l->down.joinable())
             l->down.join();
+        if (l->upSender.joinable())
+            l->upSender.join();
+        if (l->downSender.joinable())
+            l->downSender.join();
         ::close(l->client);
         ::close(l->server);
     }

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -29,11 +32,23 @@ public:
     // Stops listening and cuts every relayed connection.
     void stop();
 
+    // Holds every chunk back this long in each direction, so a request/response turn
+    // costs twice as much, as over a slow link. Set before start().
+    void setOneWayDelay(std::chrono::microseconds d) { m_delay = d; }
+
     quint64 roundTrips() const { return m_roundTrips.load(); }
     quint64 bytesToServer() const { return m_up.load(); }
     quint64 bytesToClient() const { return m_down.load(); }
 
 private:
+    // Chunks read but not yet due for sending (delayed relays only).
+    struct Queue
+    {
+        std::mutex mutex;
+        std::condition_variable ready;
+        std::deque<std::pair<std::chrono::steady_clock::time_point, std::vector<char>>> chunks;
+        bool closed = false;
+    };
     struct Link
     {
         int client = -1;
@@ -41,10 +56,15 @@ private:
         std::atomic<int> lastDirection{0}; // 0 none yet, 1 to server, 2 to client
         std::thread up;
         std::thread down;
+        Queue upQueue;
+        Queue downQueue;
+        std::thread upSender;
+        std::thread downSender;
     };
 
     void acceptLoop();
     void pump(Link *link, bool toServer);
+    void sendDue(Link *link, bool toServer);
     int connectUpstream() const;
 
     QString m_host;
@@ -52,6 +72,7 @@ private:
     int m_listen = -1;
     std::thread m_acceptor;
     std::atomic<bool> m_stopping{false};
+    std::chrono::microseconds m_delay{0};
     std::mutex m_mutex;
     std::vector<std::unique_ptr<Link>> m_links;
     std::atomic<quint64> m_roundTrips{0};
