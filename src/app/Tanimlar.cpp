@@ -297,7 +297,7 @@ QWidget *TFrm_Tanimlar::buildMail()
     test->setAutoDefault(false);
     connect(test, &QPushButton::clicked, this, &TFrm_Tanimlar::denemeGonder);
     form->addRow(QString(), test);
-    auto *where = new QLabel(u"Şifre veritabanına yazılmaz; bu bilgisayarda kullanıcının anahtar deposunda saklanır."_s,
+    auto *where = new QLabel(u"Şifre veri tabanına yazılmaz; bu bilgisayarda, kullanıcının anahtar deposunda saklanır."_s,
                              serverBox);
     where->setWordWrap(true);
     form->addRow(where);
