@@ -99,22 +99,6 @@ int cleanUp(fb::Transaction &tr)
     return n;
 }
 
-int cleanUp(fb::Attachment &att)
-{
-    fb::Transaction tr(att);
-    try {
-        const int n = cleanUp(tr);
-        tr.commit();
-        return n;
-    } catch (...) {
-        try {
-            tr.rollback();
-        } catch (const fb::Error &) {
-        }
-        throw;
-    }
-}
-
 Batch::Batch(fb::Statement &scratch) : m_scratch(scratch)
 {
     setContext(m_scratch, u"KV_GECMIS_TOPLU"_s, u"1"_s);

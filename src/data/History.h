@@ -15,10 +15,8 @@ namespace kv::history {
 // KV_KULLANICI); empty: the connection's database user.
 void setUser(fb::Statement &scratch, const QString &name);
 
-// Removes the history rows older than the company's kept period, in a transaction
-// of its own. Returns how many went.
-int cleanUp(fb::Attachment &att);
-// The same in tr, which the caller commits (or not, when none went).
+// Removes the history rows older than the company's kept period, in tr, which the
+// caller commits (or not, when none went). Returns how many went.
 int cleanUp(fb::Transaction &tr);
 
 // A copy, transfer or revision: while it lives, this connection's changes are not

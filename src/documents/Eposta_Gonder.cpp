@@ -306,6 +306,9 @@ void send(QWidget *parent, const Document &doc)
     QString pdfPath;
     QString error;
     const bool printed = Application::guarded([&] {
+        if (!folder.isValid())
+            throw fb::Error(fb::Error::Kind::General, u"Belgenin PDF dosyası için geçici klasör oluşturulamadı."_s,
+                            folder.errorString());
         if (doc.mode == TFrm_Sablon::NewDocument)
             yazdir::numberCheck(belge);
         yazdir::prepareDocument(belge, order, doc.mode == TFrm_Sablon::ViewDocument);

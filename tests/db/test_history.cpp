@@ -322,7 +322,7 @@ TEST_F(History, RowsAreNeverChangedAndGoOnlyWhenTheirTimeIsUp)
     dm.IBTransaction.rollbackRetaining();
 
     // Kept for ever by default: the cleanup removes nothing.
-    EXPECT_EQ(kv::history::cleanUp(dm.IBDatabase), 0);
+    EXPECT_EQ(kv::history::cleanUp(dm.IBTransaction), 0);
     // An old row, as if written three years ago (the date put in with the guard off).
     run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI INACTIVE"_s);
     dm.IBTransaction.commitRetaining();
@@ -333,7 +333,8 @@ TEST_F(History, RowsAreNeverChangedAndGoOnlyWhenTheirTimeIsUp)
     dm.IBTransaction.commitRetaining();
     EXPECT_TRUE(refused(u"DELETE FROM DEGISIKLIK_GECMISI WHERE ID = -1"_s).contains(u"silinemez"_s))
         << "only the cleanup removes even an expired row";
-    EXPECT_EQ(kv::history::cleanUp(dm.IBDatabase), 1);
+    EXPECT_EQ(kv::history::cleanUp(dm.IBTransaction), 1);
+    dm.IBTransaction.commitRetaining();
     EXPECT_EQ(rows(dm, u"SELECT COUNT(*) FROM DEGISIKLIK_GECMISI WHERE ID = -1"_s), QStringList{u"0"_s});
     EXPECT_EQ(rows(dm, u"SELECT COUNT(*) FROM DEGISIKLIK_GECMISI WHERE ID = %1"_s.arg(today)),
               QStringList{u"1"_s});
