@@ -3,7 +3,6 @@
 #include "app/giris.h"
 #include "data/SecretInput.h"
 #include "data/datamodul.h"
-#include "documents/TeklifKomutlari.h"
 #include "fb/Error.h"
 #include "printing/Yazdir.h"
 #include "runtime/Rights.h"
@@ -72,27 +71,24 @@ public:
 const QString kUsage = u"Kullanım: velvora --yazdir-pdf TEKLIF_NO DOSYA.pdf --firma FİRMA_KODU --kullanici AD "
                        "[--sifre-girdiden]\n(şifre standart girdiden ya da VELVORA_SIFRE değişkeninden okunur)\n"_s;
 
-// The current quotation of that number, as the quotation page lists them.
+// The current quotation of that number, as the quotation page lists them, read at once
+// as the header: over a slow link each statement is a round trip.
 bool openQuotation(const QString &number)
 {
-    // On the header's transaction: no other one to start and end.
-    Dataset *find = Frm_DataModule->Tbl_Temp1;
-    find->close();
-    QString sql = u"SELECT ID, REVIZYON_ID FROM TEKLIF WHERE EVRAK_NO = :NO AND ISLEM_TIPI = 1 AND REVIZYON = 0"_s;
+    Dataset *h = Frm_DataModule->Tbl_Teklif;
+    h->close();
+    QString sql = TFrm_DataModule::headerSelect(u"TEKLIF"_s)
+                  + u" where T.EVRAK_NO = :NO AND T.ISLEM_TIPI = 1 AND T.REVIZYON = 0"_s;
     const bool own = Rights::seesOnlyOwnDocuments();
     if (own)
-        sql += u" AND SATIS_TEMSILCISI = :TEMSILCI"_s;
-    find->setSelectSql(sql);
-    find->setParam(u"NO"_s, number);
+        sql += u" AND T.SATIS_TEMSILCISI = :TEMSILCI"_s;
+    h->setSelectSql(sql + u" ORDER BY T.ID"_s);
+    h->setParam(u"NO"_s, number);
     if (own)
-        find->setParam(u"TEMSILCI"_s, Rights::fullName());
-    find->open();
-    if (find->isEmpty())
+        h->setParam(u"TEMSILCI"_s, Rights::fullName());
+    h->open();
+    if (h->isEmpty())
         return false;
-    const QVariant id = find->value(u"ID"_s);
-    const QVariant revizyon = find->value(u"REVIZYON_ID"_s);
-    find->close();
-    teklif::openHeader(id, revizyon);
     // What the layout binds (bindDocument), asked together; the editor's lists are not
     // needed for a print, and prepareQuotation() does not read them again.
     Frm_DataModule->openKeptLookups({Frm_DataModule->Tbl_Tanimlar},

@@ -253,12 +253,16 @@ void TFrm_Giris::ok()
             return;
         }
     }
+    // The change history names this user for every edit of the connection; named before
+    // it is made, the name goes with the connection's first question.
+    const QString name = users->value(u"ADI_SOYADI"_s).toString().trimmed();
+    const QString historyUser = name.isEmpty() ? users->value(u"KULLANICI_ADI"_s).toString() : name;
+    if (!Frm_DataModule->isConnected())
+        Frm_DataModule->setSessionUser(historyUser);
     if (!openCompany(companies->value(u"DATA_YOL"_s).toString()))
         return;
     try {
-        // The change history names this user for every edit of this connection.
-        const QString name = users->value(u"ADI_SOYADI"_s).toString().trimmed();
-        Frm_DataModule->setSessionUser(name.isEmpty() ? users->value(u"KULLANICI_ADI"_s).toString() : name);
+        Frm_DataModule->setSessionUser(historyUser);
     } catch (const fb::Error &e) {
         Frm_DataModule->disconnect();
         ui::showError(this, e);

@@ -163,9 +163,8 @@ bool isCompanyDatabase(fb::Attachment &att)
     return found;
 }
 
-int requireCompanyDatabase(fb::Transaction &tr)
+void requireCompanyDatabase(const CompanyCheck &c)
 {
-    const CompanyCheck c = checkCompanyDatabase(tr);
     if (!c.isCompany)
         throw fb::Error(u"Bu veri tabanı bir firma veri tabanı değil (firma ayarları tablosu TANIMLAR yok). Firma "
                         "tanımındaki veri tabanı adını denetleyiniz."_s);
@@ -173,7 +172,50 @@ int requireCompanyDatabase(fb::Transaction &tr)
         throw fb::Error(u"Bu firma veri tabanı programın daha yeni bir sürümüyle hazırlanmış (şema sürümü %1, "
                         "programınki %2). Programı güncelledikten sonra yeniden deneyiniz."_s.arg(c.version)
                             .arg(companySchemaVersion()));
+}
+
+int requireCompanyDatabase(fb::Transaction &tr)
+{
+    const CompanyCheck c = checkCompanyDatabase(tr);
+    requireCompanyDatabase(c);
     return c.version;
+}
+
+SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser)
+{
+    // The version procedure and the clean-up are called through EXECUTE STATEMENT: an
+    // older database has neither, and the block must still prepare there. A clean-up
+    // that another user's at the same time holds up is undone and tried at the next sign-in.
+    fb::Statement st(tr.attachment(), tr,
+                     u"EXECUTE BLOCK (KULLANICI VARCHAR(200) CHARACTER SET UTF8 = :KULLANICI, "
+                     "PROGRAM_SURUMU INTEGER = :PROGRAM_SURUMU) "
+                     "RETURNS (TANIMLAR INTEGER, SURUM INTEGER, SILINEN INTEGER) AS "
+                     "DECLARE VARIABLE X INTEGER; BEGIN "
+                     "TANIMLAR = (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANIMLAR' "
+                     "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0); "
+                     "SURUM = 1; SILINEN = NULL; "
+                     "IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_SEMA_SURUMU')) THEN "
+                     "EXECUTE STATEMENT 'SELECT SURUM FROM P_SEMA_SURUMU' INTO SURUM; "
+                     "IF (TANIMLAR > 0 AND SURUM = PROGRAM_SURUMU) THEN BEGIN "
+                     "IF (KULLANICI IS NOT NULL) THEN X = RDB$SET_CONTEXT('USER_SESSION', 'KV_KULLANICI', KULLANICI); "
+                     "SILINEN = -1; "
+                     "BEGIN EXECUTE STATEMENT 'SELECT SILINEN FROM P_GECMIS_TEMIZLE' INTO SILINEN; "
+                     "WHEN ANY DO SILINEN = -1; END "
+                     "END "
+                     "SUSPEND; END"_s);
+    const QString user = historyUser.trimmed();
+    st.setParam(u"KULLANICI"_s, user.isEmpty() ? QVariant() : QVariant(user));
+    st.setParam(u"PROGRAM_SURUMU"_s, companySchemaVersion());
+    st.open();
+    SessionStart c;
+    if (st.fetch()) {
+        c.isCompany = st.value(0).toInt() > 0;
+        c.version = st.value(1).isNull() ? 1 : st.value(1).toInt();
+        c.started = !st.value(2).isNull();
+        c.historyRemoved = c.started ? st.value(2).toInt() : -1;
+    }
+    st.close();
+    return c;
 }
 
 void requireCompanyDatabase(fb::Attachment &att)

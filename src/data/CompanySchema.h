@@ -29,6 +29,19 @@ struct CompanyCheck
 };
 CompanyCheck checkCompanyDatabase(fb::Transaction &tr);
 
+// The checks of a sign-in and, on a database of the program's own schema version, in the
+// same statement what the sign-in does next: the change history's user for this
+// connection (none when empty) and the clean-up of the history's expired rows.
+struct SessionStart : CompanyCheck
+{
+    bool started = false;    // the user is set and the clean-up was tried
+    int historyRemoved = -1; // rows the clean-up removed; -1 when it could not run
+};
+SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser);
+// Refuses, with a Turkish sentence, what a check found to be no company database or one
+// made by a newer version of the program.
+void requireCompanyDatabase(const CompanyCheck &c);
+
 // Refuses, with a Turkish sentence, a database that is no company database or was made
 // by a newer version of the program; the second form asks in tr and returns the
 // database's schema version.

@@ -463,12 +463,16 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
 {
     disconnect();
     IBDatabase.attach(params);
+    SessionStart c;
     try {
         if (!params.role.isEmpty())
             UserAccounts::requireRole(IBDatabase, params.role);
         // Checked first: upgrading would write company tables into whatever it is. Asked
-        // in the module's own transaction, which the work goes on in.
-        if (requireCompanyDatabase(IBTransaction) < companySchemaVersion()) {
+        // in the module's own transaction, which the work goes on in; on a database of
+        // this version the history's user and clean-up come in the same question.
+        c = startCompanySession(IBTransaction, m_sessionUser);
+        requireCompanyDatabase(c);
+        if (c.version < companySchemaVersion()) {
             // A user of his own account may change no schema: the owner upgrades.
             if (!params.role.isEmpty())
                 throw fb::Error(UserAccounts::upgradeNeeded());
@@ -479,9 +483,15 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
         disconnect();
         throw;
     }
+    if (c.started) {
+        if (!m_sessionUser.trimmed().isEmpty())
+            m_appliedSessionUser = QString::number(IBDatabase.generation()) + u'/' + m_sessionUser;
+        // Committed only when rows went: each transaction's end is a round trip.
+        if (c.historyRemoved > 0)
+            IBTransaction.commitRetaining();
+        return;
+    }
     try {
-        // In the module's transaction, which the check above started, and committed only
-        // when rows went: over a slow link each transaction's start and end is a round trip.
         if (history::cleanUp(IBTransaction) > 0)
             IBTransaction.commitRetaining();
     } catch (const fb::Error &) {

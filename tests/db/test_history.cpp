@@ -340,6 +340,41 @@ TEST_F(History, RowsAreNeverChangedAndGoOnlyWhenTheirTimeIsUp)
               QStringList{u"1"_s});
 }
 
+// Signing in names the history's user and removes expired rows in the connection's first
+// question; a clean-up another user holds up at that moment leaves the sign-in working.
+TEST_F(History, ASignInNamesItsUserAndCleansUpInItsFirstQuestion)
+{
+    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI INACTIVE"_s);
+    dm.IBTransaction.commitRetaining();
+    run(dm, u"INSERT INTO DEGISIKLIK_GECMISI (ID, TARIH, TABLO, BELGE_ID, ISLEM) "
+            "VALUES (-1, DATEADD(-3 YEAR TO CURRENT_TIMESTAMP), 'TEKLIF', 401, 'değişiklik')"_s);
+    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI ACTIVE"_s);
+    run(dm, u"UPDATE TANIMLAR SET GECMIS_SAKLAMA_AY = 24"_s);
+    dm.IBTransaction.commitRetaining();
+
+    for (const bool heldUp : {true, false}) {
+        SCOPED_TRACE(heldUp ? "clean-up held up by another user" : "clean-up free");
+        // Another user's clean-up in progress holds the expired row.
+        if (heldUp)
+            ASSERT_EQ(kv::history::cleanUp(dm.IBTransaction), 1);
+        kv::TFrm_DataModule other;
+        other.setSessionUser(u"Mehmet Kaya"_s);
+        other.connectToPath(kvtest::embedded(path));
+        if (heldUp)
+            dm.IBTransaction.rollbackRetaining();
+        EXPECT_EQ(rows(dm, u"SELECT COUNT(*) FROM DEGISIKLIK_GECMISI WHERE ID = -1"_s),
+                  QStringList{heldUp ? u"1"_s : u"0"_s});
+        const qint64 before = lastHistoryId(dm);
+        openQuotation(other);
+        editHeader(other, u"TEKLIFIN_KONUSU"_s, heldUp ? u"Rüzgâr türbini"_s : u"Güneş paneli"_s);
+        other.IBTransaction.commitRetaining();
+        dm.IBTransaction.commitRetaining();
+        EXPECT_EQ(rows(dm, u"SELECT KULLANICI FROM DEGISIKLIK_GECMISI WHERE ID > %1"_s.arg(before)),
+                  QStringList{u"Mehmet Kaya"_s});
+        other.disconnect();
+    }
+}
+
 TEST(HistoryTexts, DocumentNumbersTakeTheSuffixTheirLastWordCalls)
 {
     const QList<QPair<QString, QString>> cases = {
