@@ -5,8 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
@@ -48,7 +48,8 @@ int socketsHeld(const QString &pid, const QSet<QString> &inodes)
     int held = 0;
     const QDir fds(u"/proc/%1/fd"_s.arg(pid));
     for (const QString &fd : fds.entryList(QDir::Files | QDir::System)) {
-        const QString name = QFileInfo(QFileInfo(fds.filePath(fd)).symLinkTarget()).fileName(); // "socket:[123]"
+        const QString name =
+            QFileInfo(QFileInfo(fds.filePath(fd)).symLinkTarget()).fileName(); // "socket:[123]"
         if (name.startsWith(u"socket:["_s) && inodes.contains(name.mid(8).chopped(1)))
             ++held;
     }
@@ -74,7 +75,10 @@ pid_t listeningProcess(quint16 port)
     return 0;
 }
 
-int connectionsTo(quint16 port) { return socketsHeld(u"self"_s, socketInodes(port, kEstablished, true)); }
+int connectionsTo(quint16 port)
+{
+    return socketsHeld(u"self"_s, socketInodes(port, kEstablished, true));
+}
 
 bool isStopped(pid_t pid)
 {
@@ -104,7 +108,8 @@ namespace {
     for (;;) {
         timespec now{};
         ::clock_gettime(CLOCK_MONOTONIC, &now);
-        const long long spent = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL;
+        const long long spent =
+            (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000LL;
         const long long left = limit.count() - spent;
         if (left <= 0)
             break;
@@ -161,7 +166,10 @@ StoppedProcess::StoppedProcess(pid_t pid, std::chrono::milliseconds limit) : m_p
     m_stopped = true;
 }
 
-StoppedProcess::~StoppedProcess() { resume(); }
+StoppedProcess::~StoppedProcess()
+{
+    resume();
+}
 
 void StoppedProcess::resume()
 {

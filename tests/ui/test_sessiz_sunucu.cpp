@@ -32,8 +32,9 @@ private Q_SLOTS:
             QSKIP("no test server configured (./test.sh starts one)");
         const pid_t pid = kvtest::listeningProcess(kvtest::serverPort());
         if (pid == 0)
-            QSKIP("the test server's process was not found on this machine (a server elsewhere, or another "
-                  "user's process whose sockets this user cannot see)");
+            QSKIP(
+                "the test server's process was not found: it runs on another machine, or as another user "
+                "whose processes this one may neither see nor signal (run as root or as the server's user)");
         if (::kill(pid, 0) != 0)
             QSKIP("the test server's process may not be signalled (run as root or as the server's user)");
 
