@@ -3,6 +3,7 @@
 // restart once the server answers.
 
 #include "AppFixture.h"
+#include "SilentServer.h"
 #include "TcpRelay.h"
 #include "TestSupport.h"
 
@@ -12,7 +13,6 @@
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 #include "runtime/Application.h"
-#include "runtime/ConnectionRecovery.h"
 #include "runtime/Rights.h"
 #include "ui/Dialogs.h"
 
@@ -20,7 +20,6 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -28,10 +27,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
-#include <algorithm>
 #include <csignal>
-#include <functional>
-#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -66,67 +62,24 @@ private:
     quint16 m_port = 0;
 };
 
-// What the wait window showed, seen from a timer while the program waits.
-struct WaitWindowSeen
-{
-    int shown = 0;
-    qint64 firstAfterMs = -1;
-    QStringList texts;
-};
-
-// Watches for the wait window; `onShown` decides what to do once it is there.
-std::unique_ptr<QTimer> watchWaitWindow(WaitWindowSeen &seen, const QElapsedTimer &since,
-                                        std::function<void(QDialog *)> onShown)
-{
-    auto t = std::make_unique<QTimer>();
-    QObject::connect(t.get(), &QTimer::timeout, [&seen, &since, onShown] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *d = qobject_cast<QDialog *>(w);
-            if (!d || !d->isVisible() || d->objectName() != u"SunucuBekleme"_s || d->property("kv_seen").toBool())
-                continue;
-            d->setProperty("kv_seen", true);
-            ++seen.shown;
-            if (seen.firstAfterMs < 0)
-                seen.firstAfterMs = since.elapsed();
-            seen.texts << d->windowTitle();
-            for (const QLabel *l : d->findChildren<QLabel *>())
-                seen.texts << l->text();
-            for (const QPushButton *b : d->findChildren<QPushButton *>())
-                seen.texts << b->text();
-            onShown(d);
-        }
-    });
-    t->start(100);
-    return t;
-}
-
-// A signed-in administrator whose company is on the test server, behind a relay
-// process of the test's own; ready is false when any of it could not be made.
+// The company behind a relay process of the test's own, which outlives the sign-out;
+// ready is false when any of it could not be made.
 struct BehindARelayProcess
 {
-    kvtest::AppFixture fixture;
-    QString file;
     RelayProcess relay;
+    kvtest::CompanyOnServer company;
     bool ready = false;
 
-    explicit BehindARelayProcess(const QString &name)
+    explicit BehindARelayProcess(const QString &name) : company(name)
     {
-        fixture.signIn(u"yonetici"_s);
-        file = kvtest::serverFolder() + u"/%1_%2.fdb"_s.arg(name).arg(QRandomGenerator::global()->generate());
-        if (!QFile::copy(fixture.companyPath(), file) || relay.port() == 0)
+        if (!company.ready || relay.port() == 0)
             return;
-        kvtest::shareWithServer(file);
-        fb::ConnectionParams p = kvtest::server(file);
-        p.database = u"127.0.0.1/%1:%2"_s.arg(relay.port()).arg(file);
+        fb::ConnectionParams p = kvtest::server(company.file);
+        p.database = u"127.0.0.1/%1:%2"_s.arg(relay.port()).arg(company.file);
         kv::Frm_DataModule->connectToPath(p);
         ready = true;
     }
-    ~BehindARelayProcess()
-    {
-        relay.resume();
-        fixture.signOut();
-        QFile::remove(file);
-    }
+    ~BehindARelayProcess() { relay.resume(); }
 };
 
 } // namespace
@@ -138,9 +91,7 @@ class TestBaglanti : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        kv::Frm_DataModule_Firma = new kv::TFrm_DataModule_Firma(this);
-        kv::Frm_DataModule = new kv::TFrm_DataModule(this);
-        kv::ConnectionRecovery::install();
+        kvtest::installConnectionRecovery(this);
     }
 
     void lostServerIsToldAndRecovered()
@@ -207,64 +158,16 @@ private Q_SLOTS:
     {
         if (!kvtest::serverAvailable())
             QSKIP("no test server configured (./test.sh starts one)");
-        kv::ui::ScopedScriptedDialogs dialogs;
         BehindARelayProcess session(u"sessiz"_s);
         QVERIFY(session.ready);
         RelayProcess &relay = session.relay;
-
-        // One group saved, one added and left unsaved.
-        kv::Dataset *groups = kv::Frm_DataModule->Tbl_Cari_Grup;
-        groups->open();
-        for (const QString &name : {u"Kaydedilen"_s, u"Kaydedilmeyen"_s}) {
-            groups->append();
-            groups->setValue(u"PR_PARENT"_s, -1);
-            groups->setValue(u"PR_NAME"_s, name);
-            groups->post();
-            if (name == u"Kaydedilen"_s)
-                groups->transaction()->commitRetaining();
-        }
-        QDialog window;
-        window.show();
-
-        relay.stop();
-        WaitWindowSeen seen;
-        QElapsedTimer since;
-        since.start();
         // The reconnect after the cut finds the server answering again.
-        const auto watch = watchWaitWindow(seen, since, [&](QDialog *d) {
-            relay.resume();
-            auto *cut = d->findChild<QPushButton *>(u"BaglantiyiKes"_s);
-            QVERIFY(cut);
-            cut->click();
-        });
-        QVERIFY(!kv::Application::guarded([&] { groups->requery(); }));
-        QCOMPARE(seen.shown, 1);
-        QVERIFY2(seen.firstAfterMs >= 2900 && seen.firstAfterMs < 10000, qPrintable(QString::number(seen.firstAfterMs)));
-        QVERIFY2(seen.texts.contains(u"Sunucu yanıt vermiyor"_s), qPrintable(seen.texts.join(u" / "_s)));
-        QVERIFY(seen.texts.contains(u"Bağlantıyı Kes"_s));
-        QVERIFY(std::any_of(seen.texts.begin(), seen.texts.end(),
-                            [](const QString &t) { return t.contains(u"beklemeyi sürdürüyor"_s); }));
-        QVERIFY(dialogs.last());
-        const QString said = dialogs.last()->text;
-        QVERIFY2(said.startsWith(u"Veri tabanı sunucusu yanıt vermediği için bağlantı kesildi."_s), qPrintable(said));
-        QVERIFY2(said.contains(u"Kaydetmediğiniz değişiklikler sunucudaki işlemle birlikte kayboldu"_s), qPrintable(said));
-        QVERIFY2(said.contains(u"Daha önce kaydettikleriniz sunucuda duruyor."_s), qPrintable(said));
-        QVERIFY2(said.contains(u"Program aynı firmaya yeniden bağlandı"_s), qPrintable(said));
-        QVERIFY(!window.isVisible());
-
-        // What was saved is there, what was not is gone, and the next action works.
-        dialogs.records.clear();
-        QStringList names;
-        QVERIFY(kv::Application::guarded([&] {
-            groups->open();
-            for (int i = 0; i < groups->rowCount(); ++i) {
-                groups->setCurrentRow(i);
-                names << groups->value(u"PR_NAME"_s).toString();
-            }
-        }));
-        QVERIFY2(dialogs.records.isEmpty(), qPrintable(dialogs.texts().join(u" / "_s)));
-        QVERIFY2(names.contains(u"Kaydedilen"_s), qPrintable(names.join(u", "_s)));
-        QVERIFY2(!names.contains(u"Kaydedilmeyen"_s), qPrintable(names.join(u", "_s)));
+        kvtest::cutASilentServer(
+            session.company, [&] { relay.stop(); },
+            [&](QPushButton *cut) {
+                relay.resume();
+                cut->click();
+            });
     }
 
     // The answer comes after the window appeared: it closes by itself and the action
@@ -273,8 +176,8 @@ private Q_SLOTS:
     {
         if (!kvtest::serverAvailable())
             QSKIP("no test server configured (./test.sh starts one)");
-        kv::ui::ScopedScriptedDialogs dialogs;
         BehindARelayProcess session(u"gec"_s);
+        kv::ui::ScriptedDialogs &dialogs = session.company.dialogs;
         QVERIFY(session.ready);
         RelayProcess &relay = session.relay;
         kv::Dataset *groups = kv::Frm_DataModule->Tbl_Cari_Grup;
@@ -284,11 +187,11 @@ private Q_SLOTS:
         groups->setValue(u"PR_NAME"_s, u"Geç gelen"_s);
 
         relay.stop();
-        WaitWindowSeen seen;
+        kvtest::WaitWindowSeen seen;
         QElapsedTimer since;
         since.start();
         QPointer<QDialog> waitWindow;
-        const auto watch = watchWaitWindow(seen, since, [&](QDialog *d) {
+        const auto watch = kvtest::watchWaitWindow(seen, since, [&](QDialog *d) {
             waitWindow = d;
             QTimer::singleShot(500, [&] { relay.resume(); });
         });
