@@ -94,41 +94,56 @@ void openDetails()
 
 QList<std::function<void()>> warmUpSteps()
 {
-    const auto prepare = [](const QString &sql) {
-        return [sql] {
+    using Step = std::function<void()>;
+    // Everything is looked up when the step runs: the connection may have gone meanwhile.
+    const auto step = [](Step f) -> Step {
+        return [f] {
+            if (!Frm_DataModule || !Frm_DataModule->isConnected())
+                throw fb::Error(u"Bağlantı yok."_s);
+            f();
+        };
+    };
+    const auto prepare = [step](std::function<QString()> sql) {
+        return step([sql] {
             // Handed back to the connection when it goes out of scope, for the opening's own.
-            fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
+            fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql());
             st.prepare();
-        };
+        });
     };
-    const auto prepareDataset = [](Dataset *d) {
-        return [d] {
-            if (!d->isActive())
+    const auto prepareDataset = [step](Dataset *(*which)()) {
+        return step([which] {
+            if (Dataset *d = which(); d && !d->isActive())
                 d->prepareAhead();
-        };
+        });
     };
-    const QList<Dataset *> lookups{dm()->Tbl_Teklif_Tipi, dm()->Tbl_Lkp_Cari, dm()->Tbl_Doviz_Lkp, dm()->Tbl_Tanimlar};
-    const QList<Dataset *> details{dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani, dm()->Tbl_Dosyalar,
-                                   dm()->Tbl_TResim};
-    QList<std::function<void()>> steps{
-        prepare(TFrm_DataModule::headerSelect(u"TEKLIF"_s) + documents::headerRowCondition()),
-        prepareDataset(dm()->Tbl_Teklif_Satir),
-        [] {
+    const auto lookups = [] {
+        return QList<Dataset *>{dm()->Tbl_Teklif_Tipi, dm()->Tbl_Lkp_Cari, dm()->Tbl_Doviz_Lkp, dm()->Tbl_Tanimlar};
+    };
+    const auto details = [] {
+        return QList<Dataset *>{dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani, dm()->Tbl_Dosyalar, dm()->Tbl_TResim};
+    };
+    return {
+        prepare([] { return TFrm_DataModule::headerSelect(u"TEKLIF"_s) + documents::headerRowCondition(); }),
+        prepareDataset([] { return dm()->Tbl_Teklif_Satir; }),
+        step([] {
             for (Dataset *d : {dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
                 if (!d->isActive())
                     d->open();
-        },
-        [lookups] { dm()->openKeptLookups(lookups); },
-        [lookups, details] { dm()->prepareKeptLookups(lookups, details); },
+        }),
+        step([lookups] { dm()->openKeptLookups(lookups()); }),
+        step([lookups, details] { dm()->prepareKeptLookups(lookups(), details()); }),
+        prepareDataset([] { return dm()->Tbl_Teklif_Opsiyon; }),
+        prepareDataset([] { return dm()->Tbl_Odeme_Plani; }),
+        prepareDataset([] { return dm()->Tbl_Dosyalar; }),
+        prepareDataset([] { return dm()->Tbl_TResim; }),
+        prepareDataset([] { return dm()->Tbl_Cari_Notlar; }),
+        prepare([] { return TFrm_DataModule::lastPriceSql(Rights::yonetici() == u"False"_s); }),
+        step([] { dm()->IBDatabase.storedColumns(dm()->IBTransaction, u"TEKLIF"_s); }),
+        prepareDataset([]() -> Dataset * {
+            return Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() ? Frm_DataModule_Firma->Tbl_Kullanici
+                                                                               : nullptr;
+        }),
     };
-    for (Dataset *d : details)
-        steps << prepareDataset(d);
-    steps << prepareDataset(dm()->Tbl_Cari_Notlar)
-          << prepare(TFrm_DataModule::lastPriceSql(Rights::yonetici() == u"False"_s))
-          << [] { dm()->IBDatabase.storedColumns(dm()->IBTransaction, u"TEKLIF"_s); };
-    if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected())
-        steps << prepareDataset(Frm_DataModule_Firma->Tbl_Kullanici);
-    return steps;
 }
 
 void teklifEkle(QWidget *parent, const QVariant &customerId)
