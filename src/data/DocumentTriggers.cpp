@@ -14,16 +14,16 @@ namespace {
 // One kind of document as its triggers differ: everything else is the pattern below.
 struct Kind
 {
-    QString title{};       // the comment heading the kind's triggers
-    QString head{};        // the header table; its lines are <head>_SATIR with <head>_ID, <head>_KUR ...
-    QString dokum{};       // the shared procedures' DOKUM flag
-    QString costed{};      // P_SATIR_HESAPLA's MALIYETLI: the lines keep a mark-up and a cost
-    QString fromLines{};   // the KV_SATIRDAN mark P_SATIR_DEGISTI sets for this header
-    QStringList lacks{};   // quotation line columns these lines have not
-    QString newHeader{};   // the new header's own defaults
-    QString newTotals{};   // ... and its own totals
-    QString totals{};      // what the header works out from its lines' totals beyond the sums
-    QString lineState{};   // what a line works out beyond the computation
+    QString title{};     // the comment heading the kind's triggers
+    QString head{};      // the header table; its lines are <head>_SATIR with <head>_ID, <head>_KUR ...
+    QString dokum{};     // the shared procedures' DOKUM flag
+    QString costed{};    // P_SATIR_HESAPLA's MALIYETLI: the lines keep a mark-up and a cost
+    QString fromLines{}; // the KV_SATIRDAN mark P_SATIR_DEGISTI sets for this header
+    QStringList lacks{}; // quotation line columns these lines have not
+    QString newHeader{}; // the new header's own defaults
+    QString newTotals{}; // ... and its own totals
+    QString totals{};    // what the header works out from its lines' totals beyond the sums
+    QString lineState{}; // what a line works out beyond the computation
 };
 
 const QList<Kind> &kinds()
