@@ -180,12 +180,12 @@ TEST(Schema, UpgradeAddsMissingColumnsAndIndexes)
 // Every trigger of a company database: name, table, when it fires, position, active.
 QSet<QString> readTriggers(const QString &path)
 {
-    fb::Attachment att;
-    att.attach(kvtest::embedded(path));
-    fb::Transaction tr(att);
-    fb::Statement st(att, tr,
-                     u"SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, RDB$TRIGGER_SEQUENCE, "
-                     "COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s);
+    const QString triggers = u"SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
+                             "RDB$TRIGGER_SEQUENCE, COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s;
+    kv::TFrm_DataModule dm;
+    dm.connectToPath(kvtest::embedded(path));
+    fb::Statement st(dm.IBDatabase, dm.IBTransaction, triggers);
     st.open();
     // The catalogue's codes of the firing times the document triggers use.
     const QHash<int, QString> when = {{1, u"BEFORE INSERT"_s}, {3, u"BEFORE UPDATE"_s}, {6, u"AFTER DELETE"_s},
@@ -225,13 +225,8 @@ TEST(Schema, DocumentTriggersFireWhereAndWhenTheProgramExpects)
     for (const QString &t : expected)
         EXPECT_TRUE(created.contains(t)) << t.toStdString();
 
-    // An older database comes out of the upgrade with the very same triggers.
-    const QString older = makeOlderCompanyDatabase(tmp.path());
-    {
-        kv::TFrm_DataModule dm;
-        dm.connectToPath(kvtest::embedded(older));
-    }
-    expectSame(created, readTriggers(older));
+    // An older database comes out of the upgrade (on connecting) with the very same triggers.
+    expectSame(created, readTriggers(makeOlderCompanyDatabase(tmp.path())));
 }
 
 TEST(Schema, RegistryMatchesTheChecklist)

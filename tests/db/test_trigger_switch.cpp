@@ -99,11 +99,11 @@ TEST(TriggerSwitch, OtherConnectionsStayComputedThroughTheServer)
 struct Probe
 {
     QString trigger;
-    QStringList setUp;
-    QString post;
-    QString read;
-    double computed;
-    double skipped;
+    QStringList setUp; // made with every trigger on
+    QString post;      // made with one trigger off
+    QString read;      // what the trigger works out ...
+    double computed;   // ... when it runs
+    double skipped;    // ... when it is off
 };
 
 const QString kHeader = u"INSERT INTO %1 (ID, PARA_BIRIMI, UYGULANAN_KUR) VALUES (%2, 'TL', 1)"_s;
@@ -111,31 +111,14 @@ const QString kLine = u"INSERT INTO %1_SATIR (ID, %1_ID, %1_PARA_BIRIMI, %1_KUR,
                       "VALUES (%2, %2, 'TL', 1, 2, 5)"_s;
 
 const QList<Probe> kProbes = {
-    {.trigger = u"T_%1_SATIR_BI"_s,
-     .setUp = {kHeader},
-     .post = kLine,
-     .read = u"SELECT COALESCE(TUTAR, -1) FROM %1_SATIR WHERE ID = %2"_s,
-     .computed = 10,
-     .skipped = -1},
-    {.trigger = u"T_%1_SATIR_BU"_s,
-     .setUp = {kHeader, kLine},
-     .post = u"UPDATE %1_SATIR SET MIKTAR = 3 WHERE ID = %2"_s,
-     .read = u"SELECT TUTAR FROM %1_SATIR WHERE ID = %2"_s,
-     .computed = 15,
-     .skipped = 10},
-    {.trigger = u"T_%1_BU"_s,
-     .setUp = {kHeader, kLine},
-     .post = u"UPDATE %1 SET TOPLAM = 999 WHERE ID = %2"_s,
-     .read = u"SELECT TOPLAM FROM %1 WHERE ID = %2"_s,
-     .computed = 10,
-     .skipped = 999},
+    {u"T_%1_SATIR_BI"_s, {kHeader}, kLine, u"SELECT COALESCE(TUTAR, -1) FROM %1_SATIR WHERE ID = %2"_s, 10, -1},
+    {u"T_%1_SATIR_BU"_s, {kHeader, kLine}, u"UPDATE %1_SATIR SET MIKTAR = 3 WHERE ID = %2"_s,
+     u"SELECT TUTAR FROM %1_SATIR WHERE ID = %2"_s, 15, 10},
+    {u"T_%1_BU"_s, {kHeader, kLine}, u"UPDATE %1 SET TOPLAM = 999 WHERE ID = %2"_s,
+     u"SELECT TOPLAM FROM %1 WHERE ID = %2"_s, 10, 999},
     // A 10 % document discount on a net of 10.
-    {.trigger = u"T_%1_BU1"_s,
-     .setUp = {kHeader, kLine},
-     .post = u"UPDATE %1 SET ISLEM = 1, DIP_ISKONTO_ORANI = 10 WHERE ID = %2"_s,
-     .read = u"SELECT COALESCE(DIP_ISKONTO, 0) FROM %1 WHERE ID = %2"_s,
-     .computed = 1,
-     .skipped = 0},
+    {u"T_%1_BU1"_s, {kHeader, kLine}, u"UPDATE %1 SET ISLEM = 1, DIP_ISKONTO_ORANI = 10 WHERE ID = %2"_s,
+     u"SELECT COALESCE(DIP_ISKONTO, 0) FROM %1 WHERE ID = %2"_s, 1, 0},
 };
 
 // Each switch stops its own trigger alone: not its twin of the other document kind, nor
