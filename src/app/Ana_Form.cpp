@@ -11,6 +11,7 @@
 #include "data/datamodul_firma.h"
 #include "fb/Error.h"
 #include "runtime/Application.h"
+#include "runtime/IdleWork.h"
 #include "runtime/Rights.h"
 #include "runtime/WindowOpeners.h"
 #include "ui/Confirm.h"
@@ -121,6 +122,7 @@ TFrm_Ana_Form::TFrm_Ana_Form(QWidget *parent) : QMainWindow(parent)
 {
     Frm_Ana_Form = this;
     setObjectName(u"TFrm_Ana_Form"_s);
+    m_warmUp = new IdleWork(this);
     if (Frm_DataModule)
         connect(Frm_DataModule, &TFrm_DataModule::reconnected, this, &TFrm_Ana_Form::reopenAfterReconnect);
     setWindowTitle(u"Kavrin Velvora"_s); // the company and the user follow once signed in
@@ -676,7 +678,13 @@ void TFrm_Ana_Form::showMainWindow()
         uyarilar();
     if (ui::DataGrid *g = grid(PageTeklif))
         g->setFocus();
+    // Over a slow link the editor's first opening would otherwise prepare a dozen
+    // statements while the user waits; half a second is less than any reaction to the list.
+    if (Frm_DataModule && Frm_DataModule->isConnected())
+        m_warmUp->start(IdleWork::afterSignIn(), 500);
 }
+
+void TFrm_Ana_Form::finishWarmUp() { m_warmUp->finish(); }
 
 void TFrm_Ana_Form::showEvent(QShowEvent *event)
 {
@@ -725,6 +733,7 @@ void TFrm_Ana_Form::showSessionInTitle()
 void TFrm_Ana_Form::reopenAfterReconnect()
 {
     // The lists closed with the lost connection; show them again from the new one.
+    m_warmUp->stop();
     openSession(false);
     if (m_pageEntered)
         enterPage(m_pages->currentIndex());

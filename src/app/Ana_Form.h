@@ -11,6 +11,7 @@ class QToolButton;
 namespace kv {
 
 class Dataset;
+class IdleWork;
 namespace ui {
 class DataGrid;
 class GroupTree;
@@ -34,8 +35,11 @@ public:
     explicit TFrm_Ana_Form(QWidget *parent = nullptr);
     ~TFrm_Ana_Form() override;
 
-    // Shows the window, then the warnings window when the start-up setting says "True".
+    // Shows the window, then the warnings window when the start-up setting says "True";
+    // while the user reads the list, the quotation editor's opening is prepared ahead.
     void showMainWindow();
+    // Does what is left of that preparation now.
+    void finishWarmUp();
 
     int currentPage() const;
     ui::DataGrid *grid(Page page) const;
@@ -96,6 +100,7 @@ private:
     QTreeWidget *m_statusTree = nullptr;
     QTreeWidget *m_orderTree = nullptr;
     QString m_startupWarnings;
+    IdleWork *m_warmUp = nullptr;
     bool m_shown = false;
     bool m_pageEntered = false;
     bool m_closing = false;

@@ -8,6 +8,7 @@
 #include "documents/Siparis_Tipi.h"
 #include "documents/TeklifKomutlari.h"
 #include "documents/Teklif_Tipi.h"
+#include "runtime/IdleWork.h"
 #include "followup/RaporKomutlari.h"
 #include "followup/Takip.h"
 #include "masterdata/Doviz.h"
@@ -70,6 +71,7 @@ void registerWindowOpeners()
     };
     cari::registerOpeners(page(TFrm_Ana_Form::PageCari));
     teklif::registerOpeners();
+    IdleWork::setAfterSignIn(&teklif::warmUpSteps);
     eposta::registerOpeners();
     siparis::registerOpeners();
     yazdir::registerOpeners(page(TFrm_Ana_Form::PageTeklif));

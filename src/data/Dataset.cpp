@@ -352,6 +352,12 @@ void Dataset::open()
     notifyCurrentChanged();
 }
 
+void Dataset::prepareAhead()
+{
+    requireConnection();
+    cachedStatement(m_selectSql).prepare();
+}
+
 void Dataset::openKnownEmpty()
 {
     if (isActive())

@@ -81,6 +81,9 @@ public:
     // Opens without reading, for a select already known to give no rows (asked
     // together with other questions): the columns come from the prepared statement.
     void openKnownEmpty();
+    // Prepares the select on the server without running it, so that a later open()
+    // costs no prepare (done while the program waits for the user).
+    void prepareAhead();
     // The values the select's parameters get at open(): its own and the master's.
     QHash<QString, QVariant> boundParams() const;
     void close();

@@ -307,34 +307,55 @@ void TFrm_DataModule::Para_Doviz_OndalikSP()
     styles.Para_Doviz_OndalikSP(settingValue(Tbl_Tanimlar, u"PARA_ONDALIK"_s), openDocumentCurrency(Tbl_Siparis));
 }
 
-void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details)
+TFrm_DataModule::KeptQuestion TFrm_DataModule::keptQuestion(const QList<Dataset *> &lookups,
+                                                            const QList<Dataset *> &details) const
 {
+    KeptQuestion q;
     QStringList columns;
     for (const Dataset *d : lookups)
         columns << u"(SELECT COUNT(*) || '/' || COALESCE(SUM(RDB$RECORD_VERSION), 0) FROM %1)"_s.arg(
                        m_keptTables.value(d));
-    QList<Dataset *> closed;
-    QHash<QString, QVariant> params;
     for (Dataset *d : details) {
         if (d->isActive())
             continue;
         const QHash<QString, QVariant> own = d->boundParams();
         bool clash = false;
         for (auto it = own.constBegin(); it != own.constEnd(); ++it)
-            clash = clash || (params.contains(it.key().toUpper()) && params.value(it.key().toUpper()) != it.value());
+            clash = clash || (q.params.contains(it.key().toUpper()) && q.params.value(it.key().toUpper()) != it.value());
         if (clash) {
-            d->open(); // a parameter of the same name with another value: asked apart
+            q.apart << d; // a parameter of the same name with another value: asked apart
             continue;
         }
         for (auto it = own.constBegin(); it != own.constEnd(); ++it)
-            params.insert(it.key().toUpper(), it.value());
+            q.params.insert(it.key().toUpper(), it.value());
         columns << u"(SELECT COUNT(*) FROM (%1))"_s.arg(fb::stripTrailingOrderBy(d->selectSql()));
-        closed << d;
+        q.closed << d;
     }
-    if (columns.isEmpty())
+    if (!columns.isEmpty())
+        q.sql = u"SELECT "_s + columns.join(u", "_s) + u" FROM RDB$DATABASE"_s;
+    return q;
+}
+
+void TFrm_DataModule::prepareKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details)
+{
+    const KeptQuestion q = keptQuestion(lookups, details);
+    if (q.sql.isEmpty())
         return;
-    fb::Statement st(IBDatabase, IBTransaction, u"SELECT "_s + columns.join(u", "_s) + u" FROM RDB$DATABASE"_s);
-    for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+    // Handed back to the connection when it goes out of scope, for the opening that asks it.
+    fb::Statement st(IBDatabase, IBTransaction, q.sql);
+    st.prepare();
+}
+
+void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details)
+{
+    const KeptQuestion q = keptQuestion(lookups, details);
+    for (Dataset *d : q.apart)
+        d->open();
+    if (q.sql.isEmpty())
+        return;
+    const QList<Dataset *> &closed = q.closed;
+    fb::Statement st(IBDatabase, IBTransaction, q.sql);
+    for (auto it = q.params.constBegin(); it != q.params.constEnd(); ++it)
         if (st.hasParam(it.key()))
             st.setParam(it.key(), it.value());
     if (!st.executeSingleton())
@@ -359,19 +380,10 @@ void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QLi
     }
 }
 
-void TFrm_DataModule::Son_Fiyat(const QString &yonetici, const QString &adiSoyadi)
+QString TFrm_DataModule::lastPriceSql(bool ownOnly)
 {
-    Dataset *lines = Tbl_Teklif_Satir;
-    if (!lines->isActive() || lines->isEmpty())
-        return;
-    const QVariant stok = lines->value(u"STOK_KART_ID"_s);
-    const QVariant cari = lines->value(u"CARI_KART_ID"_s);
-    Tbl_Teklif_Urun_Fiyat->close();
-    if (stok.isNull() || cari.isNull())
-        return;
     // The latest earlier quotation of this customer that holds this product; not
     // merely the quotation just before this one, which is usually another customer's.
-    const bool ownOnly = yonetici == u"False"_s;
     const QString rep = ownOnly ? u" AND T2.SATIS_TEMSILCISI = :P2"_s : QString();
     QString sql =
         u"select teklif_SATIR.ID,teklif_SATIR.TARIH,BIRIM_FIYAT,TEKLIF_PARA_BIRIMI,MIKTAR,BIRIM,STOK_KART_ID,"
@@ -385,7 +397,21 @@ void TFrm_DataModule::Son_Fiyat(const QString &yonetici, const QString &adiSoyad
     if (ownOnly)
         sql += u" and teklif.SATIS_TEMSILCISI=:P2"_s;
     sql += u" ORDER BY teklif_SATIR.SIRA"_s;
-    Tbl_Teklif_Urun_Fiyat->setSelectSql(sql);
+    return sql;
+}
+
+void TFrm_DataModule::Son_Fiyat(const QString &yonetici, const QString &adiSoyadi)
+{
+    Dataset *lines = Tbl_Teklif_Satir;
+    if (!lines->isActive() || lines->isEmpty())
+        return;
+    const QVariant stok = lines->value(u"STOK_KART_ID"_s);
+    const QVariant cari = lines->value(u"CARI_KART_ID"_s);
+    Tbl_Teklif_Urun_Fiyat->close();
+    if (stok.isNull() || cari.isNull())
+        return;
+    const bool ownOnly = yonetici == u"False"_s;
+    Tbl_Teklif_Urun_Fiyat->setSelectSql(lastPriceSql(ownOnly));
     Tbl_Teklif_Urun_Fiyat->setParam(u"pr_stok"_s, stok.toLongLong());
     Tbl_Teklif_Urun_Fiyat->setParam(u"pr_cari"_s, cari.toLongLong());
     Tbl_Teklif_Urun_Fiyat->setParam(u"pr_id"_s, lines->value(u"TEKLIF_ID"_s).toLongLong());

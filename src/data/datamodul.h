@@ -163,6 +163,8 @@ public:
     // for the focused line's product in the latest earlier quotation holding it.
     // A user whose YONETICI is exactly "False" sees only his own quotations' prices.
     void Son_Fiyat(const QString &yonetici, const QString &adiSoyadi);
+    // Its select, for a user who sees only his own quotations' prices or for one who sees all.
+    static QString lastPriceSql(bool ownOnly);
 
     // The lookups the document editors read at each opening (currencies, customers'
     // names, document types, the settings): they stay open between openings and are
@@ -173,6 +175,8 @@ public:
     // the same question, each asked how many rows it has; one with none opens empty
     // without a read of its own.
     void openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details = {});
+    // Prepares the question openKeptLookups would ask now, without asking it.
+    void prepareKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details = {});
     bool isKeptLookup(const Dataset *d) const { return m_keptTables.contains(d); }
 
     // A document header (TEKLIF, SIPARIS) with its customer's and currency's columns;
@@ -191,6 +195,14 @@ Q_SIGNALS:
     void reconnected();
 
 private:
+    struct KeptQuestion
+    {
+        QString sql; // empty: nothing to ask
+        QHash<QString, QVariant> params;
+        QList<Dataset *> closed; // details asked for their row count, in the select's order
+        QList<Dataset *> apart;  // details whose parameters clash: opened on their own
+    };
+    KeptQuestion keptQuestion(const QList<Dataset *> &lookups, const QList<Dataset *> &details) const;
     void abandonConnection();
     QHash<const Dataset *, QString> m_keptTables;   // lookup -> its table
     QHash<const Dataset *, QString> m_keptVersions; // lookup -> the version its rows were read at

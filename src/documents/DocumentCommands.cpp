@@ -76,11 +76,13 @@ void openSettingsAndUsers()
         Frm_DataModule_Firma->Tbl_Kullanici->open();
 }
 
+QString headerRowCondition() { return u" where  T.ID = :ID"_s; }
+
 void openHeaderRow(Dataset *h, const QString &table, const QVariant &id)
 {
     h->close();
     // A new row is inserted next when id is null: there is no need to read every document first.
-    h->setSelectSql(TFrm_DataModule::headerSelect(table) + u" where  T.ID = :ID"_s);
+    h->setSelectSql(TFrm_DataModule::headerSelect(table) + headerRowCondition());
     h->setParam(u"ID"_s, id.isNull() ? QVariant(-1) : id);
     h->open();
 }

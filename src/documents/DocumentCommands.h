@@ -33,6 +33,8 @@ QVariant cloneHeader(Dataset *h);
 
 // The header in its single-row form: the document `id` (null: none yet, a row is inserted next).
 void openHeaderRow(Dataset *h, const QString &table, const QVariant &id);
+// The condition openHeaderRow puts after the header's select.
+QString headerRowCondition();
 
 // Settings and the user list, which the editors read.
 void openSettingsAndUsers();

@@ -92,6 +92,45 @@ void openDetails()
         Frm_DataModule_Firma->Tbl_Kullanici->open();
 }
 
+QList<std::function<void()>> warmUpSteps()
+{
+    const auto prepare = [](const QString &sql) {
+        return [sql] {
+            // Handed back to the connection when it goes out of scope, for the opening's own.
+            fb::Statement st(dm()->IBDatabase, dm()->IBTransaction, sql);
+            st.prepare();
+        };
+    };
+    const auto prepareDataset = [](Dataset *d) {
+        return [d] {
+            if (!d->isActive())
+                d->prepareAhead();
+        };
+    };
+    const QList<Dataset *> lookups{dm()->Tbl_Teklif_Tipi, dm()->Tbl_Lkp_Cari, dm()->Tbl_Doviz_Lkp, dm()->Tbl_Tanimlar};
+    const QList<Dataset *> details{dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani, dm()->Tbl_Dosyalar,
+                                   dm()->Tbl_TResim};
+    QList<std::function<void()>> steps{
+        prepare(TFrm_DataModule::headerSelect(u"TEKLIF"_s) + documents::headerRowCondition()),
+        prepareDataset(dm()->Tbl_Teklif_Satir),
+        [] {
+            for (Dataset *d : {dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
+                if (!d->isActive())
+                    d->open();
+        },
+        [lookups] { dm()->openKeptLookups(lookups); },
+        [lookups, details] { dm()->prepareKeptLookups(lookups, details); },
+    };
+    for (Dataset *d : details)
+        steps << prepareDataset(d);
+    steps << prepareDataset(dm()->Tbl_Cari_Notlar)
+          << prepare(TFrm_DataModule::lastPriceSql(Rights::yonetici() == u"False"_s))
+          << [] { dm()->IBDatabase.storedColumns(dm()->IBTransaction, u"TEKLIF"_s); };
+    if (Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected())
+        steps << prepareDataset(Frm_DataModule_Firma->Tbl_Kullanici);
+    return steps;
+}
+
 void teklifEkle(QWidget *parent, const QVariant &customerId)
 {
     const bool ok = Application::guarded([&] {

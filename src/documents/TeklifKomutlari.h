@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <functional>
+
 #include <QVariant>
 
 class QWidget;
@@ -48,6 +51,12 @@ bool teklifAc(QWidget *parent, const QVariant &id, const QVariant &revizyonId, b
 void openHeader(const QVariant &id, const QVariant &revizyonId);
 // Details and lookups of the open header (step 2 of every opening).
 void openDetails();
+
+// What the editor's opening asks of the server, done ahead one statement a step while
+// the program waits for the user: its statements prepared, its kept lookups and the
+// connection's table columns read. Nothing is read that the opening would not check
+// again, so another user's change made meanwhile is still seen.
+QList<std::function<void()>> warmUpSteps();
 
 // Registers the quotation page's commands ("Teklif Ekle", "Teklif Düzenle", "Teklif İncele",
 // "Teklif Sil", "Teklif Kopyala", "Teklif Revizyon", the status menu) and "Müşteriye Teklif Ekle".

@@ -49,12 +49,18 @@ QString Rights::yonetici() { return flag("YONETICI"); }
 QStringList Rights::userNames()
 {
     QStringList names{QString()};
-    Dataset *users = Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() ? Frm_DataModule_Firma->Tbl_Lkp_Kullanici
-                                                                                 : nullptr;
-    if (!users)
+    if (!Frm_DataModule_Firma || !Frm_DataModule_Firma->isConnected())
         return names;
-    if (!users->isActive())
-        users->open();
+    // The editors have just read the user list; elsewhere it is read now, so that a user
+    // added meanwhile by someone else is offered too.
+    Dataset *users = Frm_DataModule_Firma->Tbl_Kullanici;
+    if (!users->isActive() || users->isEditing()) {
+        users = Frm_DataModule_Firma->Tbl_Lkp_Kullanici;
+        if (users->isActive())
+            users->requery();
+        else
+            users->open();
+    }
     const int c = users->fieldIndex(u"ADI_SOYADI"_s);
     for (int r = 0; c >= 0 && r < users->rowCount(); ++r)
         if (const QString n = users->valueAt(r, c).toString(); !n.isEmpty() && !names.contains(n))

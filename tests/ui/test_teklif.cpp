@@ -635,6 +635,44 @@ private Q_SLOTS:
         QCOMPARE(st.value(2).toDouble(), 5.0);
     }
 
+    // The main window prepares the editor's opening while the user reads the list; what
+    // other users save in between (a customer renamed, a currency added, a payment-plan
+    // row on this quotation, a new user) is still what the editor then shows.
+    void anOpeningPreparedAheadSeesWhatOthersSavedMeanwhile()
+    {
+        Session s;
+        for (const auto &step : kv::teklif::warmUpSteps())
+            step();
+        QVERIFY(dm()->Tbl_Lkp_Cari->isActive());
+        QVERIFY(!dm()->Tbl_Odeme_Plani->isActive());
+        s.fixture.companySql({
+            u"UPDATE REHBER SET UNVANI = 'Işık Elektrik A.Ş.' WHERE ID = 1"_s,
+            u"INSERT INTO DOVIZ (ID, KOD, TANIM) VALUES (GEN_ID(GEN_DOVIZ_ID, 1), 'GBP', 'İngiliz Sterlini')"_s,
+            u"INSERT INTO ODEME_PLANI (ID, TEKLIF_ID, ACIKLAMA) VALUES (GEN_ID(GEN_ODEME_PLANI_ID, 1), 401, 'Peşin')"_s,
+        });
+        s.fixture.registrySql(u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, ADI_SOYADI, YONETICI) "
+                              "VALUES (GEN_ID(GEN_KULLANICI_ID, 1), 'yeni', 'Yeni Temsilci', 'False')"_s);
+        editExisting([](kv::TFrm_Teklif *e) {
+            QVERIFY(dm()->Tbl_Lkp_Cari->locate(u"UNVANI"_s, u"Işık Elektrik A.Ş."_s));
+            QVERIFY(dm()->Tbl_Doviz_Lkp->locate(u"KOD"_s, u"GBP"_s));
+            QCOMPARE(dm()->Tbl_Odeme_Plani->rowCount(), 1);
+            QCOMPARE(dm()->Tbl_Odeme_Plani->value(u"ACIKLAMA"_s).toString(), u"Peşin"_s);
+            auto *temsilci = e->findChild<QComboBox *>(u"SATIS_TEMSILCISI"_s);
+            QVERIFY(temsilci);
+            QVERIFY(temsilci->findText(u"Yeni Temsilci"_s) >= 0);
+            e->vazgec();
+        });
+        // The user list read for that opening is not kept past it.
+        s.fixture.registrySql(u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, ADI_SOYADI, YONETICI) "
+                              "VALUES (GEN_ID(GEN_KULLANICI_ID, 1), 'ikinci', 'İkinci Temsilci', 'False')"_s);
+        editExisting([](kv::TFrm_Teklif *e) {
+            auto *temsilci = e->findChild<QComboBox *>(u"SATIS_TEMSILCISI"_s);
+            QVERIFY(temsilci && temsilci->findText(u"İkinci Temsilci"_s) >= 0);
+            e->vazgec();
+        });
+        QVERIFY(kv::Rights::userNames().contains(u"İkinci Temsilci"_s));
+    }
+
     // The header's customer buttons: "Kart" needs a customer; "Ekle" puts the new
     // customer into the header and its lines, unsaved until "&Kaydet".
     void customerButtons()

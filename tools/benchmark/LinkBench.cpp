@@ -260,6 +260,10 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
     // slices, so that it does not share the connection with the actions measured next.
     r.measure(u"  ana listenin geri kalanı (the rest of the main list)"_s, {}, keep,
               [] { kv::Frm_DataModule->Tbl_Teklif_Liste->fetchRemaining(); });
+    // What the main window prepares for the editor while the user reads the list
+    // (from half a second after the first paint, a step per turn of the event loop).
+    r.measure(u"  düzenleyicinin önceden hazırlığı (the editor's preparation while the list is read)"_s, {}, keep,
+              [main] { main->finishWarmUp(); });
 
     {
         std::unique_ptr<kv::TFrm_Teklif> editor;
@@ -270,8 +274,8 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
             editor->show();
             paint(*editor);
         };
-        // The first opening after signing in prepares the editor's statements on the
-        // new connection; the ones after it are what a day's work meets.
+        // The first opening after signing in (once the preparation above is done); the
+        // ones after it are what a day's work meets.
         r.measure(u"Teklif formu, girişten sonra ilk açılış (quotation editor, first opening after sign-in)"_s,
                   within(400), keep, open);
         editor->vazgec();
