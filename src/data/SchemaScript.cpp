@@ -1,5 +1,6 @@
 #include "data/SchemaScript.h"
 
+#include "data/DocumentTriggers.h"
 #include "data/HistoryTriggers.h"
 
 #include "fb/Error.h"
@@ -110,8 +111,9 @@ static QString readResource(const QString &path)
 QString registrySchemaScript() { return readResource(u":/schema/registry.sql"_s); }
 QString companySchemaScript()
 {
-    // The history triggers are made from their table of columns, after everything they use.
-    return readResource(u":/schema/company.sql"_s) + history::triggerScript();
+    // The document triggers are made from one pattern for both kinds, the history triggers
+    // from their table of columns: both after the procedures they call.
+    return readResource(u":/schema/company.sql"_s) + documentTriggerScript() + history::triggerScript();
 }
 QString companyDefaultsScript() { return readResource(u":/schema/company_defaults.sql"_s); }
 

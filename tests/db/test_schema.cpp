@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -174,6 +175,58 @@ TEST(Schema, UpgradeAddsMissingColumnsAndIndexes)
     ASSERT_TRUE(st.executeSingleton());
     EXPECT_EQ(st.value(0).toInt(), 1);
     EXPECT_EQ(st.value(1).toInt(), 1);
+}
+
+// Every trigger of a company database: name, table, when it fires, position, active.
+QSet<QString> readTriggers(const QString &path)
+{
+    const QString triggers = u"SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
+                             "RDB$TRIGGER_SEQUENCE, COALESCE(RDB$TRIGGER_INACTIVE, 0) FROM RDB$TRIGGERS "
+                             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"_s;
+    kv::TFrm_DataModule dm;
+    dm.connectToPath(kvtest::embedded(path));
+    fb::Statement st(dm.IBDatabase, dm.IBTransaction, triggers);
+    st.open();
+    // The catalogue's codes of the firing times the document triggers use.
+    const QHash<int, QString> when = {{1, u"BEFORE INSERT"_s}, {3, u"BEFORE UPDATE"_s}, {6, u"AFTER DELETE"_s},
+                                      {114, u"AFTER INSERT OR UPDATE OR DELETE"_s}};
+    QSet<QString> out;
+    while (st.fetch())
+        out.insert(u"%1 FOR %2 %3 POSITION %4%5"_s.arg(
+            st.value(0).toString(), st.value(1).toString(),
+            when.value(st.value(2).toInt(), u"TYPE "_s + st.value(2).toString()), st.value(3).toString(),
+            st.value(4).toInt() ? u" INACTIVE"_s : QString()));
+    return out;
+}
+
+// The program switches these by name and relies on their order on each table.
+TEST(Schema, DocumentTriggersFireWhereAndWhenTheProgramExpects)
+{
+    const QStringList expected = {
+        u"T_TEKLIF_BI FOR TEKLIF BEFORE INSERT POSITION 0"_s,
+        u"T_TEKLIF_BU1 FOR TEKLIF BEFORE UPDATE POSITION 0"_s,
+        u"T_TEKLIF_BU FOR TEKLIF BEFORE UPDATE POSITION 10"_s,
+        u"T_TEKLIF_AD FOR TEKLIF AFTER DELETE POSITION 0"_s,
+        u"T_TEKLIF_SATIR_BI FOR TEKLIF_SATIR BEFORE INSERT POSITION 0"_s,
+        u"T_TEKLIF_SATIR_BU FOR TEKLIF_SATIR BEFORE UPDATE POSITION 0"_s,
+        u"T_TEKLIF_SATIR_AIUD FOR TEKLIF_SATIR AFTER INSERT OR UPDATE OR DELETE POSITION 0"_s,
+        u"T_TEKLIF_OPSIYON_BI FOR TEKLIF_OPSIYON BEFORE INSERT POSITION 0"_s,
+        u"T_TEKLIF_OPSIYON_BU FOR TEKLIF_OPSIYON BEFORE UPDATE POSITION 0"_s,
+        u"T_SIPARIS_BI FOR SIPARIS BEFORE INSERT POSITION 0"_s,
+        u"T_SIPARIS_BU1 FOR SIPARIS BEFORE UPDATE POSITION 0"_s,
+        u"T_SIPARIS_BU FOR SIPARIS BEFORE UPDATE POSITION 10"_s,
+        u"T_SIPARIS_AD FOR SIPARIS AFTER DELETE POSITION 0"_s,
+        u"T_SIPARIS_SATIR_BI FOR SIPARIS_SATIR BEFORE INSERT POSITION 0"_s,
+        u"T_SIPARIS_SATIR_BU FOR SIPARIS_SATIR BEFORE UPDATE POSITION 0"_s,
+        u"T_SIPARIS_SATIR_AIUD FOR SIPARIS_SATIR AFTER INSERT OR UPDATE OR DELETE POSITION 0"_s,
+    };
+    kvtest::TempFolder tmp;
+    const QSet<QString> created = readTriggers(kvtest::makeCompanyDatabase(tmp.path()));
+    for (const QString &t : expected)
+        EXPECT_TRUE(created.contains(t)) << t.toStdString();
+
+    // An older database comes out of the upgrade (on connecting) with the very same triggers.
+    expectSame(created, readTriggers(makeOlderCompanyDatabase(tmp.path())));
 }
 
 TEST(Schema, RegistryMatchesTheChecklist)

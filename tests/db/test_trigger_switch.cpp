@@ -94,4 +94,60 @@ TEST(TriggerSwitch, OtherConnectionsStayComputedThroughTheServer)
     QFile::remove(file);
 }
 
+// One computation of a named document trigger, seen on a new document of one kind: %1 is
+// the header table, %2 the document's (and its line's) ID.
+struct Probe
+{
+    QString trigger;
+    QStringList setUp; // made with every trigger on
+    QString post;      // made with one trigger off
+    QString read;      // what the trigger works out ...
+    double computed;   // ... when it runs
+    double skipped;    // ... when it is off
+};
+
+const QString kHeader = u"INSERT INTO %1 (ID, PARA_BIRIMI, UYGULANAN_KUR) VALUES (%2, 'TL', 1)"_s;
+const QString kLine = u"INSERT INTO %1_SATIR (ID, %1_ID, %1_PARA_BIRIMI, %1_KUR, MIKTAR, BIRIM_FIYAT) "
+                      "VALUES (%2, %2, 'TL', 1, 2, 5)"_s;
+
+const QList<Probe> kProbes = {
+    {u"T_%1_SATIR_BI"_s, {kHeader}, kLine, u"SELECT COALESCE(TUTAR, -1) FROM %1_SATIR WHERE ID = %2"_s, 10, -1},
+    {u"T_%1_SATIR_BU"_s, {kHeader, kLine}, u"UPDATE %1_SATIR SET MIKTAR = 3 WHERE ID = %2"_s,
+     u"SELECT TUTAR FROM %1_SATIR WHERE ID = %2"_s, 15, 10},
+    {u"T_%1_BU"_s, {kHeader, kLine}, u"UPDATE %1 SET TOPLAM = 999 WHERE ID = %2"_s,
+     u"SELECT TOPLAM FROM %1 WHERE ID = %2"_s, 10, 999},
+    // A 10 % document discount on a net of 10.
+    {u"T_%1_BU1"_s, {kHeader, kLine}, u"UPDATE %1 SET ISLEM = 1, DIP_ISKONTO_ORANI = 10 WHERE ID = %2"_s,
+     u"SELECT COALESCE(DIP_ISKONTO, 0) FROM %1 WHERE ID = %2"_s, 1, 0},
+};
+
+// Each switch stops its own trigger alone: not its twin of the other document kind, nor
+// the other triggers of its own.
+TEST(TriggerSwitch, EachDocumentTriggerAnswersToItsOwnFlagOnly)
+{
+    kvtest::TempFolder tmp;
+    kv::TFrm_DataModule dm;
+    dm.connectToPath(kvtest::embedded(kvtest::makeCompanyDatabase(tmp.path())));
+    const QStringList kinds = {u"TEKLIF"_s, u"SIPARIS"_s};
+    int id = 0;
+    for (const QString &offKind : kinds)
+        for (const Probe &off : kProbes) {
+            const QString offName = off.trigger.arg(offKind);
+            for (const QString &kind : kinds)
+                for (const Probe &p : kProbes) {
+                    const QString doc = QString::number(++id);
+                    for (const QString &sql : p.setUp)
+                        fb::executeImmediate(dm.IBTransaction, sql.arg(kind, doc));
+                    dm.alterTrigger(u"Alter trigger %1 inactive"_s.arg(offName));
+                    fb::executeImmediate(dm.IBTransaction, p.post.arg(kind, doc));
+                    dm.alterTrigger(u"Alter trigger %1 active"_s.arg(offName));
+                    fb::Statement st(dm.IBDatabase, dm.IBTransaction, p.read.arg(kind, doc));
+                    ASSERT_TRUE(st.executeSingleton());
+                    const QString name = p.trigger.arg(kind);
+                    EXPECT_DOUBLE_EQ(st.value(0).toDouble(), name == offName ? p.skipped : p.computed)
+                        << name.toStdString() << " with " << offName.toStdString() << " off";
+                }
+        }
+}
+
 } // namespace
