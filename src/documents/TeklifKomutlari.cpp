@@ -123,7 +123,10 @@ QList<std::function<void()>> warmUpSteps()
         return QList<Dataset *>{dm()->Tbl_Teklif_Opsiyon, dm()->Tbl_Odeme_Plani, dm()->Tbl_Dosyalar, dm()->Tbl_TResim};
     };
     return {
-        prepare([] { return TFrm_DataModule::headerSelect(u"TEKLIF"_s) + documents::headerRowCondition(); }),
+        // A QString, not the builder of one: the parts are gone once the lambda returns.
+        prepare([]() -> QString {
+            return TFrm_DataModule::headerSelect(u"TEKLIF"_s) + documents::headerRowCondition();
+        }),
         prepareDataset([] { return dm()->Tbl_Teklif_Satir; }),
         step([] {
             for (Dataset *d : {dm()->Tbl_Stok_Grup_Liste, dm()->Tbl_Stok_Liste})
@@ -137,7 +140,7 @@ QList<std::function<void()>> warmUpSteps()
         prepareDataset([] { return dm()->Tbl_Dosyalar; }),
         prepareDataset([] { return dm()->Tbl_TResim; }),
         prepareDataset([] { return dm()->Tbl_Cari_Notlar; }),
-        prepare([] { return TFrm_DataModule::lastPriceSql(Rights::yonetici() == u"False"_s); }),
+        prepare([]() -> QString { return TFrm_DataModule::lastPriceSql(Rights::yonetici() == u"False"_s); }),
         step([] { dm()->IBDatabase.storedColumns(dm()->IBTransaction, u"TEKLIF"_s); }),
         prepareDataset([]() -> Dataset * {
             return Frm_DataModule_Firma && Frm_DataModule_Firma->isConnected() ? Frm_DataModule_Firma->Tbl_Kullanici
