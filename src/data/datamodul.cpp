@@ -380,6 +380,18 @@ void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QLi
     }
 }
 
+bool TFrm_DataModule::anyRow(const QString &sql, const QString &param, const QVariant &value)
+{
+    Dataset *tmp = Tbl_Temp;
+    tmp->close();
+    tmp->setSelectSql(sql);
+    tmp->setParam(param, value);
+    tmp->open();
+    const bool any = !tmp->isEmpty();
+    tmp->close();
+    return any;
+}
+
 QString TFrm_DataModule::lastPriceSql(bool ownOnly)
 {
     // The latest earlier quotation of this customer that holds this product; not

@@ -163,6 +163,10 @@ public:
     // for the focused line's product in the latest earlier quotation holding it.
     // A user whose YONETICI is exactly "False" sees only his own quotations' prices.
     void Son_Fiyat(const QString &yonetici, const QString &adiSoyadi);
+    // Whether a statement with one parameter gives any row, asked on Tbl_Temp (the
+    // secondary transaction: what this user has added there but not saved counts too,
+    // the main transaction's unsaved rows do not).
+    bool anyRow(const QString &sql, const QString &param, const QVariant &value);
     // Its select, for a user who sees only his own quotations' prices or for one who sees all.
     static QString lastPriceSql(bool ownOnly);
 

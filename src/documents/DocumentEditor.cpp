@@ -707,13 +707,8 @@ void DocumentEditor::kaydet()
         const QString number = text(m_ds->value(u"EVRAK_NO"_s));
         if (number != m_numberAtShowing) {
             // On the secondary transaction: this opening's own uncommitted rows are not seen.
-            Dataset *tmp = dm()->Tbl_Temp;
-            tmp->close();
-            tmp->setSelectSql(u"select evrak_no from %1 where evrak_no=:p1"_s.arg(m_kind.numberTable));
-            tmp->setParam(u"p1"_s, number);
-            tmp->open();
-            const bool taken = !tmp->isEmpty();
-            tmp->close();
+            const bool taken =
+                dm()->anyRow(u"select evrak_no from %1 where evrak_no=:p1"_s.arg(m_kind.numberTable), u"p1"_s, number);
             if (taken) {
                 ui::Dialogs::instance().message(this, u"Bilgi"_s, m_kind.numberTaken, ui::Icon::Information);
                 if (QWidget *no = field(u"EVRAK_NO"_s))

@@ -68,19 +68,6 @@ TFrm_Cari_Grup::TFrm_Cari_Grup(QWidget *parent)
 
 TFrm_Cari_Grup::~TFrm_Cari_Grup() = default;
 
-bool TFrm_Cari_Grup::anyRow(const QString &sql, const QString &param, const QVariant &value)
-{
-    // Tbl_Temp shares IBTransaction1, so groups added but not yet saved count too.
-    Dataset *tmp = Frm_DataModule->Tbl_Temp;
-    tmp->close();
-    tmp->setSelectSql(sql);
-    tmp->setParam(param, value);
-    tmp->open();
-    const bool any = !tmp->isEmpty();
-    tmp->close();
-    return any;
-}
-
 void TFrm_Cari_Grup::addGroup(const QVariant &parent)
 {
     QVariant id;
@@ -145,9 +132,9 @@ void TFrm_Cari_Grup::grupSil()
     bool hasChildren = false;
     bool hasCustomers = false;
     if (!Application::guarded([&] {
-            hasChildren = anyRow(u"select * from cari_grup WHERE PR_PARENT=:PARENT"_s, u"PARENT"_s, id);
+            hasChildren = Frm_DataModule->anyRow(u"select * from cari_grup WHERE PR_PARENT=:PARENT"_s, u"PARENT"_s, id);
             if (!hasChildren)
-                hasCustomers = anyRow(u"select * from Rehber WHERE CARI_GRUP_ID=:PR_ID"_s, u"PR_ID"_s, id);
+                hasCustomers = Frm_DataModule->anyRow(u"select * from Rehber WHERE CARI_GRUP_ID=:PR_ID"_s, u"PR_ID"_s, id);
         }))
         return;
     auto &d = ui::Dialogs::instance();

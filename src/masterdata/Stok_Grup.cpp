@@ -107,18 +107,6 @@ void TFrm_Stok_Grup::altGrupEkle()
     addGroup(current.isNull() ? QVariant(-1) : current);
 }
 
-bool TFrm_Stok_Grup::found(const QString &sql, const QString &param, const QVariant &value)
-{
-    Dataset *tmp = Frm_DataModule->Tbl_Temp;
-    tmp->close();
-    tmp->setSelectSql(sql);
-    tmp->setParam(param, value);
-    tmp->open();
-    const bool any = !tmp->isEmpty();
-    tmp->close();
-    return any;
-}
-
 void TFrm_Stok_Grup::grupSil()
 {
     const QVariant id = m_tree->currentGroupId();
@@ -128,12 +116,12 @@ void TFrm_Stok_Grup::grupSil()
         m_binder->commit();
         if (m_ds->isEditing())
             m_ds->post();
-        if (found(u"select * from STOK_grup WHERE PR_PARENT=:PARENT"_s, u"PARENT"_s, id)) {
+        if (Frm_DataModule->anyRow(u"select * from STOK_grup WHERE PR_PARENT=:PARENT"_s, u"PARENT"_s, id)) {
             ui::Dialogs::instance().message(this, u"Uyarı"_s, u"Önce Alt grup silinmeli !"_s,
                                             ui::Icon::Warning);
             return;
         }
-        if (found(u"select * from STOK_KARTI WHERE GRUP_ID=:PR_ID"_s, u"PR_ID"_s, id)) {
+        if (Frm_DataModule->anyRow(u"select * from STOK_KARTI WHERE GRUP_ID=:PR_ID"_s, u"PR_ID"_s, id)) {
             ui::Dialogs::instance().message(this, u"Bilgi"_s, u"Bu grup silinemez !"_s,
                                             ui::Icon::Information);
             return;

@@ -35,7 +35,6 @@ protected:
 
 private:
     void addGroup(const QVariant &parent);
-    bool found(const QString &sql, const QString &param, const QVariant &value);
 
     Dataset *m_ds;
     ui::GroupTree *m_tree;

@@ -160,14 +160,10 @@ bool numberCheck(Belge belge)
     Dataset *h = belge == Siparis ? dm()->Tbl_Siparis : dm()->Tbl_Teklif;
     if (h->isEditing())
         h->post();
-    Dataset *tmp = dm()->Tbl_Temp; // the secondary transaction: only committed documents
-    tmp->close();
-    tmp->setSelectSql(belge == Siparis ? u"select evrak_no from siparis where evrak_no=:p1"_s
-                                       : u"select evrak_no from teklif where evrak_no=:p1"_s);
-    tmp->setParam(u"p1"_s, h->value(u"EVRAK_NO"_s));
-    tmp->open();
-    const bool taken = !tmp->isEmpty();
-    tmp->close();
+    // On the secondary transaction: only committed documents.
+    const bool taken = dm()->anyRow(belge == Siparis ? u"select evrak_no from siparis where evrak_no=:p1"_s
+                                                     : u"select evrak_no from teklif where evrak_no=:p1"_s,
+                                    u"p1"_s, h->value(u"EVRAK_NO"_s));
     if (!taken)
         return false;
     // The counter as saved by whoever took the number.
