@@ -90,10 +90,12 @@ bool openQuotation(const QString &number)
     if (h->isEmpty())
         return false;
     // What the layout binds (bindDocument), asked together; the editor's lists are not
-    // needed for a print, and prepareQuotation() does not read them again.
+    // needed for a print, and prepareQuotation() does not read them again. An empty one
+    // stays closed: the layout prints it as empty without its columns being asked for.
     Frm_DataModule->openKeptLookups({Frm_DataModule->Tbl_Tanimlar},
                                     {Frm_DataModule->Tbl_TResim, Frm_DataModule->Tbl_Teklif_Opsiyon,
-                                     Frm_DataModule->Tbl_Odeme_Plani});
+                                     Frm_DataModule->Tbl_Odeme_Plani},
+                                    TFrm_DataModule::EmptyDetails::StayClosed);
     return true;
 }
 

@@ -346,7 +346,8 @@ void TFrm_DataModule::prepareKeptLookups(const QList<Dataset *> &lookups, const 
     st.prepare();
 }
 
-void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details)
+void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details,
+                                      EmptyDetails empty)
 {
     const KeptQuestion q = keptQuestion(lookups, details);
     for (Dataset *d : q.apart)
@@ -373,8 +374,10 @@ void TFrm_DataModule::openKeptLookups(const QList<Dataset *> &lookups, const QLi
         m_keptVersions.insert(d, now);
     }
     for (int i = 0; i < closed.size(); ++i) {
-        if (st.value(static_cast<int>(lookups.size()) + i).toLongLong() == 0)
-            closed[i]->openKnownEmpty();
+        if (st.value(static_cast<int>(lookups.size()) + i).toLongLong() == 0) {
+            if (empty == EmptyDetails::Open)
+                closed[i]->openKnownEmpty();
+        }
         else
             closed[i]->open();
     }

@@ -178,7 +178,11 @@ public:
     // With details: the document's detail datasets that are not open yet are opened in
     // the same question, each asked how many rows it has; one with none opens empty
     // without a read of its own.
-    void openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details = {});
+    // With EmptyDetails::StayClosed a detail without rows is not opened at all (a print
+    // reads a closed dataset as an empty one; an editor needs the columns to add a row).
+    enum class EmptyDetails { Open, StayClosed };
+    void openKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details = {},
+                         EmptyDetails empty = EmptyDetails::Open);
     // Prepares the question openKeptLookups would ask now, without asking it.
     void prepareKeptLookups(const QList<Dataset *> &lookups, const QList<Dataset *> &details = {});
     bool isKeptLookup(const Dataset *d) const { return m_keptTables.contains(d); }
