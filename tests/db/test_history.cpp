@@ -108,6 +108,19 @@ void editHeader(kv::TFrm_DataModule &dm, const QString &field, const QVariant &v
     dm.Tbl_Teklif->post();
 }
 
+// History row -1, as if written three years ago (the date put in with the guard off), and
+// a keeping period of two years: the next clean-up removes it.
+void addExpiredRow(kv::TFrm_DataModule &dm)
+{
+    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI INACTIVE"_s);
+    dm.IBTransaction.commitRetaining();
+    run(dm, u"INSERT INTO DEGISIKLIK_GECMISI (ID, TARIH, TABLO, BELGE_ID, ISLEM) "
+            "VALUES (-1, DATEADD(-3 YEAR TO CURRENT_TIMESTAMP), 'TEKLIF', 401, 'değişiklik')"_s);
+    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI ACTIVE"_s);
+    run(dm, u"UPDATE TANIMLAR SET GECMIS_SAKLAMA_AY = 24"_s);
+    dm.IBTransaction.commitRetaining();
+}
+
 class History : public ::testing::Test
 {
 protected:
@@ -323,14 +336,7 @@ TEST_F(History, RowsAreNeverChangedAndGoOnlyWhenTheirTimeIsUp)
 
     // Kept for ever by default: the cleanup removes nothing.
     EXPECT_EQ(kv::history::cleanUp(dm.IBTransaction), 0);
-    // An old row, as if written three years ago (the date put in with the guard off).
-    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI INACTIVE"_s);
-    dm.IBTransaction.commitRetaining();
-    run(dm, u"INSERT INTO DEGISIKLIK_GECMISI (ID, TARIH, TABLO, BELGE_ID, ISLEM) "
-            "VALUES (-1, DATEADD(-3 YEAR TO CURRENT_TIMESTAMP), 'TEKLIF', 401, 'değişiklik')"_s);
-    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI ACTIVE"_s);
-    run(dm, u"UPDATE TANIMLAR SET GECMIS_SAKLAMA_AY = 24"_s);
-    dm.IBTransaction.commitRetaining();
+    addExpiredRow(dm);
     EXPECT_TRUE(refused(u"DELETE FROM DEGISIKLIK_GECMISI WHERE ID = -1"_s).contains(u"silinemez"_s))
         << "only the cleanup removes even an expired row";
     EXPECT_EQ(kv::history::cleanUp(dm.IBTransaction), 1);
@@ -344,13 +350,7 @@ TEST_F(History, RowsAreNeverChangedAndGoOnlyWhenTheirTimeIsUp)
 // question; a clean-up another user holds up at that moment leaves the sign-in working.
 TEST_F(History, ASignInNamesItsUserAndCleansUpInItsFirstQuestion)
 {
-    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI INACTIVE"_s);
-    dm.IBTransaction.commitRetaining();
-    run(dm, u"INSERT INTO DEGISIKLIK_GECMISI (ID, TARIH, TABLO, BELGE_ID, ISLEM) "
-            "VALUES (-1, DATEADD(-3 YEAR TO CURRENT_TIMESTAMP), 'TEKLIF', 401, 'değişiklik')"_s);
-    run(dm, u"ALTER TRIGGER T_DEGISIKLIK_GECMISI_BI ACTIVE"_s);
-    run(dm, u"UPDATE TANIMLAR SET GECMIS_SAKLAMA_AY = 24"_s);
-    dm.IBTransaction.commitRetaining();
+    addExpiredRow(dm);
 
     for (const bool heldUp : {true, false}) {
         SCOPED_TRACE(heldUp ? "clean-up held up by another user" : "clean-up free");
