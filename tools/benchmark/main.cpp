@@ -275,7 +275,9 @@ int main(int argc, char **argv)
                 .arg(sizes.linesPerQuotation)
                 .arg(sizes.years));
         QFile::remove(dbPath);
-        const bench::Generated gen = bench::generateCompanyDatabase(dbPath, sizes, say);
+        // For the delayed link the database goes to the server as an office's, owned by its account.
+        const bench::Generated gen =
+            bench::generateCompanyDatabase(dbPath, sizes, say, delay > 0 ? bench::linkOwner() : u"SYSDBA"_s);
         report << u"Veri üretimi (generation), tetikleyicilerle (through the triggers):"_s;
         report << u"  boş veri tabanı (empty database): %1 sn"_s.arg(num(gen.schemaSeconds, 2));
         for (const bench::TableRate &t : gen.tables)
