@@ -115,7 +115,8 @@ struct Office
     QString owner = linkOwner();
     QString ownerPassword = kv::PasswordHash::generate(20);
     QString user = signInName();
-    QString password;     // the user's own, set at his first sign-in
+    QString password; // his sign-in: the registry's password, or on his own account his own from the first sign-in
+    bool sharedPassword = false; // everybody connects as the owner, its password in the settings
     QString programFolder;
     QString velvora; // the program, as a file of the program folder so it finds the settings there
     qint64 quotationId = 0;
@@ -127,6 +128,8 @@ void writeSettings(const Office &o, const QString &dataFolder)
     kv::DbSettings db;
     db.dataFolder = dataFolder;
     db.user = o.owner;
+    if (o.sharedPassword)
+        db.password = o.ownerPassword;
     if (!db.save(o.programFolder + u"/Ayarlar/Db_Ayar.ini"_s))
         throw fb::Error(u"Ayar dosyası yazılamadı: %1"_s.arg(o.programFolder));
 }
@@ -164,9 +167,30 @@ struct OfficeCleanup
     }
 };
 
+// The program folder of the office's workstation.
+void makeProgramFolder(Office &o, const QString &workFolder)
+{
+    o.programFolder = QDir(workFolder).filePath(u"hat-program"_s);
+    QDir(o.programFolder).removeRecursively();
+    QDir().mkpath(o.programFolder + u"/Ayarlar"_s);
+    // The warnings window is measured by itself; at sign-in it would add its own lists.
+    {
+        QSettings uyari(o.programFolder + u"/Ayarlar/uyari.ini"_s, QSettings::IniFormat);
+        uyari.setValue(u"UYARI/DURUM"_s, u"False"_s);
+    }
+    const QString bin = QCoreApplication::applicationDirPath();
+    QFile::link(bin + u"/Rapor"_s, o.programFolder + u"/Rapor"_s);
+    o.velvora = o.programFolder + u"/velvora"_s;
+    const QByteArray from = QFile::encodeName(bin + u"/velvora"_s);
+    const QByteArray to = QFile::encodeName(o.velvora);
+    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(bin + u"/velvora"_s, o.velvora))
+        throw fb::Error(u"Program dosyası hazırlanamadı: %1"_s.arg(o.velvora));
+}
+
 void makeOffice(Office &o, const QString &localDatabase, const QString &workFolder, const ServerTarget &server,
                 int lines)
 {
+    o.password = kv::PasswordHash::generate(12);
     // The quotation measured, added to the generated data before it goes to the server.
     {
         kv::TFrm_DataModule dm;
@@ -193,7 +217,7 @@ void makeOffice(Office &o, const QString &localDatabase, const QString &workFold
                "'%1', 'Merkez', '%2')"_s.arg(QLatin1StringView(kCompany), QLatin1StringView(kDataYol)),
                u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES "
                "(GEN_ID(GEN_KULLANICI_ID, 1), '%1', '%2', 'True', 'Sistem Yöneticisi')"_s
-                   .arg(o.user, kv::PasswordHash::hash(kv::PasswordHash::generate(12)))});
+                   .arg(o.user, kv::PasswordHash::hash(o.password))});
 
     o.serverFolder = QDir(server.folder).filePath(u"velvora-hat-%1"_s.arg(getpid()));
     QDir(o.serverFolder).removeRecursively();
@@ -221,32 +245,19 @@ void makeOffice(Office &o, const QString &localDatabase, const QString &workFold
         kv::DatabaseUser::create(admin, o.owner, o.ownerPassword);
         admin.detach();
     }
+    if (o.sharedPassword)
+        return;
     kv::DbSettings owner;
     owner.dataFolder = o.serverData;
     owner.user = o.owner;
     owner.password = o.ownerPassword;
     const kv::UserAccounts::MoveResult moved = kv::UserAccounts::moveToOwnAccounts(owner, u"SYSDBA"_s, o.serverAdmin);
+    o.password.clear();
     for (const auto &[name, oneTime] : moved.oneTimePasswords)
         if (name == o.user)
             o.password = oneTime;
     if (o.password.isEmpty())
         throw fb::Error(u"Ölçülen kullanıcıya sunucuda hesap açılmadı: %1"_s.arg(o.user));
-
-    o.programFolder = QDir(workFolder).filePath(u"hat-program"_s);
-    QDir(o.programFolder).removeRecursively();
-    QDir().mkpath(o.programFolder + u"/Ayarlar"_s);
-    // The warnings window is measured by itself; at sign-in it would add its own lists.
-    {
-        QSettings uyari(o.programFolder + u"/Ayarlar/uyari.ini"_s, QSettings::IniFormat);
-        uyari.setValue(u"UYARI/DURUM"_s, u"False"_s);
-    }
-    const QString bin = QCoreApplication::applicationDirPath();
-    QFile::link(bin + u"/Rapor"_s, o.programFolder + u"/Rapor"_s);
-    o.velvora = o.programFolder + u"/velvora"_s;
-    const QByteArray from = QFile::encodeName(bin + u"/velvora"_s);
-    const QByteArray to = QFile::encodeName(o.velvora);
-    if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(bin + u"/velvora"_s, o.velvora))
-        throw fb::Error(u"Program dosyası hazırlanamadı: %1"_s.arg(o.velvora));
 }
 
 // The measured user's first sign-in, straight to the server: the one-time password of the
@@ -347,6 +358,12 @@ void oneRound(Rounds &r, bool keep, const Office &o)
     // Sign-in: the window lists the companies, OK checks the user and opens the company,
     // and the main window paints its quotation list.
     kv::TFrm_Ana_Form *main = nullptr;
+    // A step that fails leaves no main window behind to outlive the application.
+    const struct CloseMain
+    {
+        kv::TFrm_Ana_Form *&w;
+        ~CloseMain() { delete w; }
+    } closeMain{main};
     r.measure(u"Giriş → ana pencerenin ilk çizimi (sign-in to the main window's first paint)"_s, within(1500), keep, [&] {
         kv::TFrm_Giris giris;
         giris.openMainWindow = [&main] {
@@ -448,6 +465,7 @@ void oneRound(Rounds &r, bool keep, const Office &o)
         w.hide();
     });
     signOut(main);
+    main = nullptr;
 
     // A cold start of the program that prints the quotation and ends.
     r.measure(u"velvora --yazdir-pdf, soğuk başlangıç (cold start)"_s, within(1500), keep, [&] {
@@ -472,7 +490,7 @@ QString linkOwner() { return accountPrefix() + u"_S"_s; }
 
 std::vector<LinkFigures> measureLink(const QString &localDatabase, const QString &workFolder,
                                      const ServerTarget &server, const std::vector<int> &delaysMs, int lines,
-                                     int rounds, bool keepCopy)
+                                     int rounds, bool keepCopy, bool sharedPassword)
 {
     QString host = server.host;
     quint16 port = 3050;
@@ -481,12 +499,15 @@ std::vector<LinkFigures> measureLink(const QString &localDatabase, const QString
         host = host.section(u'/', 0, 0);
     }
     Office o;
+    o.sharedPassword = sharedPassword;
     const OfficeCleanup cleanup{o, keepCopy};
     makeOffice(o, localDatabase, workFolder, {host + u'/' + QString::number(port), server.password, server.folder},
                lines);
+    makeProgramFolder(o, workFolder);
     kv::ProgramFolder::setOverride(o.programFolder);
     kv::registerWindowOpeners(); // the warnings window's pages, as the program has them
-    firstSignIn(o);
+    if (!sharedPassword)
+        firstSignIn(o);
 
     std::vector<LinkFigures> out;
     for (const int delay : delaysMs) {

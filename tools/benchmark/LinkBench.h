@@ -45,8 +45,10 @@ QString linkOwner();
 // first paint and the warnings window. As an office set up on a server: the databases
 // belong to linkOwner(), the measured user signs in to the server as himself and the
 // settings file holds no password; the run's server accounts are dropped at the end.
+// sharedPassword: an office as before accounts of their own, everybody connecting as the
+// owner with its password in the settings file (for comparison).
 std::vector<LinkFigures> measureLink(const QString &localDatabase, const QString &workFolder,
                                      const ServerTarget &server, const std::vector<int> &delaysMs, int lines,
-                                     int rounds, bool keepCopy);
+                                     int rounds, bool keepCopy, bool sharedPassword = false);
 
 } // namespace bench
