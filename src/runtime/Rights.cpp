@@ -2,6 +2,8 @@
 
 #include "data/datamodul_firma.h"
 
+#include <QElapsedTimer>
+
 using namespace Qt::StringLiterals;
 
 namespace kv {
@@ -46,25 +48,39 @@ QString Rights::fullName() { return flag("ADI_SOYADI"); }
 namespace kv {
 QString Rights::yonetici() { return flag("YONETICI"); }
 
-QStringList Rights::userNames()
+namespace {
+// An empty choice first, then every full name once.
+QStringList namesOf(Dataset *users)
 {
     QStringList names{QString()};
-    if (!Frm_DataModule_Firma || !Frm_DataModule_Firma->isConnected())
-        return names;
-    // The editors have just read the user list; elsewhere it is read now, so that a user
-    // added meanwhile by someone else is offered too.
-    Dataset *users = Frm_DataModule_Firma->Tbl_Kullanici;
-    if (!users->isActive() || users->isEditing()) {
-        users = Frm_DataModule_Firma->Tbl_Lkp_Kullanici;
-        if (users->isActive())
-            users->requery();
-        else
-            users->open();
-    }
     const int c = users->fieldIndex(u"ADI_SOYADI"_s);
     for (int r = 0; c >= 0 && r < users->rowCount(); ++r)
         if (const QString n = users->valueAt(r, c).toString(); !n.isEmpty() && !names.contains(n))
             names << n;
     return names;
+}
+} // namespace
+
+QStringList Rights::userNames()
+{
+    const QStringList none{QString()};
+    if (!Frm_DataModule_Firma || !Frm_DataModule_Firma->isConnected())
+        return none;
+    // The editors have just read the user list; elsewhere it is read again, so that a user
+    // added meanwhile by someone else is offered too, once for the windows one command
+    // opens together (the warnings window's three lists).
+    Dataset *users = Frm_DataModule_Firma->Tbl_Kullanici;
+    if (!users->isActive() || users->isEditing()) {
+        static QElapsedTimer sinceRead;
+        users = Frm_DataModule_Firma->Tbl_Lkp_Kullanici;
+        if (!users->isActive())
+            users->open();
+        else if (!sinceRead.isValid() || sinceRead.elapsed() > 2000)
+            users->requery();
+        else
+            return namesOf(users);
+        sinceRead.start();
+    }
+    return namesOf(users);
 }
 } // namespace kv
