@@ -66,6 +66,7 @@ void Dataset::setSelectSql(const QString &sql)
     m_selectSql = sql;
     m_statements.clear();
     m_statementBySql.clear();
+    m_networkBatch = 0;
 }
 
 QString Dataset::refreshSql() const
@@ -236,6 +237,7 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs, bool fi
     const int k = m_addedKeys.isEmpty() ? -1 : fieldIndex(m_keyField);
     QByteArray scratch;
     scratch.reserve(4096);
+    bool slowLink = false;
     for (int n = 0; maxRows < 0 || n < maxRows; ++n) {
         const qint64 before = maxMs >= 0 ? clock.elapsed() : 0;
         if (!st.fetch(false)) {
@@ -245,6 +247,10 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs, bool fi
         // A fetch that waited for the network brought a new batch: once some rows are
         // in, the first screenful does not wait for another.
         const bool waited = maxMs >= 0 && clock.elapsed() - before >= kNetworkWaitMs;
+        if (firstScreen && n == 0)
+            slowLink = waited;
+        else if (firstScreen && slowLink && waited && m_networkBatch == 0)
+            m_networkBatch = n; // the rows before this fetch were the first batch
         scratch.clear();
         st.encodeRow(scratch);
         // A row this copy inserted meanwhile may come again from a cursor that reads live.
@@ -255,6 +261,10 @@ bool Dataset::pull(std::vector<QByteArray> &out, int maxRows, int maxMs, bool fi
         // Checked at every row: over a slow link each batch of rows costs a round trip,
         // and a slice must not hold the window for many of them.
         if (maxMs >= 0 && (clock.elapsed() >= maxMs || (firstScreen && waited && n > 0)))
+            break;
+        // The first batch is in and the next fetch would wait for another: the rest of
+        // the screen follows from the background slices a round trip later.
+        if (firstScreen && slowLink && m_networkBatch > 0 && n + 1 >= m_networkBatch)
             break;
     }
     return true;
@@ -422,6 +432,7 @@ void Dataset::releaseStatements()
     close();
     m_statementBySql.clear();
     m_statements.clear();
+    m_networkBatch = 0;
 }
 
 void Dataset::notifyCurrentChanged() { Q_EMIT currentRowChanged(m_current); }

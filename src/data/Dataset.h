@@ -244,6 +244,10 @@ private:
     QVariant m_editKey;           // key of the row being edited (its old value)
     int m_insertRow = -1;         // where the new row sits while inserting
     int m_firstRows = 0;
+    // Over a slow link: how many rows the client library's first network batch of this
+    // select brought last time, so that the next first screenful stops there instead of
+    // waiting for a second batch (0: not known, or a fast link).
+    int m_networkBatch = 0;
     fb::Statement *m_fetching = nullptr; // the select whose cursor is still being read
     QTimer *m_fetchTimer = nullptr;
     QSet<QString> m_addedKeys; // rows this copy inserted during a background read

@@ -136,22 +136,9 @@ void TFrm_Doviz::internettenGuncelle()
     });
 }
 
-void TFrm_Doviz::kaydet()
-{
-    const bool ok = Application::guarded([&] {
-        m_ds->saveAndReread();
-    });
-    if (ok)
-        QDialog::accept();
-}
+void TFrm_Doviz::kaydet() { Application::saveAndClose(this, m_ds); }
 
-void TFrm_Doviz::vazgec()
-{
-    Application::guarded([&] {
-        m_ds->discardAndReread();
-    });
-    QDialog::reject();
-}
+void TFrm_Doviz::vazgec() { Application::discardAndClose(this, m_ds); }
 
 void TFrm_Doviz::reject()
 {

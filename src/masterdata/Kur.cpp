@@ -308,22 +308,9 @@ void TFrm_Kur::dovizTanimla()
     m_grid->refreshDisplay(); // names may have changed
 }
 
-void TFrm_Kur::kaydet()
-{
-    const bool ok = Application::guarded([&] {
-        m_ds->saveAndReread();
-    });
-    if (ok)
-        QDialog::accept();
-}
+void TFrm_Kur::kaydet() { Application::saveAndClose(this, m_ds); }
 
-void TFrm_Kur::vazgec()
-{
-    Application::guarded([&] {
-        m_ds->discardAndReread();
-    });
-    QDialog::reject();
-}
+void TFrm_Kur::vazgec() { Application::discardAndClose(this, m_ds); }
 
 void TFrm_Kur::reject()
 {

@@ -274,6 +274,66 @@ private Q_SLOTS:
         QVERIFY(dialogs.records.isEmpty());
     }
 
+    // A long list over a slow link shows its first rows at once and the rest from the
+    // background; on the first read and on a re-read (which stops after the client's
+    // first network batch), every row comes exactly once, in the statement's order, and
+    // the user stays on his row.
+    void aLongListOverASlowLinkComesWholeAndInOrder()
+    {
+        if (!kvtest::serverAvailable())
+            QSKIP("no test server configured (./test.sh starts one)");
+        kvtest::AppFixture fixture;
+        kv::ui::ScopedScriptedDialogs dialogs;
+        const int quotations = 400;
+        QStringList seed;
+        for (int i = 1; i <= quotations; ++i)
+            seed << u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, EVRAK_NO, PARA_BIRIMI, UYGULANAN_KUR, "
+                    "TEKLIF_SON_DURUM) VALUES (%1, 1, 0, 'T-%1', 'TL', 1, 'BEKLEMEDE')"_s.arg(i);
+        fixture.companySql(seed);
+        fixture.signIn(u"yonetici"_s);
+        const QString file = kvtest::serverFolder() + u"/yavas_%1.fdb"_s.arg(QRandomGenerator::global()->generate());
+        QVERIFY(QFile::copy(fixture.companyPath(), file));
+        kvtest::shareWithServer(file);
+        bench::TcpRelay relay(kvtest::serverHost(), kvtest::serverPort());
+        relay.setOneWayDelay(std::chrono::milliseconds(20));
+        fb::ConnectionParams p = kvtest::server(file);
+        p.database = u"127.0.0.1/%1:%2"_s.arg(relay.start()).arg(file);
+        kv::Frm_DataModule->connectToPath(p);
+        const auto cleanup = qScopeGuard([&] {
+            fixture.signOut();
+            QFile::remove(file);
+        });
+
+        kv::Dataset *list = kv::Frm_DataModule->Tbl_Teklif_Liste;
+        list->setSelectSql(u"select TEKLIF.*, rehber.unvani from teklif left outer join rehber on "
+                           "(teklif.cari_kart_id = rehber.id) order by TEKLIF.ID"_s);
+        const auto wholeAndInOrder = [&] {
+            QElapsedTimer waited;
+            waited.start();
+            while (list->isFetching() && waited.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QStringList wrong;
+            if (list->rowCount() != quotations)
+                wrong << u"%1 rows"_s.arg(list->rowCount());
+            const int id = list->fieldIndex(u"ID"_s);
+            for (int r = 0; r < list->rowCount() && wrong.size() < 5; ++r)
+                if (list->valueAt(r, id).toInt() != r + 1)
+                    wrong << u"row %1 is %2"_s.arg(r).arg(list->valueAt(r, id).toInt());
+            return wrong.join(u", "_s);
+        };
+        list->open();
+        QVERIFY2(list->rowCount() < quotations, "the first screenful, not the whole list, at once");
+        QCOMPARE(wholeAndInOrder(), QString());
+        for (const int stay : {1, 200}) {
+            QVERIFY(list->locate(u"ID"_s, stay));
+            list->requery();
+            QCOMPARE(list->value(u"ID"_s).toInt(), stay);
+            QCOMPARE(wholeAndInOrder(), QString());
+        }
+        QVERIFY(dialogs.records.isEmpty());
+    }
+
+
     // The signed-in user's row is deleted while the connection is down: after the
     // reconnect he has no rights and no name (never another row's), and the session ends.
     void aUserDeletedMeanwhileIsSignedOut()
