@@ -131,12 +131,12 @@ const QStringList kPayments = {u"Peşin"_s, u"30 Gün Vadeli"_s, u"%50 Peşin, %
 } // namespace
 
 Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
-                                  const std::function<void(const QString &)> &progress)
+                                  const std::function<void(const QString &)> &progress, const QString &owner)
 {
     Generated g;
     QElapsedTimer wall;
     wall.start();
-    kv::DataFolderSetup::createCompanyDatabase(path, u"SYSDBA"_s, QString());
+    kv::DataFolderSetup::createCompanyDatabase(path, owner, QString());
     g.schemaSeconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
 
     // Loaded as a restore would be: a large cache and no forced writes while the rows go

@@ -49,7 +49,9 @@ struct Generated
 
 // Creates an empty company database at path (embedded) and fills it with plain
 // parameterised inserts, so the database's own triggers compute lines and totals.
+// owner is who the database and its objects belong to, as if that account had made it.
 Generated generateCompanyDatabase(const QString &path, const Sizes &sizes,
-                                  const std::function<void(const QString &)> &progress);
+                                  const std::function<void(const QString &)> &progress,
+                                  const QString &owner = QStringLiteral("SYSDBA"));
 
 } // namespace bench

@@ -8,8 +8,10 @@
 #include "app/UyariAcilis.h"
 #include "app/giris.h"
 #include "data/DataFolderSetup.h"
+#include "data/DatabaseUser.h"
 #include "data/PasswordHash.h"
 #include "data/ProgramFolder.h"
+#include "data/UserAccounts.h"
 #include "data/datamodul.h"
 #include "data/datamodul_firma.h"
 #include "documents/TeklifKomutlari.h"
@@ -31,6 +33,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QTableView>
 #include <algorithm>
@@ -47,9 +50,18 @@ namespace bench {
 namespace {
 
 constexpr auto kCompany = "MERKEZ";
-constexpr auto kUser = "yonetici";
-constexpr auto kPassword = "Hat-4040";
 constexpr auto kDataYol = "KV_HAT";
+
+// Every server account of a run starts with one prefix (the pid and a random part), so
+// that runs never meet on the shared server, and each is dropped at the end.
+const QString &accountPrefix()
+{
+    static const QString prefix =
+        u"KVB%1_%2"_s.arg(getpid()).arg(QRandomGenerator::global()->bounded(0x1000, 0x10000), 0, 16).toUpper();
+    return prefix;
+}
+// The measured user, an administrator of the office, as he types his name at sign-in.
+QString signInName() { return accountPrefix().toLower() + u"y"_s; }
 
 void giveToServer(const QString &path)
 {
@@ -92,66 +104,72 @@ quint64 medianOf(std::vector<quint64> v)
     return v[v.size() / 2];
 }
 
-// The office: registry and company on the server, a program folder of its own whose
-// settings point through the relay.
+// The office: registry, template and company on the server, owned by an account of the
+// run; each program user signs in to the server as himself. A program folder of its own
+// whose settings, without any password, point through the relay.
 struct Office
 {
     QString serverFolder;
+    QString serverData;   // "host/port:folder", straight to the server
+    QString serverAdmin;  // the server administrator's password, for setting up and dropping the accounts
+    QString owner = linkOwner();
+    QString ownerPassword = kv::PasswordHash::generate(20);
+    QString user = signInName();
+    QString password; // his sign-in: the registry's password, or on his own account his own from the first sign-in
+    bool sharedPassword = false; // everybody connects as the owner, its password in the settings
     QString programFolder;
     QString velvora; // the program, as a file of the program folder so it finds the settings there
     qint64 quotationId = 0;
     QString quotationNo;
 };
 
-void writeSettings(const Office &o, quint16 relayPort, const QString &password)
+void writeSettings(const Office &o, const QString &dataFolder)
 {
     kv::DbSettings db;
-    db.dataFolder = u"127.0.0.1/%1:%2"_s.arg(relayPort).arg(o.serverFolder);
-    db.user = u"SYSDBA"_s;
-    db.password = password;
+    db.dataFolder = dataFolder;
+    db.user = o.owner;
+    if (o.sharedPassword)
+        db.password = o.ownerPassword;
     if (!db.save(o.programFolder + u"/Ayarlar/Db_Ayar.ini"_s))
         throw fb::Error(u"Ayar dosyası yazılamadı: %1"_s.arg(o.programFolder));
 }
 
-Office makeOffice(const QString &localDatabase, const QString &workFolder, const ServerTarget &server, int lines)
+// The run's server accounts (owner, list account, the measured user) and its server
+// folder go at the end, also when a step failed half-way.
+struct OfficeCleanup
 {
-    Office o;
-    // The quotation measured, added to the generated data before it goes to the server.
+    const Office &o;
+    bool keepFiles;
+    ~OfficeCleanup()
     {
-        kv::TFrm_DataModule dm;
-        dm.connectToPath({localDatabase, u"SYSDBA"_s, QString()});
-        o.quotationId = makeQuotation(dm, lines);
-        fb::Statement st(dm.IBDatabase, dm.IBTransaction, u"SELECT EVRAK_NO FROM TEKLIF WHERE ID = :ID"_s);
-        st.setParam(u"ID"_s, o.quotationId);
-        st.open();
-        if (st.fetch())
-            o.quotationNo = st.value(0).toString();
-        st.close();
-        dm.disconnect();
+        kv::ProgramFolder::setOverride(QString());
+        try {
+            if (kv::Frm_DataModule)
+                kv::Frm_DataModule->disconnect();
+            if (kv::Frm_DataModule_Firma)
+                kv::Frm_DataModule_Firma->disconnect();
+        } catch (const fb::Error &) {
+        }
+        if (!o.serverData.isEmpty()) {
+            try {
+                fb::Attachment admin;
+                admin.attach({o.serverData + u"/FIRMA.FDB"_s, u"SYSDBA"_s, o.serverAdmin});
+                kv::UserAccounts::dropServerUser(admin, kv::UserAccounts::serverName(o.user));
+                kv::UserAccounts::dropServerUser(admin, kv::UserAccounts::listUserOf(o.owner));
+                kv::DatabaseUser::drop(admin, o.owner);
+                admin.detach();
+            } catch (const fb::Error &e) {
+                qWarning("server accounts %s* not dropped: %s", qPrintable(accountPrefix()), e.what());
+            }
+        }
+        if (!keepFiles && !o.serverFolder.isEmpty())
+            QDir(o.serverFolder).removeRecursively();
     }
-    const QString registry = QDir(workFolder).filePath(u"FIRMA.FDB"_s);
-    QFile::remove(registry);
-    kv::DataFolderSetup::createRegistryDatabase(registry, u"SYSDBA"_s, QString());
-    executeOn(registry,
-              {u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), "
-               "'%1', 'Merkez', '%2')"_s.arg(QLatin1StringView(kCompany), QLatin1StringView(kDataYol)),
-               u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES "
-               "(GEN_ID(GEN_KULLANICI_ID, 1), '%1', '%2', 'True', 'Sistem Yöneticisi')"_s
-                   .arg(QLatin1StringView(kUser), kv::PasswordHash::hash(QLatin1StringView(kPassword)))});
+};
 
-    o.serverFolder = QDir(server.folder).filePath(u"velvora-hat-%1"_s.arg(getpid()));
-    QDir(o.serverFolder).removeRecursively();
-    if (!QDir().mkpath(o.serverFolder))
-        throw fb::Error(u"Sunucu klasörü oluşturulamadı: %1"_s.arg(o.serverFolder));
-    giveToServer(o.serverFolder);
-    for (const auto &[from, to] : {std::pair{registry, u"FIRMA.FDB"_s},
-                                   std::pair{localDatabase, QString(QLatin1StringView(kDataYol) + u".FDB"_s)}}) {
-        const QString target = o.serverFolder + u'/' + to;
-        if (!QFile::copy(from, target))
-            throw fb::Error(u"Veri tabanı sunucu klasörüne kopyalanamadı: %1"_s.arg(target));
-        giveToServer(target);
-    }
-
+// The program folder of the office's workstation.
+void makeProgramFolder(Office &o, const QString &workFolder)
+{
     o.programFolder = QDir(workFolder).filePath(u"hat-program"_s);
     QDir(o.programFolder).removeRecursively();
     QDir().mkpath(o.programFolder + u"/Ayarlar"_s);
@@ -167,7 +185,112 @@ Office makeOffice(const QString &localDatabase, const QString &workFolder, const
     const QByteArray to = QFile::encodeName(o.velvora);
     if (::link(from.constData(), to.constData()) != 0 && !QFile::copy(bin + u"/velvora"_s, o.velvora))
         throw fb::Error(u"Program dosyası hazırlanamadı: %1"_s.arg(o.velvora));
-    return o;
+}
+
+void makeOffice(Office &o, const QString &localDatabase, const QString &workFolder, const ServerTarget &server,
+                int lines)
+{
+    o.password = kv::PasswordHash::generate(12);
+    // The quotation measured, added to the generated data before it goes to the server.
+    {
+        kv::TFrm_DataModule dm;
+        dm.connectToPath({localDatabase, u"SYSDBA"_s, QString()});
+        o.quotationId = makeQuotation(dm, lines);
+        fb::Statement st(dm.IBDatabase, dm.IBTransaction, u"SELECT EVRAK_NO FROM TEKLIF WHERE ID = :ID"_s);
+        st.setParam(u"ID"_s, o.quotationId);
+        st.open();
+        if (st.fetch())
+            o.quotationNo = st.value(0).toString();
+        st.close();
+        dm.disconnect();
+    }
+    // Registry and template made as the owner, as the setup tool makes them; the office's
+    // administrator still with a password of the registry, as before accounts of their own.
+    const QString registry = QDir(workFolder).filePath(u"FIRMA.FDB"_s);
+    const QString emptyCompany = QDir(workFolder).filePath(u"DATA.FDB"_s);
+    QFile::remove(registry);
+    QFile::remove(emptyCompany);
+    kv::DataFolderSetup::createRegistryDatabase(registry, o.owner, QString());
+    kv::DataFolderSetup::createCompanyDatabase(emptyCompany, o.owner, QString());
+    executeOn(registry,
+              {u"INSERT INTO FIRMA_TANIM (ID, FIRMA_KODU, UNVANI, DATA_YOL) VALUES (GEN_ID(GEN_FIRMA_TANIM_ID, 1), "
+               "'%1', 'Merkez', '%2')"_s.arg(QLatin1StringView(kCompany), QLatin1StringView(kDataYol)),
+               u"INSERT INTO KULLANICI (ID, KULLANICI_ADI, SIFRE, YONETICI, ADI_SOYADI) VALUES "
+               "(GEN_ID(GEN_KULLANICI_ID, 1), '%1', '%2', 'True', 'Sistem Yöneticisi')"_s
+                   .arg(o.user, kv::PasswordHash::hash(o.password))});
+
+    o.serverFolder = QDir(server.folder).filePath(u"velvora-hat-%1"_s.arg(getpid()));
+    QDir(o.serverFolder).removeRecursively();
+    if (!QDir().mkpath(o.serverFolder + u"/Bos_Data"_s))
+        throw fb::Error(u"Sunucu klasörü oluşturulamadı: %1"_s.arg(o.serverFolder));
+    giveToServer(o.serverFolder);
+    giveToServer(o.serverFolder + u"/Bos_Data"_s);
+    for (const auto &[from, to] : {std::pair{registry, u"FIRMA.FDB"_s}, std::pair{emptyCompany, u"Bos_Data/DATA.FDB"_s},
+                                   std::pair{localDatabase, QString(QLatin1StringView(kDataYol) + u".FDB"_s)}}) {
+        const QString target = o.serverFolder + u'/' + to;
+        if (!QFile::copy(from, target))
+            throw fb::Error(u"Veri tabanı sunucu klasörüne kopyalanamadı: %1"_s.arg(target));
+        giveToServer(target);
+    }
+    QFile::remove(emptyCompany);
+
+    // On the server the office moves to accounts of its own, as the setup tool moves one
+    // (--kullanicilari-tasi): the owner exists there first; every user then gets a
+    // one-time password, the list account is made, the databases get their roles.
+    o.serverAdmin = server.password;
+    o.serverData = server.host + u':' + o.serverFolder;
+    {
+        fb::Attachment admin;
+        admin.attach({o.serverData + u"/FIRMA.FDB"_s, u"SYSDBA"_s, o.serverAdmin});
+        kv::DatabaseUser::create(admin, o.owner, o.ownerPassword);
+        admin.detach();
+    }
+    if (o.sharedPassword)
+        return;
+    kv::DbSettings owner;
+    owner.dataFolder = o.serverData;
+    owner.user = o.owner;
+    owner.password = o.ownerPassword;
+    const kv::UserAccounts::MoveResult moved = kv::UserAccounts::moveToOwnAccounts(owner, u"SYSDBA"_s, o.serverAdmin);
+    o.password.clear();
+    for (const auto &[name, oneTime] : moved.oneTimePasswords)
+        if (name == o.user)
+            o.password = oneTime;
+    if (o.password.isEmpty())
+        throw fb::Error(u"Ölçülen kullanıcıya sunucuda hesap açılmadı: %1"_s.arg(o.user));
+}
+
+// The measured user's first sign-in, straight to the server: the one-time password of the
+// move is replaced by his own (asked twice), as the sign-in window asks it.
+void firstSignIn(Office &o)
+{
+    writeSettings(o, o.serverData);
+    const QString own = kv::PasswordHash::generate(12);
+    kv::ui::ScopedScriptedDialogs dialogs;
+    dialogs.answers << own << own;
+    {
+        kv::TFrm_Giris giris;
+        giris.openMainWindow = [] { return true; };
+        giris.prepare();
+        giris.companyCombo()->setEditText(QLatin1StringView(kCompany));
+        giris.userEdit()->setText(o.user);
+        giris.passwordEdit()->setText(o.password);
+        giris.ok();
+        if (giris.result() != QDialog::Accepted)
+            throw fb::Error(u"İlk giriş yapılamadı: %1"_s.arg(dialogs.texts().join(u" / "_s)));
+    }
+    // What is measured is this mode: the company connection is the user's own, in his role.
+    fb::Statement st(kv::Frm_DataModule->IBDatabase, kv::Frm_DataModule->IBTransaction,
+                     u"SELECT TRIM(CURRENT_USER) || ' ' || TRIM(CURRENT_ROLE) FROM RDB$DATABASE"_s);
+    st.executeSingleton();
+    const QString who = st.value(0).toString();
+    st.close();
+    const QString expected = kv::UserAccounts::serverName(o.user) + u' ' + kv::UserAccounts::kAdminRole;
+    if (who != expected)
+        throw fb::Error(u"Firma veri tabanına kullanıcının kendi hesabıyla bağlanılmadı: %1 (beklenen %2)"_s.arg(who, expected));
+    kv::Frm_DataModule->disconnect();
+    kv::Frm_DataModule_Firma->disconnect();
+    o.password = own;
 }
 
 class Rounds
@@ -230,11 +353,17 @@ void signOut(kv::TFrm_Ana_Form *main)
     kv::Frm_DataModule_Firma->disconnect();
 }
 
-void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
+void oneRound(Rounds &r, bool keep, const Office &o)
 {
     // Sign-in: the window lists the companies, OK checks the user and opens the company,
     // and the main window paints its quotation list.
     kv::TFrm_Ana_Form *main = nullptr;
+    // A step that fails leaves no main window behind to outlive the application.
+    const struct CloseMain
+    {
+        kv::TFrm_Ana_Form *&w;
+        ~CloseMain() { delete w; }
+    } closeMain{main};
     r.measure(u"Giriş → ana pencerenin ilk çizimi (sign-in to the main window's first paint)"_s, within(1500), keep, [&] {
         kv::TFrm_Giris giris;
         giris.openMainWindow = [&main] {
@@ -245,8 +374,8 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
         giris.show();
         QCoreApplication::processEvents();
         giris.companyCombo()->setEditText(QLatin1StringView(kCompany));
-        giris.userEdit()->setText(QLatin1StringView(kUser));
-        giris.passwordEdit()->setText(QLatin1StringView(kPassword));
+        giris.userEdit()->setText(o.user);
+        giris.passwordEdit()->setText(o.password);
         giris.ok();
         if (!main)
             throw fb::Error(u"Giriş yapılamadı."_s);
@@ -336,6 +465,7 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
         w.hide();
     });
     signOut(main);
+    main = nullptr;
 
     // A cold start of the program that prints the quotation and ends.
     r.measure(u"velvora --yazdir-pdf, soğuk başlangıç (cold start)"_s, within(1500), keep, [&] {
@@ -345,22 +475,22 @@ void oneRound(Rounds &r, bool keep, const Office &o, const QString &password)
         env.remove(u"VELVORA_SIFRE"_s);
         p.setProcessEnvironment(env);
         p.start(o.velvora, {u"--yazdir-pdf"_s, o.quotationNo, o.programFolder + u"/cold.pdf"_s, u"--firma"_s,
-                            QLatin1StringView(kCompany), u"--kullanici"_s, QLatin1StringView(kUser),
-                            u"--sifre-girdiden"_s});
-        p.write(QByteArray(kPassword) + '\n');
+                            QLatin1StringView(kCompany), u"--kullanici"_s, o.user, u"--sifre-girdiden"_s});
+        p.write(o.password.toUtf8() + '\n');
         p.closeWriteChannel();
         const bool done = p.waitForFinished(120000);
         if (!done || p.exitCode() != 0)
             throw fb::Error(u"velvora --yazdir-pdf başarısız: %1"_s.arg(QString::fromUtf8(p.readAllStandardError())));
     });
-    (void)password;
 }
 
 } // namespace
 
+QString linkOwner() { return accountPrefix() + u"_S"_s; }
+
 std::vector<LinkFigures> measureLink(const QString &localDatabase, const QString &workFolder,
                                      const ServerTarget &server, const std::vector<int> &delaysMs, int lines,
-                                     int rounds, bool keepCopy)
+                                     int rounds, bool keepCopy, bool sharedPassword)
 {
     QString host = server.host;
     quint16 port = 3050;
@@ -368,32 +498,28 @@ std::vector<LinkFigures> measureLink(const QString &localDatabase, const QString
         port = host.section(u'/', 1).toUShort();
         host = host.section(u'/', 0, 0);
     }
-    const Office o = makeOffice(localDatabase, workFolder, server, lines);
-    struct Cleanup
-    {
-        const Office &o;
-        bool keep;
-        ~Cleanup()
-        {
-            kv::ProgramFolder::setOverride(QString());
-            if (!keep)
-                QDir(o.serverFolder).removeRecursively();
-        }
-    } cleanup{o, keepCopy};
+    Office o;
+    o.sharedPassword = sharedPassword;
+    const OfficeCleanup cleanup{o, keepCopy};
+    makeOffice(o, localDatabase, workFolder, {host + u'/' + QString::number(port), server.password, server.folder},
+               lines);
+    makeProgramFolder(o, workFolder);
     kv::ProgramFolder::setOverride(o.programFolder);
     kv::registerWindowOpeners(); // the warnings window's pages, as the program has them
+    if (!sharedPassword)
+        firstSignIn(o);
 
     std::vector<LinkFigures> out;
     for (const int delay : delaysMs) {
         TcpRelay relay(host, port);
         relay.setOneWayDelay(std::chrono::microseconds(delay * 500));
         const quint16 relayPort = relay.start();
-        writeSettings(o, relayPort, server.password);
+        writeSettings(o, u"127.0.0.1/%1:%2"_s.arg(relayPort).arg(o.serverFolder));
         Rounds r(relay);
         for (int i = 0; i <= rounds; ++i) {
             // A message box would wait for a click; any message here means a step went wrong.
             kv::ui::ScopedScriptedDialogs dialogs;
-            oneRound(r, i > 0, o, server.password);
+            oneRound(r, i > 0, o);
             if (!dialogs.records.isEmpty())
                 throw fb::Error(u"Ölçüm sırasında bir ileti çıktı: %1"_s.arg(dialogs.texts().join(u" / "_s)));
         }

@@ -92,6 +92,14 @@ Seçenekler / Options:
                                    link to the server: the office's actions are measured at 0 and at MS.
   --yalniz-gecikme, --delay-only   Yalnız gecikmeli bağlantı ölçümü (veri üretiminden sonra).
                                    Only the delayed-link part (after the generation).
+  --paylasilan-sifre, --shared-password
+                                   Gecikmeli bağlantıda ofis, kullanıcı hesaplarına taşınmadan önceki
+                                   gibi kurulur: herkes veri tabanı sahibi olarak bağlanır, şifresi
+                                   Db_Ayar.ini'de. Karşılaştırma içindir; varsayılan, her kullanıcının
+                                   sunucuya kendi hesabıyla bağlandığı ofistir. / The delayed-link
+                                   office as before accounts of their own: everybody connects as the
+                                   owner, whose password is in Db_Ayar.ini. For comparison; by default
+                                   each user signs in to the server as himself.
   -h, --help, --yardim             Bu yardımı gösterir. / Shows this help.
 
 Sunucu verilmezse satır kaydı ölçümü atlanır. ./scripts/benchmark.sh sunucuyu başlatır ve
@@ -182,6 +190,7 @@ int main(int argc, char **argv)
     const auto oServerDir = opt({u"sunucu-klasor"_s, u"server-folder"_s}, true);
     const auto oDelay = opt({u"gecikme"_s, u"delay"_s}, true);
     const auto oLinkOnly = opt({u"yalniz-gecikme"_s, u"delay-only"_s}, false);
+    const auto oShared = opt({u"paylasilan-sifre"_s, u"shared-password"_s}, false);
 
     if (const std::optional<int> exit = line.parse(app.arguments()))
         return *exit;
@@ -221,6 +230,7 @@ int main(int argc, char **argv)
     const int importRows = count(oImport, 10000, 1);
     const int delay = count(oDelay, 0, 0);
     const bool linkOnly = p.isSet(oLinkOnly);
+    const bool sharedPassword = p.isSet(oShared);
     if (badNumber)
         return 2;
     const bool keep = p.isSet(oKeep);
@@ -275,7 +285,9 @@ int main(int argc, char **argv)
                 .arg(sizes.linesPerQuotation)
                 .arg(sizes.years));
         QFile::remove(dbPath);
-        const bench::Generated gen = bench::generateCompanyDatabase(dbPath, sizes, say);
+        // For the delayed link the database goes to the server as an office's, owned by its account.
+        const bench::Generated gen =
+            bench::generateCompanyDatabase(dbPath, sizes, say, delay > 0 ? bench::linkOwner() : u"SYSDBA"_s);
         report << u"Veri üretimi (generation), tetikleyicilerle (through the triggers):"_s;
         report << u"  boş veri tabanı (empty database): %1 sn"_s.arg(num(gen.schemaSeconds, 2));
         for (const bench::TableRate &t : gen.tables)
@@ -637,10 +649,12 @@ int main(int argc, char **argv)
             } else {
                 const int linkRounds = qMax(3, rounds);
                 const std::vector<bench::LinkFigures> all =
-                    bench::measureLink(dbPath, folder, server, {0, delay}, 300, linkRounds, keep);
-                report << u"Sunucu üzerinden, gecikmeli aktarıcıyla (through the server and a delaying relay), %1 satırlı teklif (lines), %2 turun medyanı (median of %2 rounds, after one warm-up):"_s
+                    bench::measureLink(dbPath, folder, server, {0, delay}, 300, linkRounds, keep, sharedPassword);
+                report << u"Sunucu üzerinden, gecikmeli aktarıcıyla (through the server and a delaying relay), %1 satırlı teklif (lines), %2 turun medyanı (median of %2 rounds, after one warm-up), %3:"_s
                               .arg(300)
-                              .arg(linkRounds);
+                              .arg(linkRounds)
+                              .arg(sharedPassword ? u"herkes veri tabanı sahibi olarak, şifresi Db_Ayar.ini'de (shared password)"_s
+                                                  : u"her kullanıcı sunucuya kendi hesabıyla (each user on his own server account)"_s);
                 const bench::LinkFigures &fast = all.front();
                 const bench::LinkFigures &slow = all.back();
                 for (size_t i = 0; i < slow.figures.size(); ++i) {
