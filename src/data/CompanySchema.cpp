@@ -189,8 +189,9 @@ SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser
     fb::Statement st(tr.attachment(), tr,
                      u"EXECUTE BLOCK (KULLANICI VARCHAR(200) CHARACTER SET UTF8 = :KULLANICI, "
                      "PROGRAM_SURUMU INTEGER = :PROGRAM_SURUMU) "
-                     "RETURNS (TANIMLAR INTEGER, SURUM INTEGER, SILINEN INTEGER) AS "
+                     "RETURNS (TANIMLAR INTEGER, SURUM INTEGER, SILINEN INTEGER, ROL VARCHAR(63)) AS "
                      "DECLARE VARIABLE X INTEGER; BEGIN "
+                     "ROL = TRIM(CURRENT_ROLE); "
                      "TANIMLAR = (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANIMLAR' "
                      "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0); "
                      "SURUM = 1; SILINEN = NULL; "
@@ -213,6 +214,7 @@ SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser
         c.version = st.value(1).isNull() ? 1 : st.value(1).toInt();
         c.started = !st.value(2).isNull();
         c.historyRemoved = c.started ? st.value(2).toInt() : -1;
+        c.role = st.value(3).toString().trimmed();
     }
     st.close();
     return c;

@@ -36,6 +36,7 @@ struct SessionStart : CompanyCheck
 {
     bool started = false;    // the user is set and the clean-up was tried
     int historyRemoved = -1; // rows the clean-up removed; -1 when it could not run
+    QString role;            // the connection's role
 };
 SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser);
 // Refuses, with a Turkish sentence, what a check found to be no company database or one

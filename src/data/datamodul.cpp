@@ -480,12 +480,22 @@ void TFrm_DataModule::connectToPath(const fb::ConnectionParams &params)
     IBDatabase.attach(params);
     SessionStart c;
     try {
-        if (!params.role.isEmpty())
-            UserAccounts::requireRole(IBDatabase, params.role);
         // Checked first: upgrading would write company tables into whatever it is. Asked
         // in the module's own transaction, which the work goes on in; on a database of
-        // this version the history's user and clean-up come in the same question.
-        c = startCompanySession(IBTransaction, m_sessionUser);
+        // this version the history's user and clean-up come in the same question, and the
+        // connection's role with them.
+        try {
+            c = startCompanySession(IBTransaction, m_sessionUser);
+        } catch (const fb::Error &) {
+            // Without its role a user may not even read the version: told why instead.
+            if (!params.role.isEmpty())
+                UserAccounts::requireRole(IBDatabase, params.role);
+            throw;
+        }
+        if (!params.role.isEmpty() && c.role != params.role) {
+            IBTransaction.rollback();
+            UserAccounts::requireRole(IBDatabase, params.role);
+        }
         requireCompanyDatabase(c);
         if (c.version < companySchemaVersion()) {
             // A user of his own account may change no schema: the owner upgrades.

@@ -162,14 +162,30 @@ DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QStri
     session.password = password;
     disconnect();
     fb::ConnectionParams p{settings.databasePath(u"FIRMA.FDB"_s), session.user, password};
-    // A role the server has not granted leaves the connection in none.
+    // A role the server has not granted leaves the connection in none. The role and the
+    // one-time mark are asked in one question on the module's transaction, which the
+    // registry's lists go on in: over a slow link every question is a round trip. The user
+    // row is read only in the role, which gives the right to read it.
     for (const QString &role : {UserAccounts::kAdminRole, UserAccounts::kUserRole}) {
         p.role = role;
         IBDatabase.attach(p);
-        if (UserAccounts::worksInRole(IBDatabase, role)) {
+        fb::Statement st(IBDatabase, IBTransaction,
+                         u"EXECUTE BLOCK (ROL VARCHAR(63) = :ROL) RETURNS (CALISIR SMALLINT, SIFRE VARCHAR(200)) AS "
+                         "BEGIN CALISIR = IIF(TRIM(CURRENT_ROLE) = ROL, 1, 0); SIFRE = NULL; "
+                         "IF (CALISIR = 1) THEN EXECUTE STATEMENT 'SELECT FIRST 1 SIFRE FROM KULLANICI "
+                         "WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER' INTO SIFRE; SUSPEND; END"_s);
+        st.setParam(u"ROL"_s, role);
+        st.open();
+        const bool works = st.fetch() && st.value(0).toInt() == 1;
+        const bool oneTime = works && st.value(1).toString() == UserAccounts::kOneTimePassword;
+        st.close();
+        if (works) {
+            m_oneTimeAt = IBDatabase.generation();
+            m_oneTime = oneTime;
             session.role = role;
             return session;
         }
+        IBTransaction.rollback();
         IBDatabase.detach();
     }
     throw fb::Error(fb::Error::Kind::NoPermission,
@@ -293,6 +309,8 @@ void TFrm_DataModule_Firma::openCompanyDetails(const QVariant &companyId) { open
 
 bool TFrm_DataModule_Firma::mustChangePassword()
 {
+    if (m_oneTimeAt == IBDatabase.generation())
+        return m_oneTime; // asked with the role at the sign-in on this connection
     fb::Transaction tr(IBDatabase);
     fb::Statement st(IBDatabase, tr, u"SELECT SIFRE FROM KULLANICI WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER"_s);
     const bool mark = st.executeSingleton() && st.value(0).toString() == UserAccounts::kOneTimePassword;
@@ -304,6 +322,7 @@ bool TFrm_DataModule_Firma::mustChangePassword()
 void TFrm_DataModule_Firma::changeOwnPassword(const QString &password)
 {
     UserAccounts::changeOwnPassword(IBDatabase, password);
+    m_oneTime = false;
     passwordChanged(password);
 }
 

@@ -92,6 +92,8 @@ private:
     QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
     QList<QStringList> m_duplicateUserNames;
     bool m_listOnly = false;
+    quint64 m_oneTimeAt = 0; // the connection signIn() asked the one-time mark on
+    bool m_oneTime = false;
     bool m_signedInUserGone = false;
 };
 

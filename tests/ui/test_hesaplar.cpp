@@ -28,6 +28,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -330,6 +331,39 @@ private Q_SLOTS:
         QVERIFY(isql(db(u"FIRMA.FDB"_s), m_clerk, own, kv::UserAccounts::kUserRole,
                      u"SELECT 'SIFRE=' || COALESCE(SIFRE, '-') FROM KULLANICI WHERE UPPER(KULLANICI_ADI) = CURRENT_USER;"_s)
                     .contains(u"SIFRE=-"_s));
+    }
+
+    // A user whose role the company's database does not grant him (an administrator's
+    // slip, or a database made before the roles) is told so in Turkish at the sign-in and
+    // is not signed in; granted again, he signs in.
+    void aCompanyWithoutTheUsersRoleIsRefusedInTurkish()
+    {
+        kv::ProgramFolder::setOverride(m_program.path());
+        kv::ui::ScopedScriptedDialogs dialogs;
+        const auto grant = [&](const QString &what) {
+            fb::Attachment att;
+            att.attach(owner(m_dataYol + u".FDB"_s));
+            fb::Transaction tr(att);
+            fb::executeImmediate(tr, what.arg(kv::UserAccounts::kUserRole, m_clerk.toUpper()));
+            tr.commit();
+        };
+        grant(u"REVOKE %1 FROM USER %2"_s);
+        bool granted = false;
+        const auto regrant = qScopeGuard([&] {
+            if (!granted)
+                grant(u"GRANT %1 TO USER %2"_s);
+        });
+        QVERIFY(!signIn(u"OFIS"_s, m_clerk, m_clerkPassword));
+        QVERIFY(!kv::Frm_DataModule->isConnected());
+        QVERIFY2(dialogs.texts().join(u'\n').contains(u"Bu firmanın veri tabanında kullanıcınıza hak verilmemiş."_s),
+                 qPrintable(dialogs.texts().join(u'\n')));
+        signOut();
+        grant(u"GRANT %1 TO USER %2"_s);
+        granted = true;
+        dialogs.records.clear();
+        QVERIFY2(signIn(u"OFIS"_s, m_clerk, m_clerkPassword), qPrintable(dialogs.texts().join(u'\n')));
+        QCOMPARE(companyValue(u"SELECT CURRENT_ROLE FROM RDB$DATABASE"_s), kv::UserAccounts::kUserRole);
+        signOut();
     }
 
     // With the standard client and his own credentials the ordinary user works on his own
