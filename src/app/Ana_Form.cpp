@@ -703,7 +703,8 @@ void TFrm_Ana_Form::openSession(bool first)
         dm->Tbl_Tanimlar->open();
         dm->Para_Ondalik();
         dm->Miktar_Ondalik();
-        dm->IBTransaction1.start();
+        // IBTransaction1 starts with the first lookup that needs it: read committed, an
+        // earlier start would change nothing but cost a round trip before the first paint.
         showSessionInTitle();
         if (first && !ui::Keyboard::shiftHeld())
             restoreLayouts();
