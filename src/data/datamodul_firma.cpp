@@ -117,7 +117,9 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
     if (UserAccounts::perUserAccounts(settings)) {
         p.user = UserAccounts::listUserOf(settings.effectiveUser());
         p.password = UserAccounts::kListPassword;
-        IBDatabase.attach(p);
+        m_list = std::make_unique<fb::Attachment>();
+        m_list->attach(p);
+        m_listTr = std::make_unique<fb::Transaction>(*m_list);
         m_listOnly = true;
         return;
     }
@@ -160,7 +162,9 @@ DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QStri
     DbSettings session = settings;
     session.user = UserAccounts::serverName(user);
     session.password = password;
-    disconnect();
+    // The list account's connection stays until this one works: the company list is
+    // read again on it when the sign-in is refused.
+    closeConnection();
     fb::ConnectionParams p{settings.databasePath(u"FIRMA.FDB"_s), session.user, password};
     // A role the server has not granted leaves the connection in none. The role and the
     // one-time mark are asked in one question on the module's transaction, which the
@@ -183,6 +187,8 @@ DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QStri
             m_oneTimeAt = IBDatabase.generation();
             m_oneTime = oneTime;
             session.role = role;
+            m_listOnly = false;
+            closeList(true);
             return session;
         }
         IBTransaction.rollback();
@@ -247,11 +253,41 @@ QStringList TFrm_DataModule_Firma::usersNamedLike(const QString &name, const QVa
     return out;
 }
 
+void TFrm_DataModule_Firma::closeList(bool inBackground)
+{
+    if (m_listCloser.joinable())
+        m_listCloser.join();
+    if (!m_list)
+        return;
+    auto end = [tr = std::move(m_listTr), att = std::move(m_list)]() mutable {
+        try {
+            tr->rollback();
+            tr.reset();
+            att->detach();
+        } catch (const fb::Error &) {
+            // The server goes on without it: the list account reads codes and titles only.
+            if (tr)
+                tr->abandon();
+            att->abandon();
+        }
+    };
+    if (inBackground)
+        m_listCloser = std::thread(std::move(end));
+    else
+        end();
+}
+
 void TFrm_DataModule_Firma::disconnect()
+{
+    closeList(false);
+    m_listOnly = false;
+    closeConnection();
+}
+
+void TFrm_DataModule_Firma::closeConnection()
 {
     for (Dataset *ds : datasets())
         ds->releaseStatements();
-    m_listOnly = false;
     if (!IBDatabase.isAttached()) {
         IBTransaction.abandon();
         return;
@@ -263,6 +299,13 @@ void TFrm_DataModule_Firma::disconnect()
 
 void TFrm_DataModule_Firma::reconnect()
 {
+    if (m_listOnly && m_list) {
+        const fb::ConnectionParams p = m_list->params();
+        m_listTr->abandon();
+        m_list->abandon();
+        m_list->attach(p);
+        return;
+    }
     const QList<Dataset *> all = datasets();
     if (IBDatabase.isAttached()) {
         // The signed-in user's row carries the rights: note it before the datasets close,
@@ -329,8 +372,8 @@ void TFrm_DataModule_Firma::changeOwnPassword(const QString &password)
 QStringList TFrm_DataModule_Firma::companyCodes()
 {
     if (m_listOnly) {
-        fb::Transaction tr(IBDatabase);
-        fb::Statement st(IBDatabase, tr, u"SELECT FIRMA_KODU FROM FIRMA_LISTESI"_s);
+        // Read committed: a company added since is seen at the next read.
+        fb::Statement st(*m_list, *m_listTr, u"SELECT FIRMA_KODU FROM FIRMA_LISTESI"_s);
         st.open();
         QStringList codes;
         while (st.fetch())

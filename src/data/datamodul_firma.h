@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
+#include <thread>
 
 #include "data/Dataset.h"
 #include "data/ProgramFolder.h"
@@ -60,7 +62,9 @@ public:
     // all) and signedInUserGone() says so.
     void reconnect();
     bool signedInUserGone() const { return m_signedInUserGone; }
-    bool isConnected() const { return IBDatabase.isAttached(); }
+    // The connection the registry works on now: the list account's until signIn().
+    const fb::Attachment &connection() const { return m_listOnly && m_list ? *m_list : IBDatabase; }
+    bool isConnected() const { return IBDatabase.isAttached() || (m_listOnly && m_list && m_list->isAttached()); }
     QList<Dataset *> datasets() const;
 
     // FIRMA_KODU of every company, in the order the database returns them.
@@ -87,11 +91,21 @@ public:
 
 private:
     void ensureUserNameIndex();
+    // Ends the list account's connection; after a sign-in on a thread of its own, as
+    // nobody waits for it (two round trips over a slow link).
+    void closeList(bool inBackground);
+    // Ends IBDatabase's connection (the user's), the list account's stays.
+    void closeConnection();
     void ensureDatabaseNameIndex();
 
     QList<QVariant> m_restore; // per dataset: invalid when closed, else the current ID
     QList<QStringList> m_duplicateUserNames;
     bool m_listOnly = false;
+    // The list account's connection and its transaction, apart from IBDatabase so that
+    // the user's own connection need not wait for it to end.
+    std::unique_ptr<fb::Attachment> m_list;
+    std::unique_ptr<fb::Transaction> m_listTr;
+    std::thread m_listCloser;
     quint64 m_oneTimeAt = 0; // the connection signIn() asked the one-time mark on
     bool m_oneTime = false;
     bool m_signedInUserGone = false;

@@ -21,7 +21,7 @@ bool broken(const fb::Attachment &a) { return (a.isAttached() || a.wasLost()) &&
 
 bool connectionLost()
 {
-    return (Frm_DataModule_Firma && broken(Frm_DataModule_Firma->IBDatabase)) ||
+    return (Frm_DataModule_Firma && broken(Frm_DataModule_Firma->connection())) ||
            (Frm_DataModule && broken(Frm_DataModule->IBDatabase));
 }
 
@@ -37,7 +37,7 @@ QString recover()
     QString failure;
     try {
         // Only what broke: the registry may be a local file while the company is on a server.
-        if (Frm_DataModule_Firma && broken(Frm_DataModule_Firma->IBDatabase))
+        if (Frm_DataModule_Firma && broken(Frm_DataModule_Firma->connection()))
             Frm_DataModule_Firma->reconnect();
         if (Frm_DataModule && broken(Frm_DataModule->IBDatabase) && !Frm_DataModule_Firma->signedInUserGone())
             Frm_DataModule->reconnect();

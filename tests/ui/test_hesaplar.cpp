@@ -326,6 +326,18 @@ private Q_SLOTS:
         QVERIFY(!signIn(u"OFIS"_s, m_clerk, m_clerkPassword));
         QCOMPARE(dialogs.texts(), QStringList{u"Yanlış Kullanıcı Adı ya da Şifre"_s});
         QVERIFY(signIn(u"OFIS"_s, m_clerk, own));
+        // The list account's connection, which showed the company list, ends after the
+        // sign-in (on a thread of its own): none is left behind on the server.
+        const QString listUser = kv::UserAccounts::listUserOf(m_owner).toUpper();
+        int listConnections = -1;
+        for (int i = 0; i < 100 && listConnections != 0; ++i) {
+            if (i > 0)
+                QTest::qWait(100);
+            listConnections = kvtest::firstValue(kvtest::server(m_folder + u"/FIRMA.FDB"_s),
+                                                 u"SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$USER = '%1'"_s.arg(listUser))
+                                  .toInt();
+        }
+        QCOMPARE(listConnections, 0);
         signOut();
         m_clerkPassword = own;
         QVERIFY(isql(db(u"FIRMA.FDB"_s), m_clerk, own, kv::UserAccounts::kUserRole,
