@@ -174,7 +174,7 @@ DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QStri
         p.role = role;
         IBDatabase.attach(p);
         fb::Statement st(IBDatabase, IBTransaction,
-                         u"EXECUTE BLOCK (ROL VARCHAR(63) = :ROL) RETURNS (CALISIR SMALLINT, SIFRE VARCHAR(200)) AS "
+                         u"EXECUTE BLOCK (ROL VARCHAR(63) = :ROL) RETURNS (CALISIR SMALLINT, SIFRE VARCHAR(255)) AS "
                          "BEGIN CALISIR = IIF(TRIM(CURRENT_ROLE) = ROL, 1, 0); SIFRE = NULL; "
                          "IF (CALISIR = 1) THEN EXECUTE STATEMENT 'SELECT FIRST 1 SIFRE FROM KULLANICI "
                          "WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER' INTO SIFRE; SUSPEND; END"_s);
@@ -264,7 +264,7 @@ void TFrm_DataModule_Firma::closeList(bool inBackground)
             tr->rollback();
             tr.reset();
             att->detach();
-        } catch (const fb::Error &) {
+        } catch (...) {
             // The server goes on without it: the list account reads codes and titles only.
             if (tr)
                 tr->abandon();
