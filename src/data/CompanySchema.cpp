@@ -174,13 +174,6 @@ void requireCompanyDatabase(const CompanyCheck &c)
                             .arg(companySchemaVersion()));
 }
 
-int requireCompanyDatabase(fb::Transaction &tr)
-{
-    const CompanyCheck c = checkCompanyDatabase(tr);
-    requireCompanyDatabase(c);
-    return c.version;
-}
-
 SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser)
 {
     // The version procedure and the clean-up are called through EXECUTE STATEMENT: an
@@ -223,7 +216,7 @@ SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser
 void requireCompanyDatabase(fb::Attachment &att)
 {
     fb::Transaction tr(att);
-    requireCompanyDatabase(tr);
+    requireCompanyDatabase(checkCompanyDatabase(tr));
     tr.commit();
 }
 

@@ -44,10 +44,8 @@ SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser
 void requireCompanyDatabase(const CompanyCheck &c);
 
 // Refuses, with a Turkish sentence, a database that is no company database or was made
-// by a newer version of the program; the second form asks in tr and returns the
-// database's schema version.
+// by a newer version of the program.
 void requireCompanyDatabase(fb::Attachment &att);
-int requireCompanyDatabase(fb::Transaction &tr);
 
 // Brings a company database made by an earlier version up to the program's schema,
 // once and in one transaction: missing generators, exceptions, tables, columns and

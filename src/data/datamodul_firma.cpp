@@ -184,7 +184,6 @@ DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QStri
         const bool oneTime = works && st.value(1).toString() == UserAccounts::kOneTimePassword;
         st.close();
         if (works) {
-            m_oneTimeAt = IBDatabase.generation();
             m_oneTime = oneTime;
             session.role = role;
             m_listOnly = false;
@@ -349,18 +348,6 @@ void openOne(Dataset *ds, const QVariant &id)
 void TFrm_DataModule_Firma::openStamp(const QVariant &userId) { openOne(Tbl_Kase, userId); }
 
 void TFrm_DataModule_Firma::openCompanyDetails(const QVariant &companyId) { openOne(Tbl_Firma_Bilgi, companyId); }
-
-bool TFrm_DataModule_Firma::mustChangePassword()
-{
-    if (m_oneTimeAt == IBDatabase.generation())
-        return m_oneTime; // asked with the role at the sign-in on this connection
-    fb::Transaction tr(IBDatabase);
-    fb::Statement st(IBDatabase, tr, u"SELECT SIFRE FROM KULLANICI WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER"_s);
-    const bool mark = st.executeSingleton() && st.value(0).toString() == UserAccounts::kOneTimePassword;
-    st.close();
-    tr.commit();
-    return mark;
-}
 
 void TFrm_DataModule_Firma::changeOwnPassword(const QString &password)
 {

@@ -47,8 +47,8 @@ public:
     // use (name, password, role). Throws fb::Error: LoginFailed for a wrong name or
     // password, NoPermission when the server user is no program user.
     DbSettings signIn(const DbSettings &settings, const QString &user, const QString &password);
-    // After signIn(): whether the user's password is a one-time one.
-    bool mustChangePassword();
+    // After signIn(): whether the user's password is a one-time one (asked with the role).
+    bool mustChangePassword() const { return m_oneTime; }
     // After signIn(): the user's own password on the server, his one-time mark cleared.
     void changeOwnPassword(const QString &password);
     // The signed-in user's new password (set by the owner), for the reconnects to come.
@@ -106,8 +106,7 @@ private:
     std::unique_ptr<fb::Attachment> m_list;
     std::unique_ptr<fb::Transaction> m_listTr;
     std::thread m_listCloser;
-    quint64 m_oneTimeAt = 0; // the connection signIn() asked the one-time mark on
-    bool m_oneTime = false;
+    bool m_oneTime = false; // the signed-in user's password is a one-time one
     bool m_signedInUserGone = false;
 };
 

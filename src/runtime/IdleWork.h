@@ -22,7 +22,6 @@ public:
     // Does the rest now.
     void finish();
     void stop();
-    bool isRunning() const { return !m_steps.isEmpty(); }
 
     // What the main window prepares after signing in; the program sets it at start-up
     // (the windows it prepares for live above the main window's library).

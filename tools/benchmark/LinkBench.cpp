@@ -492,12 +492,8 @@ std::vector<LinkFigures> measureLink(const QString &localDatabase, const QString
                                      const ServerTarget &server, const std::vector<int> &delaysMs, int lines,
                                      int rounds, bool keepCopy, bool sharedPassword)
 {
-    QString host = server.host;
-    quint16 port = 3050;
-    if (host.contains(u'/')) {
-        port = host.section(u'/', 1).toUShort();
-        host = host.section(u'/', 0, 0);
-    }
+    const QString host = server.hostName();
+    const quint16 port = server.port();
     Office o;
     o.sharedPassword = sharedPassword;
     const OfficeCleanup cleanup{o, keepCopy};

@@ -49,12 +49,8 @@ PostFigures measureLinePosts(const QString &localDatabase, const ServerTarget &s
 {
     if (data.quotationIds.empty() || data.products.empty())
         throw fb::Error(u"Ölçüm için en az bir teklif ve bir ürün gerekli."_s);
-    QString host = server.host;
-    quint16 port = 3050;
-    if (host.contains(u'/')) {
-        port = host.section(u'/', 1).toUShort();
-        host = host.section(u'/', 0, 0);
-    }
+    const QString host = server.hostName();
+    const quint16 port = server.port();
 
     PostFigures f;
     f.databasePath = QDir(server.folder).absoluteFilePath(u"KV_BENCHMARK.FDB"_s);

@@ -13,6 +13,10 @@ struct ServerTarget
     QString host; // as the client reaches the server: "127.0.0.1" or "127.0.0.1/3050"
     QString password;
     QString folder; // a local folder the server's firebird user can write
+
+    // The host and port the relay connects to (3050 unless host names another).
+    QString hostName() const { return host.section(u'/', 0, 0); }
+    quint16 port() const { return host.contains(u'/') ? host.section(u'/', 1).toUShort() : quint16(3050); }
 };
 
 struct PostFigures
