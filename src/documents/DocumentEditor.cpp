@@ -633,7 +633,7 @@ void DocumentEditor::done(int r)
         return;
     m_blink->stop();
     Application::guarded([&] {
-        if (m_kind.list && m_kind.list->isActive())
+        if (!m_listReRead && m_kind.list && m_kind.list->isActive())
             m_kind.list->requery();
     });
     Application::guarded([&] { dm()->Tbl_Cari_Notlar->close(); });
@@ -722,7 +722,13 @@ void DocumentEditor::kaydet()
         for (Dataset *d : std::as_const(m_kind.saved))
             if (d->isActive() && d->isEditing())
                 d->post();
+        // The list shares the transaction, so it reads the same rows before the commit as
+        // after it; read first, the commit leaves with the list's read-ahead over a slow link
+        // instead of one round trip after it.
+        if (m_kind.list && m_kind.list->isActive())
+            m_kind.list->requery();
         dm()->IBTransaction.commitRetaining();
+        m_listReRead = true;
         m_sales->setUpdatesEnabled(true);
         saved = true;
     });

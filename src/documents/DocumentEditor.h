@@ -232,6 +232,7 @@ protected:
     QVariant m_customerBefore;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_listReRead = false; // by "&Kaydet", before its commit
     bool m_customerHasNotes = false;
     QStringList m_sentLines;
     QString m_sentStatus;
