@@ -1,6 +1,7 @@
 #include "followup/Cagri_Liste.h"
 
 #include "data/datamodul.h"
+#include "fb/Statement.h"
 #include "followup/Cagri.h"
 #include "printing/Yazdir.h"
 #include "report/Engine.h"
@@ -11,17 +12,18 @@ namespace kv {
 
 namespace {
 
-QStringList texts(Dataset *definitions)
+// The query panel's two choice lists in one statement, committed rows as the definitions
+// windows leave them: over a slow link each statement is a round trip.
+std::pair<QStringList, QStringList> meetingChoices()
 {
-    QStringList out;
-    const bool opened = !definitions->isActive();
-    if (opened)
-        definitions->open();
-    const int c = definitions->fieldIndex(u"ACIKLAMA"_s);
-    for (int r = 0; r < definitions->rowCount(); ++r)
-        out << definitions->valueAt(r, c).toString();
-    if (opened)
-        definitions->close();
+    std::pair<QStringList, QStringList> out;
+    fb::Statement &st = *Frm_DataModule->Tbl_Tmp1;
+    st.setSql(u"SELECT 1, ACIKLAMA, ID FROM GORUSME_SEKLI UNION ALL "
+              "SELECT 2, ACIKLAMA, ID FROM GORUSME_DUZEYI ORDER BY 1, 3"_s);
+    st.open();
+    while (st.fetch())
+        (st.value(0).toInt() == 1 ? out.first : out.second) << st.value(1).toString();
+    st.close();
     return out;
 }
 
@@ -29,7 +31,7 @@ FollowUpList::Spec callListSpec()
 {
     using Q = FollowUpList::Query;
     using ui::GridBand;
-    TFrm_DataModule *dm = Frm_DataModule;
+    const auto [ways, levels] = meetingChoices();
     return {
         .table = u"CAGRI"_s,
         .noun = u"Görüşme"_s,
@@ -62,9 +64,9 @@ FollowUpList::Spec callListSpec()
                 {.kind = Q::Date, .key = u"UYARI_TARIHI"_s, .caption = u"Uyarı Tarihi :"_s},
                 FollowUpList::customerQuery(),
                 {.kind = Q::Choice, .key = u"GORUSME_SEKLI"_s, .caption = u"Görüşme Şekli :"_s,
-                 .items = texts(dm->Tbl_Gorusme_Sekli)},
+                 .items = ways},
                 {.kind = Q::Choice, .key = u"GORUSME_DUZEYI"_s, .caption = u"Görüşme Düzeyi :"_s,
-                 .items = texts(dm->Tbl_Gorusme_Duzeyi)},
+                 .items = levels},
             },
         .today = u"TARIH"_s,
         .todayInWarnings = u"UYARI_TARIHI"_s,

@@ -233,6 +233,33 @@ private Q_SLOTS:
         QCOMPARE(subjects(), expected);
     }
 
+    // The query panel offers each definitions table's texts in their order, read anew for
+    // each list: a definition saved meanwhile is offered by the next list.
+    void queryPanelOffersTheMeetingDefinitions()
+    {
+        Session s;
+        const auto items = [](kv::TFrm_Cagri_Liste &list, const QString &key) {
+            auto *c = list.findChild<QComboBox *>(key);
+            QStringList out;
+            for (int i = 0; c && i < c->count(); ++i)
+                out << c->itemText(i);
+            return out;
+        };
+        s.sql(u"INSERT INTO GORUSME_SEKLI (ID, ACIKLAMA) VALUES (0, 'Fuar')"_s);
+        {
+            kv::TFrm_Cagri_Liste list(kv::ListFromToolbar);
+            QCOMPARE(items(list, u"GORUSME_SEKLI"_s),
+                     (QStringList{QString(), u"Fuar"_s, u"Telefon"_s, u"Ziyaret"_s, u"E-Posta"_s}));
+            QCOMPARE(items(list, u"GORUSME_DUZEYI"_s).mid(0, 3),
+                     (QStringList{QString(), u"Ön Görüşme"_s, u"Teklif Aşaması"_s}));
+            QVERIFY(!items(list, u"GORUSME_DUZEYI"_s).contains(u"Fuar"_s));
+        }
+        s.sql(u"INSERT INTO GORUSME_DUZEYI (ID, ACIKLAMA) VALUES (999, 'Sözleşme')"_s);
+        kv::TFrm_Cagri_Liste list(kv::ListFromToolbar);
+        QCOMPARE(items(list, u"GORUSME_DUZEYI"_s).constLast(), u"Sözleşme"_s);
+        QVERIFY(!items(list, u"GORUSME_SEKLI"_s).contains(u"Sözleşme"_s));
+    }
+
     // A new call with products from "Satır Ekle", "Listeden Ekle" and "Stok Paket Ekle":
     // "Kaydet" stores the call and every row, the product rows filled by the database;
     // "Vazgeç" leaves no call and no product row behind, not even uncommitted.
