@@ -4,6 +4,7 @@
 #include "data/UserAccounts.h"
 #include "fb/Attachment.h"
 #include "fb/Error.h"
+#include "fb/ExecuteOnce.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 
@@ -179,37 +180,34 @@ SessionStart startCompanySession(fb::Transaction &tr, const QString &historyUser
     // The version procedure and the clean-up are called through EXECUTE STATEMENT: an
     // older database has neither, and the block must still prepare there. A clean-up
     // that another user's at the same time holds up is undone and tried at the next sign-in.
-    fb::Statement st(tr.attachment(), tr,
-                     u"EXECUTE BLOCK (KULLANICI VARCHAR(200) CHARACTER SET UTF8 = :KULLANICI, "
-                     "PROGRAM_SURUMU INTEGER = :PROGRAM_SURUMU) "
-                     "RETURNS (TANIMLAR INTEGER, SURUM INTEGER, SILINEN INTEGER, ROL VARCHAR(63)) AS "
-                     "DECLARE VARIABLE X INTEGER; BEGIN "
-                     "ROL = TRIM(CURRENT_ROLE); "
-                     "TANIMLAR = (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANIMLAR' "
-                     "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0); "
-                     "SURUM = 1; SILINEN = NULL; "
-                     "IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_SEMA_SURUMU')) THEN "
-                     "EXECUTE STATEMENT 'SELECT SURUM FROM P_SEMA_SURUMU' INTO SURUM; "
-                     "IF (TANIMLAR > 0 AND SURUM = PROGRAM_SURUMU) THEN BEGIN "
-                     "IF (KULLANICI IS NOT NULL) THEN X = RDB$SET_CONTEXT('USER_SESSION', 'KV_KULLANICI', KULLANICI); "
-                     "SILINEN = -1; "
-                     "BEGIN EXECUTE STATEMENT 'SELECT SILINEN FROM P_GECMIS_TEMIZLE' INTO SILINEN; "
-                     "WHEN ANY DO SILINEN = -1; END "
-                     "END "
-                     "SUSPEND; END"_s);
     const QString user = historyUser.trimmed();
-    st.setParam(u"KULLANICI"_s, user.isEmpty() ? QVariant() : QVariant(user));
-    st.setParam(u"PROGRAM_SURUMU"_s, companySchemaVersion());
-    st.open();
+    const QVariantList r = fb::executeOnce(
+        tr,
+        u"EXECUTE BLOCK (KULLANICI VARCHAR(200) CHARACTER SET UTF8 = ?, "
+        "PROGRAM_SURUMU INTEGER = ?) "
+        "RETURNS (TANIMLAR INTEGER, SURUM INTEGER, SILINEN INTEGER, ROL VARCHAR(63)) AS "
+        "DECLARE VARIABLE X INTEGER; BEGIN "
+        "ROL = TRIM(CURRENT_ROLE); "
+        "TANIMLAR = (SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TANIMLAR' "
+        "AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0); "
+        "SURUM = 1; SILINEN = NULL; "
+        "IF (EXISTS (SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = 'P_SEMA_SURUMU')) THEN "
+        "EXECUTE STATEMENT 'SELECT SURUM FROM P_SEMA_SURUMU' INTO SURUM; "
+        "IF (TANIMLAR > 0 AND SURUM = PROGRAM_SURUMU) THEN BEGIN "
+        "IF (KULLANICI IS NOT NULL) THEN X = RDB$SET_CONTEXT('USER_SESSION', 'KV_KULLANICI', KULLANICI); "
+        "SILINEN = -1; "
+        "BEGIN EXECUTE STATEMENT 'SELECT SILINEN FROM P_GECMIS_TEMIZLE' INTO SILINEN; "
+        "WHEN ANY DO SILINEN = -1; END "
+        "END "
+        "SUSPEND; END"_s,
+        {user.isEmpty() ? QVariant() : QVariant(user), companySchemaVersion()},
+        {fb::Returned::integer(), fb::Returned::integer(), fb::Returned::integer(), fb::Returned::text(63)});
     SessionStart c;
-    if (st.fetch()) {
-        c.isCompany = st.value(0).toInt() > 0;
-        c.version = st.value(1).isNull() ? 1 : st.value(1).toInt();
-        c.started = !st.value(2).isNull();
-        c.historyRemoved = c.started ? st.value(2).toInt() : -1;
-        c.role = st.value(3).toString().trimmed();
-    }
-    st.close();
+    c.isCompany = r[0].toInt() > 0;
+    c.version = r[1].isNull() ? 1 : r[1].toInt();
+    c.started = !r[2].isNull();
+    c.historyRemoved = c.started ? r[2].toInt() : -1;
+    c.role = r[3].toString().trimmed();
     return c;
 }
 

@@ -3,6 +3,7 @@
 #include "data/SchemaScript.h"
 #include "data/UserAccounts.h"
 #include "fb/Error.h"
+#include "fb/ExecuteOnce.h"
 #include "fb/Statement.h"
 
 #include <QMap>
@@ -173,16 +174,15 @@ DbSettings TFrm_DataModule_Firma::signIn(const DbSettings &settings, const QStri
     for (const QString &role : {UserAccounts::kAdminRole, UserAccounts::kUserRole}) {
         p.role = role;
         IBDatabase.attach(p);
-        fb::Statement st(IBDatabase, IBTransaction,
-                         u"EXECUTE BLOCK (ROL VARCHAR(63) = :ROL) RETURNS (CALISIR SMALLINT, SIFRE VARCHAR(255)) AS "
-                         "BEGIN CALISIR = IIF(TRIM(CURRENT_ROLE) = ROL, 1, 0); SIFRE = NULL; "
-                         "IF (CALISIR = 1) THEN EXECUTE STATEMENT 'SELECT FIRST 1 SIFRE FROM KULLANICI "
-                         "WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER' INTO SIFRE; SUSPEND; END"_s);
-        st.setParam(u"ROL"_s, role);
-        st.open();
-        const bool works = st.fetch() && st.value(0).toInt() == 1;
-        const bool oneTime = works && st.value(1).toString() == UserAccounts::kOneTimePassword;
-        st.close();
+        const QVariantList answer = fb::executeOnce(
+            IBTransaction,
+            u"EXECUTE BLOCK (ROL VARCHAR(63) = ?) RETURNS (CALISIR SMALLINT, SIFRE VARCHAR(255)) AS "
+            "BEGIN CALISIR = IIF(TRIM(CURRENT_ROLE) = ROL, 1, 0); SIFRE = NULL; "
+            "IF (CALISIR = 1) THEN EXECUTE STATEMENT 'SELECT FIRST 1 SIFRE FROM KULLANICI "
+            "WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER' INTO SIFRE; SUSPEND; END"_s,
+            {role}, {fb::Returned::integer(), fb::Returned::text(255)});
+        const bool works = answer[0].toInt() == 1;
+        const bool oneTime = works && answer[1].toString() == UserAccounts::kOneTimePassword;
         if (works) {
             m_oneTime = oneTime;
             session.role = role;

@@ -6,6 +6,7 @@
 #include "fb/Attachment.h"
 #include "fb/Blob.h"
 #include "fb/Error.h"
+#include "fb/ExecuteOnce.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 
@@ -199,6 +200,47 @@ TEST_F(FbTest, ServerErrorsCarryTheServersMessage)
         EXPECT_EQ(e.kind(), fb::Error::Kind::DuplicateValue);
         EXPECT_TRUE(e.details().contains(u"PRIMARY"_s, Qt::CaseInsensitive) || e.details().contains(u"unique"_s))
             << e.details().toStdString();
+    }
+}
+
+// A one-row answer asked without a prepare: the parameters reach the statement converted
+// to its own types, it sees its transaction's rows, and nothing is cut, made up or empty.
+TEST_F(FbTest, ExecuteOnceAnswersWithTheShapeItIsGiven)
+{
+    fb::Transaction tr(att);
+    fb::executeImmediate(tr, u"INSERT INTO T (ID, AD) VALUES (5, 'Işık Çağrı')"_s);
+    const QString block =
+        u"EXECUTE BLOCK (AD VARCHAR(20) CHARACTER SET UTF8 = ?, N SMALLINT = ?, BOS INTEGER = ?) "
+        "RETURNS (METIN VARCHAR(40), SAYI INTEGER, BOSMU SMALLINT, KAYIT VARCHAR(100)) AS BEGIN "
+        "METIN = AD || '/' || N; SAYI = N * 2; BOSMU = IIF(BOS IS NULL, 1, 0); "
+        "KAYIT = (SELECT AD FROM T WHERE ID = 5); SUSPEND; END"_s;
+    const QList<fb::Returned> shape = {fb::Returned::text(40), fb::Returned::integer(), fb::Returned::integer(),
+                                       fb::Returned::text(100)};
+    const QVariantList row = fb::executeOnce(tr, block, {u"Öğle"_s, 21, QVariant()}, shape);
+    ASSERT_EQ(row.size(), 4);
+    EXPECT_EQ(row[0].toString(), u"Öğle/21"_s);
+    EXPECT_EQ(row[1].toLongLong(), 42);
+    EXPECT_EQ(row[2].toLongLong(), 1);
+    EXPECT_EQ(row[3].toString(), u"Işık Çağrı"_s);
+
+    // A statement that gives no row is an error, not a row of nulls.
+    EXPECT_THROW(fb::executeOnce(tr, u"EXECUTE BLOCK RETURNS (A INTEGER) AS BEGIN IF (1 = 0) THEN SUSPEND; END"_s,
+                                 {}, {fb::Returned::integer()}),
+                 fb::Error);
+
+    // A parameter the statement's type cannot hold, an answer longer than the shape given
+    // and a statement the server refuses are errors, not cut or empty values.
+    EXPECT_THROW(fb::executeOnce(tr, block, {u"çok uzun bir ad, yirmiden uzun"_s, 1, QVariant()}, shape), fb::Error);
+    EXPECT_THROW(fb::executeOnce(tr, block, {u"Öğle"_s, 21, QVariant()},
+                                 {fb::Returned::text(3), fb::Returned::integer(), fb::Returned::integer(),
+                                  fb::Returned::text(100)}),
+                 fb::Error);
+    try {
+        fb::executeOnce(tr, u"EXECUTE BLOCK RETURNS (A INTEGER) AS BEGIN A = (SELECT NO_SUCH FROM T); SUSPEND; END"_s,
+                        {}, {fb::Returned::integer()});
+        FAIL() << "no error";
+    } catch (const fb::Error &e) {
+        EXPECT_TRUE(e.details().contains(u"NO_SUCH"_s)) << e.details().toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include "data/CompanySchema.h"
 #include "data/History.h"
 #include "data/datamodul.h"
 #include "fb/Statement.h"
@@ -373,6 +374,15 @@ TEST_F(History, ASignInNamesItsUserAndCleansUpInItsFirstQuestion)
                   QStringList{u"Mehmet Kaya"_s});
         other.disconnect();
     }
+    // The question itself does it on a current database: the sign-in's slower way for an
+    // older one would hide a question that stopped doing it.
+    fb::Transaction tr(dm.IBDatabase);
+    const kv::SessionStart c = kv::startCompanySession(tr, u"Mehmet Kaya"_s);
+    EXPECT_TRUE(c.isCompany);
+    EXPECT_EQ(c.version, kv::companySchemaVersion());
+    EXPECT_TRUE(c.started);
+    EXPECT_EQ(c.historyRemoved, 0);
+    tr.rollback();
 }
 
 TEST(HistoryTexts, DocumentNumbersTakeTheSuffixTheirLastWordCalls)
