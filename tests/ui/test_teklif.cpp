@@ -743,22 +743,19 @@ private Q_SLOTS:
         QCOMPARE(seen, kv::TFrm_Teklif::Edit);
         // A saved change is in the list on the same row and committed for everyone; a
         // change given up is not in the list.
-        QCOMPARE(withEditor([&] { w.action(u"Teklif Düzenle"_s)->trigger(); },
-                            [&](kv::TFrm_Teklif *e) {
-                                type(e, u"TEKLIFIN_KONUSU"_s, u"Kaydedilen konu"_s);
-                                e->kaydet();
-                            }),
-                 int(QDialog::Accepted));
+        const auto editSubject = [&](const QString &subject, bool save) {
+            return withEditor([&] { w.action(u"Teklif Düzenle"_s)->trigger(); },
+                              [&](kv::TFrm_Teklif *e) {
+                                  type(e, u"TEKLIFIN_KONUSU"_s, subject);
+                                  save ? e->kaydet() : e->vazgec();
+                              });
+        };
+        QCOMPARE(editSubject(u"Kaydedilen konu"_s, true), int(QDialog::Accepted));
         QCOMPARE(list->value(u"EVRAK_NO"_s).toString(), u"T-401"_s);
         QCOMPARE(list->value(u"TEKLIFIN_KONUSU"_s).toString(), u"Kaydedilen konu"_s);
         QCOMPARE(s.committed(u"SELECT TEKLIFIN_KONUSU FROM TEKLIF WHERE EVRAK_NO = 'T-401'"_s).toString(),
                  u"Kaydedilen konu"_s);
-        QCOMPARE(withEditor([&] { w.action(u"Teklif Düzenle"_s)->trigger(); },
-                            [&](kv::TFrm_Teklif *e) {
-                                type(e, u"TEKLIFIN_KONUSU"_s, u"Vazgeçilen konu"_s);
-                                e->vazgec();
-                            }),
-                 int(QDialog::Rejected));
+        QCOMPARE(editSubject(u"Vazgeçilen konu"_s, false), int(QDialog::Rejected));
         QCOMPARE(list->value(u"TEKLIFIN_KONUSU"_s).toString(), u"Kaydedilen konu"_s);
         w.close();
     }
