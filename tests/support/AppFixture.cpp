@@ -65,6 +65,7 @@ QVariant AppFixture::committed(const QString &sql) const
     att.attach(embedded(companyPath()));
     fb::Transaction tr(att);
     fb::Statement st(att, tr, sql);
+    st.setReadBlobs(true);
     st.open();
     return st.fetch() ? st.value(0) : QVariant();
 }

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "data/DataFolderSetup.h"
+#include "data/datamodul.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 
@@ -68,6 +69,13 @@ QString makeCompanyDatabase(const QString &folder, const QString &name)
         kv::DataFolderSetup::createCompanyDatabase(p, u"SYSDBA"_s, QString());
     });
 }
+
+CompanyModule::CompanyModule() : dm(std::make_unique<kv::TFrm_DataModule>())
+{
+    dm->connectToPath(embedded(makeCompanyDatabase(tmp.path())));
+}
+
+CompanyModule::~CompanyModule() { dm->disconnect(); }
 
 QString makeRegistryDatabase(const QString &folder, const QString &name)
 {

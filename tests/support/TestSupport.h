@@ -7,6 +7,10 @@
 
 #include "fb/Attachment.h"
 
+namespace kv {
+class TFrm_DataModule;
+}
+
 namespace kvtest {
 
 // A temporary folder that holds embedded databases for one test.
@@ -37,6 +41,16 @@ quint16 serverPort();
 // Cached per test process: later calls copy the first one, which is much faster.
 QString makeCompanyDatabase(const QString &folder, const QString &name = QStringLiteral("DATA.FDB"));
 QString makeRegistryDatabase(const QString &folder, const QString &name = QStringLiteral("FIRMA.FDB"));
+
+// A company database of its own with a data module connected to it for the fixture's
+// lifetime (the program's global modules are left alone).
+struct CompanyModule
+{
+    CompanyModule();
+    ~CompanyModule();
+    TempFolder tmp;
+    std::unique_ptr<kv::TFrm_DataModule> dm;
+};
 
 // "127.0.0.1" or "127.0.0.1/3051", as the setup tool's --sunucu takes the test server.
 QString serverArg();

@@ -10,6 +10,8 @@
 #include "fb/Statement.h"
 #include "ui/Dialogs.h"
 
+#include <functional>
+
 namespace kvtest {
 
 struct SignedInSession
@@ -17,8 +19,12 @@ struct SignedInSession
     AppFixture fixture;
     kv::ui::ScopedScriptedDialogs dialogs;
 
-    SignedInSession(const QString &user, const QStringList &seed)
+    // prepare, when given, changes the company database before the seed goes in.
+    SignedInSession(const QString &user, const QStringList &seed,
+                    const std::function<void(const AppFixture &)> &prepare = {})
     {
+        if (prepare)
+            prepare(fixture);
         fixture.companySql(seed);
         fixture.signIn(user);
     }

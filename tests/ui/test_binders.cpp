@@ -31,18 +31,8 @@ using kv::ui::PhoneEdit;
 
 namespace {
 
-struct Company
+struct Company : kvtest::CompanyModule
 {
-    kvtest::TempFolder tmp;
-    std::unique_ptr<kv::TFrm_DataModule> dm;
-
-    Company()
-    {
-        dm = std::make_unique<kv::TFrm_DataModule>();
-        dm->connectToPath(kvtest::embedded(kvtest::makeCompanyDatabase(tmp.path())));
-    }
-    ~Company() { dm->disconnect(); }
-
     // Posts, commits, and reads the row back from the database.
     static bool reread(kv::Dataset *ds, fb::Transaction &tr)
     {

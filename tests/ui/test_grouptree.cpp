@@ -14,18 +14,8 @@ using NodeIcon = kv::ui::GroupTree::NodeIcon;
 
 namespace {
 
-struct Company
+struct Company : kvtest::CompanyModule
 {
-    kvtest::TempFolder tmp;
-    std::unique_ptr<kv::TFrm_DataModule> dm;
-
-    Company()
-    {
-        dm = std::make_unique<kv::TFrm_DataModule>();
-        dm->connectToPath(kvtest::embedded(kvtest::makeCompanyDatabase(tmp.path())));
-    }
-    ~Company() { dm->disconnect(); }
-
     // "1:-1 2:1 3:null": group id and parent, named by the id.
     void addGroups(const QString &rows)
     {

@@ -91,18 +91,9 @@ struct Form : QWidget
     }
 };
 
-struct Company
+struct Company : kvtest::CompanyModule
 {
-    kvtest::TempFolder tmp;
-    std::unique_ptr<kv::TFrm_DataModule> dm;
-
-    Company()
-    {
-        dm = std::make_unique<kv::TFrm_DataModule>();
-        dm->connectToPath(kvtest::embedded(kvtest::makeCompanyDatabase(tmp.path())));
-        dm->Tbl_Tanimlar->open();
-    }
-    ~Company() { dm->disconnect(); }
+    Company() { dm->Tbl_Tanimlar->open(); }
     kv::Dataset *row() const { return dm->Tbl_Tanimlar; }
     QString textOf(const QString &field) const
     {

@@ -2,6 +2,7 @@
 // company database.
 
 #include "AppFixture.h"
+#include "SignedInSession.h"
 #include "TestSupport.h"
 
 #include "app/Ana_Form.h"
@@ -63,36 +64,29 @@ class TestStok : public QObject
     // Groups: 101 Elektrik (top) > 102 Kablo; 103 Boş (top, no products).
     // Products: 201 in 102 with a picture and rich text; 202 in 101 used by an
     // order line; 203 in 101 used by a quotation line; 204 in 101 unused.
-    struct Session
+    static QStringList seed()
     {
-        kvtest::AppFixture fixture;
-        kv::ui::ScopedScriptedDialogs dialogs;
-        explicit Session(const QStringList &companySql = {})
+        return {
+            u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (101, -1, 'Elektrik')"_s,
+            u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (102, 101, 'Kablo')"_s,
+            u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (103, -1, 'Boş')"_s,
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID, KDV_ORANI, SATIS_FIYAT, "
+            "SATIS_FIYAT_DOVIZ, NOTLAR, MARKA) VALUES (201, 'K-1', 'Kablo 3x2,5', 102, 20, 12.5, 'EUR', "
+            "'not', 'Öznur')"_s,
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID) VALUES (202, 'P-1', 'Priz', 101)"_s,
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID) VALUES (203, 'A-1', 'Anahtar', 101)"_s,
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID) VALUES (204, 'S-1', 'Sigorta', 101)"_s,
+            u"INSERT INTO SIPARIS_SATIR (ID, STOK_KART_ID, MIKTAR) VALUES (501, 202, 1)"_s,
+            u"INSERT INTO TEKLIF_SATIR (ID, STOK_KART_ID, MIKTAR) VALUES (601, 203, 1)"_s,
+            u"INSERT INTO CAGRI (ID) VALUES (301)"_s,
+            // A EUR product enters a USD order through TL: never without a EUR rate.
+            u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (1, '2024-03-01', 'EUR', 38.7)"_s,
+        };
+    }
+    struct Session : kvtest::SignedInSession
+    {
+        explicit Session(const QStringList &companySql = {}) : SignedInSession(u"yonetici"_s, seed() + companySql)
         {
-            QStringList sql = {
-                u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (101, -1, 'Elektrik')"_s,
-                u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (102, 101, 'Kablo')"_s,
-                u"INSERT INTO STOK_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (103, -1, 'Boş')"_s,
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID, KDV_ORANI, SATIS_FIYAT, "
-                "SATIS_FIYAT_DOVIZ, NOTLAR, MARKA) VALUES (201, 'K-1', 'Kablo 3x2,5', 102, 20, 12.5, 'EUR', "
-                "'not', 'Öznur')"_s,
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID) VALUES (202, 'P-1', 'Priz', 101)"_s,
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID) VALUES (203, 'A-1', 'Anahtar', 101)"_s,
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, GRUP_ID) VALUES (204, 'S-1', 'Sigorta', 101)"_s,
-                u"INSERT INTO SIPARIS_SATIR (ID, STOK_KART_ID, MIKTAR) VALUES (501, 202, 1)"_s,
-                u"INSERT INTO TEKLIF_SATIR (ID, STOK_KART_ID, MIKTAR) VALUES (601, 203, 1)"_s,
-                u"INSERT INTO CAGRI (ID) VALUES (301)"_s,
-                // A EUR product enters a USD order through TL: never without a EUR rate.
-                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (1, '2024-03-01', 'EUR', 38.7)"_s,
-            };
-            sql << companySql;
-            fixture.companySql(sql);
-            kv::DbSettings db;
-            db.dataFolder = fixture.dataFolder();
-            kv::Frm_DataModule_Firma->connectTo(db);
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s);
-            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
             // Blobs go in through the card dataset, committed.
             // The card keeps the statement an earlier "Stok Güncelle" gave it.
             kv::Dataset *kart = dm()->Tbl_Stok_Kart;
@@ -107,30 +101,6 @@ class TestStok : public QObject
             kart->close();
             dm()->Tbl_Stok_Grup_Liste->open();
             dm()->Tbl_Stok_Liste->open();
-        }
-        ~Session()
-        {
-            kv::ui::ModalOpener::setHook({});
-            kv::Frm_DataModule->disconnect();
-            kv::Frm_DataModule_Firma->disconnect();
-        }
-        // What another connection sees.
-        QVariant committed(const QString &sql) const
-        {
-            fb::Attachment att;
-            att.attach(kvtest::embedded(fixture.companyPath()));
-            fb::Transaction tr(att);
-            fb::Statement st(att, tr, sql);
-            st.setReadBlobs(true);
-            st.open();
-            return st.fetch() ? st.value(0) : QVariant();
-        }
-        bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
-        {
-            for (const auto &r : dialogs.records)
-                if (r.text == text)
-                    return r.caption == caption && r.icon == icon;
-            return false;
         }
     };
 

@@ -2,6 +2,7 @@
 // into the open quotation's lines, on a real company database.
 
 #include "AppFixture.h"
+#include "SignedInSession.h"
 #include "TestSupport.h"
 
 #include "data/datamodul.h"
@@ -54,71 +55,47 @@ class TestStokPaket : public QObject
     // Package 11 "Kurulum": 201 ×1.5 m 10 USD; no product ×2 adet 3.25 TL; 202 ×1 kutu 7 EUR.
     // Package 12 "Boş" has no lines. Package 13 "Bozuk": 201 ×1, then a line whose
     // unit the quotation lines refuse. Quotation 401 in TL, rate 1, with line 601.
-    struct Session
+    static QStringList seed()
     {
-        kvtest::AppFixture fixture;
-        kv::ui::ScopedScriptedDialogs dialogs;
+        return {
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, KDV_ORANI) "
+            "VALUES (201, 'K-1', 'Kablo', 'mt', 12.5, 'EUR', 20)"_s,
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, KDV_ORANI) VALUES (202, 'P-1', 'Priz', 10)"_s,
+            u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (1, '2026-01-01', 'USD', 40)"_s,
+            u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (2, '2026-01-01', 'EUR', 50)"_s,
+            u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI) VALUES (204, 'S-1', 'Sigorta')"_s,
+            u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (11, 'Kurulum')"_s,
+            u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (12, 'Boş')"_s,
+            u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (13, 'Bozuk')"_s,
+            u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM, BIRIM_FIYAT, "
+            "FIYAT_DOVIZ) VALUES (21, 11, 201, 1.5, 'm', 10, 'USD')"_s,
+            u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM, BIRIM_FIYAT, "
+            "FIYAT_DOVIZ) VALUES (22, 11, NULL, 2, 'adet', 3.25, 'TL')"_s,
+            u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM, BIRIM_FIYAT, "
+            "FIYAT_DOVIZ) VALUES (23, 11, 202, 1, 'kutu', 7, 'EUR')"_s,
+            u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM) "
+            "VALUES (31, 13, 201, 1, 'm')"_s,
+            u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM) "
+            "VALUES (32, 13, 202, 1, 'BOZUK')"_s,
+            u"INSERT INTO TEKLIF (ID, TARIH, PARA_BIRIMI, UYGULANAN_KUR) VALUES (401, '2026-01-05', 'TL', 1)"_s,
+            u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_KART_ID, MIKTAR) VALUES (601, 401, 202, 1)"_s,
+        };
+    }
+    // A refusal a copy can run into, outside the switched computations.
+    static void addUnitCheck(const kvtest::AppFixture &f)
+    {
+        fb::Attachment att;
+        att.attach(kvtest::embedded(f.companyPath()));
+        fb::Transaction ddl(att);
+        fb::executeImmediate(ddl, u"ALTER TABLE TEKLIF_SATIR ADD CONSTRAINT CK_TEST_BIRIM "
+                                  "CHECK (BIRIM IS DISTINCT FROM 'BOZUK')"_s);
+        ddl.commit();
+    }
+    struct Session : kvtest::SignedInSession
+    {
         explicit Session(const QStringList &extraSql = {})
+            : SignedInSession(u"yonetici"_s, seed() + extraSql, addUnitCheck)
         {
-            const QStringList sql = {
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, BIRIM, SATIS_FIYAT, SATIS_FIYAT_DOVIZ, KDV_ORANI) "
-                "VALUES (201, 'K-1', 'Kablo', 'mt', 12.5, 'EUR', 20)"_s,
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI, KDV_ORANI) VALUES (202, 'P-1', 'Priz', 10)"_s,
-                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (1, '2026-01-01', 'USD', 40)"_s,
-                u"INSERT INTO KUR (ID, TARIH, KOD, DVSATIS) VALUES (2, '2026-01-01', 'EUR', 50)"_s,
-                u"INSERT INTO STOK_KARTI (ID, STOK_KODU, STOK_ADI) VALUES (204, 'S-1', 'Sigorta')"_s,
-                u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (11, 'Kurulum')"_s,
-                u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (12, 'Boş')"_s,
-                u"INSERT INTO STOK_PAKET (ID, STOK_PAKET_ADI) VALUES (13, 'Bozuk')"_s,
-                u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM, BIRIM_FIYAT, "
-                "FIYAT_DOVIZ) VALUES (21, 11, 201, 1.5, 'm', 10, 'USD')"_s,
-                u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM, BIRIM_FIYAT, "
-                "FIYAT_DOVIZ) VALUES (22, 11, NULL, 2, 'adet', 3.25, 'TL')"_s,
-                u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM, BIRIM_FIYAT, "
-                "FIYAT_DOVIZ) VALUES (23, 11, 202, 1, 'kutu', 7, 'EUR')"_s,
-                u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM) "
-                "VALUES (31, 13, 201, 1, 'm')"_s,
-                u"INSERT INTO STOK_PAKET_DETAY (ID, STOK_PAKET_ID, STOK_KART_ID, MIKTAR, BIRIM) "
-                "VALUES (32, 13, 202, 1, 'BOZUK')"_s,
-                u"INSERT INTO TEKLIF (ID, TARIH, PARA_BIRIMI, UYGULANAN_KUR) VALUES (401, '2026-01-05', 'TL', 1)"_s,
-                u"INSERT INTO TEKLIF_SATIR (ID, TEKLIF_ID, STOK_KART_ID, MIKTAR) VALUES (601, 401, 202, 1)"_s,
-            };
-            {
-                fb::Attachment att;
-                att.attach(kvtest::embedded(fixture.companyPath()));
-                {
-                    // A refusal a copy can run into, outside the switched computations.
-                    fb::Transaction ddl(att);
-                    fb::executeImmediate(ddl, u"ALTER TABLE TEKLIF_SATIR ADD CONSTRAINT CK_TEST_BIRIM "
-                                              "CHECK (BIRIM IS DISTINCT FROM 'BOZUK')"_s);
-                    ddl.commit();
-                }
-                fb::Transaction tr(att);
-                for (const QString &s : sql + extraSql)
-                    fb::executeImmediate(tr, s);
-                tr.commit();
-            }
-            kv::DbSettings db;
-            db.dataFolder = fixture.dataFolder();
-            kv::Frm_DataModule_Firma->connectTo(db);
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->open();
-            kv::Frm_DataModule_Firma->Tbl_Kullanicilar->locate(u"KULLANICI_ADI"_s, u"yonetici"_s);
-            kv::Frm_DataModule->connectTo(db, fixture.dataYol());
-        }
-        ~Session()
-        {
-            kv::ui::ModalOpener::setHook({});
-            kv::Frm_DataModule->disconnect();
-            kv::Frm_DataModule_Firma->disconnect();
-        }
-        // What another connection sees.
-        QVariant committed(const QString &sql) const { return fixture.committed(sql); }
-        bool said(const QString &caption, const QString &text, kv::ui::Icon icon) const
-        {
-            for (const auto &r : dialogs.records)
-                if (r.text == text)
-                    return r.caption == caption && r.icon == icon;
-            return false;
         }
     };
 
