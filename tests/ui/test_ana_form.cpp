@@ -1,6 +1,7 @@
 // The main window on a real company database, signed in as each kind of user.
 
 #include "AppFixture.h"
+#include "SignedInSession.h"
 
 #include "app/Ana_Form.h"
 #include "data/datamodul.h"
@@ -27,44 +28,27 @@ class TestAnaForm : public QObject
 {
     Q_OBJECT
 
-    struct Session
+    // Two customer groups with customers, and quotations of two representatives.
+    static QStringList seed()
     {
-        kvtest::AppFixture fixture;
-        kv::ui::ScopedScriptedDialogs dialogs;
-
-        explicit Session(const QString &user)
-        {
-            fixture.signIn(user);
-            seed();
-        }
-        ~Session()
-        {
-            kv::ui::Keyboard::setShiftOverride(-1);
-            kv::Frm_DataModule->disconnect();
-            kv::Frm_DataModule_Firma->disconnect();
-        }
-        void sql(const QString &s)
-        {
-            kv::Frm_DataModule->Tbl_Tmp->setSql(s);
-            kv::Frm_DataModule->Tbl_Tmp->execute();
-        }
-        // Two customer groups with customers, and quotations of two representatives.
-        void seed()
-        {
-            sql(u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s);
-            sql(u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (2, -1, 'Kamu')"_s);
-            const QStringList names = {u"Işık Elektrik"_s, u"Çınar Yapı"_s, u"Öztürk Mühendislik"_s};
-            for (int i = 0; i < names.size(); ++i)
-                sql(u"INSERT INTO REHBER (ID, UNVANI, IL, CARI_GRUP_ID, GSM_NO) VALUES (%1, '%2', 'İzmir', 1, "
-                    "'0532 000 00 0%1')"_s.arg(i + 1)
-                        .arg(names[i]));
-            for (int i = 0; i < 4; ++i)
-                sql(u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, CARI_KART_ID, TARIH, EVRAK_NO, "
-                    "TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (%1, 1, 0, 1, '2024-05-0%1', '00000%1', "
-                    "'BEKLEMEDE', '%2')"_s.arg(i + 1)
-                        .arg(i % 2 ? u"Ayşe Demir"_s : u"Sistem Yöneticisi"_s));
-            kv::Frm_DataModule->IBTransaction.commitRetaining();
-        }
+        QStringList sql = {u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (1, -1, 'Bayiler')"_s,
+                           u"INSERT INTO CARI_GRUP (PR_ID, PR_PARENT, PR_NAME) VALUES (2, -1, 'Kamu')"_s};
+        const QStringList names = {u"Işık Elektrik"_s, u"Çınar Yapı"_s, u"Öztürk Mühendislik"_s};
+        for (int i = 0; i < names.size(); ++i)
+            sql << u"INSERT INTO REHBER (ID, UNVANI, IL, CARI_GRUP_ID, GSM_NO) VALUES (%1, '%2', 'İzmir', 1, "
+                   "'0532 000 00 0%1')"_s.arg(i + 1)
+                       .arg(names[i]);
+        for (int i = 0; i < 4; ++i)
+            sql << u"INSERT INTO TEKLIF (ID, ISLEM_TIPI, REVIZYON, CARI_KART_ID, TARIH, EVRAK_NO, "
+                   "TEKLIF_SON_DURUM, SATIS_TEMSILCISI) VALUES (%1, 1, 0, 1, '2024-05-0%1', '00000%1', "
+                   "'BEKLEMEDE', '%2')"_s.arg(i + 1)
+                       .arg(i % 2 ? u"Ayşe Demir"_s : u"Sistem Yöneticisi"_s);
+        return sql;
+    }
+    struct Session : kvtest::SignedInSession
+    {
+        explicit Session(const QString &user) : SignedInSession(user, seed()) {}
+        ~Session() { kv::ui::Keyboard::setShiftOverride(-1); }
     };
 
     static void click(kv::TFrm_Ana_Form &w, const QString &command)

@@ -1,6 +1,7 @@
 // The users window on a real registry.
 
 #include "AppFixture.h"
+#include "SignedInSession.h"
 #include "TestSupport.h"
 #include "fb/Transaction.h"
 
@@ -32,19 +33,9 @@ class TestKullanici : public QObject
 {
     Q_OBJECT
 
-    struct Session
+    struct Session : kvtest::SignedInSession
     {
-        kvtest::AppFixture fixture;
-        kv::ui::ScopedScriptedDialogs dialogs;
-        explicit Session(const QString &user)
-        {
-            fixture.signIn(user);
-        }
-        ~Session()
-        {
-            kv::Frm_DataModule->disconnect();
-            kv::Frm_DataModule_Firma->disconnect();
-        }
+        explicit Session(const QString &user) : SignedInSession(user, {}) {}
         // What another connection sees of the registry: committed rows only.
         static QStringList committedUsers(const kvtest::AppFixture &f)
         {
