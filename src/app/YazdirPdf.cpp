@@ -130,7 +130,9 @@ int run(const QStringList &arguments)
     bool printed = false;
     {
         TFrm_Giris giris;
-        giris.prepare();
+        // The company is named: the list account's connection, which lists the companies
+        // at the window, is not opened.
+        giris.prepare(TFrm_DataModule_Firma::CompanyList::NotNeeded);
         // The sign-in's checks run as for a user at the window; instead of the main window
         // the quotation is printed, and answering false leaves the remembered sign-in as it was.
         giris.openMainWindow = [&] {

@@ -101,8 +101,9 @@ void TFrm_Giris::showEvent(QShowEvent *event)
     prepare();
 }
 
-void TFrm_Giris::prepare()
+void TFrm_Giris::prepare(TFrm_DataModule_Firma::CompanyList list)
 {
+    m_companyList = list;
     m_company->clear();
     m_settings = DbSettings::load();
     const DbSettings &settings = m_settings;
@@ -116,8 +117,9 @@ void TFrm_Giris::prepare()
     if (!settings.password.isEmpty())
         warnIfReadableByOthers(DbSettings::defaultPath(), u"veri tabanı şifresini"_s);
     try {
-        Frm_DataModule_Firma->connectTo(settings);
-        m_company->addItems(Frm_DataModule_Firma->companyCodes());
+        Frm_DataModule_Firma->connectTo(settings, list);
+        if (list == TFrm_DataModule_Firma::CompanyList::Read)
+            m_company->addItems(Frm_DataModule_Firma->companyCodes());
     } catch (const fb::Error &e) {
         // No sign-in is possible; the database's own words say why.
         ui::Dialogs::instance().detailedMessage(
@@ -281,7 +283,7 @@ bool TFrm_Giris::signInToServer()
     try {
         m_session = reg->signIn(m_settings, m_user->text(), m_password->text());
         if (reg->mustChangePassword() && !replaceOneTimePassword()) {
-            reg->connectTo(m_settings);
+            reg->connectTo(m_settings, m_companyList);
             return false;
         }
         return true;
@@ -295,7 +297,7 @@ bool TFrm_Giris::signInToServer()
     }
     // The company list stays readable for the next try.
     try {
-        reg->connectTo(m_settings);
+        reg->connectTo(m_settings, m_companyList);
     } catch (const fb::Error &) {
     }
     return false;

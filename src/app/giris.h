@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "data/ProgramFolder.h"
+#include "data/datamodul_firma.h"
 
 class QComboBox;
 class QLineEdit;
@@ -37,8 +38,9 @@ public:
 public Q_SLOTS:
     void ok();     // "&Tamam"
     void cancel(); // "İ&ptal"
-    // What showing the window does: registry opened, companies listed, remembered values loaded.
-    void prepare();
+    // What showing the window does: registry opened, companies listed, remembered values
+    // loaded. A caller that names its company (the command line) need not have them listed.
+    void prepare(TFrm_DataModule_Firma::CompanyList list = TFrm_DataModule_Firma::CompanyList::Read);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,6 +65,7 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     DbSettings m_settings; // read once each time the window is prepared
+    TFrm_DataModule_Firma::CompanyList m_companyList = TFrm_DataModule_Firma::CompanyList::Read;
     DbSettings m_session;  // what the signed-in user's connections use
     bool m_legacyPassword = false;
 };

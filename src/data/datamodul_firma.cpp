@@ -106,7 +106,7 @@ QList<Dataset *> TFrm_DataModule_Firma::datasets() const
             Tbl_Firma_Bilgi};
 }
 
-void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
+void TFrm_DataModule_Firma::connectTo(const DbSettings &settings, CompanyList list)
 {
     disconnect();
     m_signedInUserGone = false;
@@ -116,11 +116,17 @@ void TFrm_DataModule_Firma::connectTo(const DbSettings &settings)
     p.password = settings.password;
     p.role = settings.role;
     if (UserAccounts::perUserAccounts(settings)) {
+        if (list == CompanyList::NotNeeded) {
+            m_listOnly = true;
+            return;
+        }
         p.user = UserAccounts::listUserOf(settings.effectiveUser());
         p.password = UserAccounts::kListPassword;
-        m_list = std::make_unique<fb::Attachment>();
-        m_list->attach(p);
-        m_listTr = std::make_unique<fb::Transaction>(*m_list);
+        // Kept only once it works: a list account the server refuses leaves nothing to close.
+        auto listConnection = std::make_unique<fb::Attachment>();
+        listConnection->attach(p);
+        m_listTr = std::make_unique<fb::Transaction>(*listConnection);
+        m_list = std::move(listConnection);
         m_listOnly = true;
         return;
     }
@@ -358,6 +364,8 @@ void TFrm_DataModule_Firma::changeOwnPassword(const QString &password)
 
 QStringList TFrm_DataModule_Firma::companyCodes()
 {
+    if (m_listOnly && !m_list)
+        return {};
     if (m_listOnly) {
         // Read committed: a company added since is seen at the next read.
         fb::Statement st(*m_list, *m_listTr, u"SELECT FIRMA_KODU FROM FIRMA_LISTESI"_s);

@@ -40,8 +40,11 @@ public:
     // duplicateUserNames() names them. The unique index on DATA_YOL is added the same way.
     // On a server whose users sign in as themselves (no password in the settings) the
     // registry is opened as the list account, which reads company codes and titles only,
-    // until signIn().
-    void connectTo(const DbSettings &settings);
+    // until signIn(); with CompanyList::NotNeeded (a caller that names its company, as the
+    // command line does) it is not opened at all: that connection would only cost its
+    // handshake.
+    enum class CompanyList { Read, NotNeeded };
+    void connectTo(const DbSettings &settings, CompanyList list = CompanyList::Read);
     // Opens the registry as this user, in the administrators' role where the server grants
     // it, else in the ordinary users' one. Returns the settings the user's connections
     // use (name, password, role). Throws fb::Error: LoginFailed for a wrong name or
@@ -64,7 +67,8 @@ public:
     bool signedInUserGone() const { return m_signedInUserGone; }
     // The connection the registry works on now: the list account's until signIn().
     const fb::Attachment &connection() const { return m_listOnly && m_list ? *m_list : IBDatabase; }
-    bool isConnected() const { return IBDatabase.isAttached() || (m_listOnly && m_list && m_list->isAttached()); }
+    // Connected, or ready for signIn() without the list account.
+    bool isConnected() const { return IBDatabase.isAttached() || (m_listOnly && (!m_list || m_list->isAttached())); }
     QList<Dataset *> datasets() const;
 
     // FIRMA_KODU of every company, in the order the database returns them.

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "app/Kullanici.h"
+#include "app/YazdirPdf.h"
 #include "app/giris.h"
 #include "data/CompanySchema.h"
 #include "data/DataFolderSetup.h"
@@ -376,6 +377,46 @@ private Q_SLOTS:
         QVERIFY2(signIn(u"OFIS"_s, m_clerk, m_clerkPassword), qPrintable(dialogs.texts().join(u'\n')));
         QCOMPARE(companyValue(u"SELECT CURRENT_ROLE FROM RDB$DATABASE"_s), kv::UserAccounts::kUserRole);
         signOut();
+    }
+
+    // The command line names its company: it signs in and prints without the list
+    // account, whose connection only lists the companies at the window. Here the list
+    // account cannot sign in at all, so the window cannot even list them.
+    void commandLinePrintNeedsNoListAccount()
+    {
+        kv::ProgramFolder::setOverride(m_program.path());
+        QVERIFY(QDir().mkpath(m_program.filePath(u"Rapor"_s)));
+        QFile::copy(kvtest::sourceDir() + u"/Rapor/Standart_Teklif.fr3"_s,
+                    m_program.filePath(u"Rapor/Standart_Teklif.fr3"_s));
+        const QString number =
+            kvtest::firstValue(owner(m_dataYol + u".FDB"_s),
+                               u"SELECT FIRST 1 EVRAK_NO FROM TEKLIF WHERE ISLEM_TIPI = 1 AND REVIZYON = 0 ORDER BY ID"_s);
+        QVERIFY(!number.isEmpty());
+        const auto setListPassword = [&](const QString &password) {
+            fb::Attachment att;
+            att.attach(kvtest::server(m_folder + u"/FIRMA.FDB"_s));
+            kv::UserAccounts::setServerPassword(att, kv::UserAccounts::listUserOf(m_owner), password);
+        };
+        setListPassword(u"Baska-Bir-Sifre-9"_s);
+        const auto restore = qScopeGuard([&] { setListPassword(kv::UserAccounts::kListPassword); });
+        {
+            kv::ui::ScopedScriptedDialogs dialogs;
+            QVERIFY(!signIn(u"OFIS"_s, m_admin, m_adminPassword));
+            QVERIFY2(dialogs.texts().join(u'\n').contains(u"Firma kayıt veri tabanı açılamadı"_s),
+                     qPrintable(dialogs.texts().join(u'\n')));
+            signOut();
+        }
+        qputenv("VELVORA_SIFRE", m_adminPassword.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("VELVORA_SIFRE"); });
+        QTemporaryDir out;
+        const QString pdf = out.filePath(u"teklif.pdf"_s);
+        const int rc = kv::yazdirPdf::run(
+            {u"velvora"_s, u"--yazdir-pdf"_s, number, pdf, u"--firma"_s, u"OFIS"_s, u"--kullanici"_s, m_admin});
+        signOut();
+        QCOMPARE(rc, 0);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.read(5), QByteArray("%PDF-"));
     }
 
     // With the standard client and his own credentials the ordinary user works on his own
