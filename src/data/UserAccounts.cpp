@@ -8,6 +8,7 @@
 #include "fb/Attachment.h"
 #include "fb/Error.h"
 #include "fb/Services.h"
+#include "fb/SqlParams.h"
 #include "fb/Statement.h"
 #include "fb/Transaction.h"
 
@@ -29,9 +30,6 @@ QSet<QString> names(fb::Transaction &tr, const QString &sql)
         out.insert(st.value(0).toString().trimmed());
     return out;
 }
-
-// A text as a string literal of a statement: user management takes no parameters.
-QString literal(const QString &text) { return u'\'' + QString(text).replace(u'\'', u"''"_s) + u'\''; }
 
 void createRoles(fb::Transaction &tr)
 {
@@ -265,14 +263,15 @@ void createServerUser(fb::Attachment &att, const QString &name, const QString &p
 {
     if (password.isEmpty())
         throw fb::Error(u"Sunucudaki kullanıcı için bir şifre gerekli."_s);
-    run(att, u"CREATE USER %1 PASSWORD %2 USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(name), literal(password)));
+    // User management takes no parameters: the password goes as a quoted literal.
+    run(att, u"CREATE USER %1 PASSWORD %2 USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(name), fb::sqlLiteral(password)));
 }
 
 void setServerPassword(fb::Attachment &att, const QString &name, const QString &password)
 {
     if (password.isEmpty())
         throw fb::Error(u"Sunucudaki kullanıcı için bir şifre gerekli."_s);
-    run(att, u"ALTER USER %1 PASSWORD %2 USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(name), literal(password)));
+    run(att, u"ALTER USER %1 PASSWORD %2 USING PLUGIN Srp"_s.arg(DatabaseUser::checkedName(name), fb::sqlLiteral(password)));
 }
 
 void dropServerUser(fb::Attachment &att, const QString &name)
@@ -285,7 +284,7 @@ void changeOwnPassword(fb::Attachment &registry, const QString &password)
 {
     if (password.isEmpty())
         throw fb::Error(u"Şifre boş olamaz."_s);
-    run(registry, u"ALTER CURRENT USER SET PASSWORD %1 USING PLUGIN Srp"_s.arg(literal(password)));
+    run(registry, u"ALTER CURRENT USER SET PASSWORD %1 USING PLUGIN Srp"_s.arg(fb::sqlLiteral(password)));
     fb::Transaction tr(registry);
     fb::Statement st(registry, tr,
                      u"UPDATE KULLANICI SET SIFRE = NULL WHERE UPPER(TRIM(KULLANICI_ADI)) = CURRENT_USER "
