@@ -49,10 +49,15 @@ fb::Error templateMissing(const DbSettings &s)
 
 } // namespace
 
+bool isPlainName(const QString &dataYol)
+{
+    return !dataYol.isEmpty() && !dataYol.contains(u'/') && !dataYol.contains(u'\\') && !dataYol.contains(u"..") &&
+           !dataYol.contains(u':');
+}
+
 void requirePlainName(const QString &dataYol)
 {
-    if (dataYol.isEmpty() || dataYol.contains(u'/') || dataYol.contains(u'\\') || dataYol.contains(u"..") ||
-        dataYol.contains(u':'))
+    if (!isPlainName(dataYol))
         throw fb::Error(u"Geçersiz veri tabanı adı: %1. Bir firmanın veri tabanı, veri klasöründeki bir dosyanın "
                         "adıyla verilir (klasör adı ya da \"..\" içeremez)."_s.arg(dataYol));
 }

@@ -15,8 +15,9 @@ namespace kv::CompanyDatabases {
 // reach the files and goes through the server instead. Everything throws fb::Error
 // with a Turkish sentence.
 
-// Throws unless dataYol is a plain file name (no folder parts, no ".."): a registry row
-// never points at a database outside the data folder.
+// Whether dataYol is a plain file name (no folder parts, no ".."): a registry row never
+// points at a database outside the data folder. requirePlainName() throws unless it is.
+bool isPlainName(const QString &dataYol);
 void requirePlainName(const QString &dataYol);
 
 // "yyyy_HH_mm_ss": how the name of a database made at that moment begins; a random

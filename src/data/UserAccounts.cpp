@@ -1,5 +1,6 @@
 #include "data/UserAccounts.h"
 
+#include "data/CompanyDatabases.h"
 #include "data/CompanySchema.h"
 #include "data/DatabaseUser.h"
 #include "data/PasswordHash.h"
@@ -39,12 +40,6 @@ void createRoles(fb::Transaction &tr)
             fb::executeImmediate(tr, u"CREATE ROLE "_s + role);
 }
 
-// A plain file name only: a stored DATA_YOL never points elsewhere.
-bool isPlainName(const QString &dataYol)
-{
-    return !dataYol.isEmpty() && !dataYol.contains(u'/') && !dataYol.contains(u'\\') && !dataYol.contains(u".."_s);
-}
-
 // The company databases of the registry and the template, as files of the data folder.
 QStringList companyFiles(fb::Attachment &registry)
 {
@@ -53,7 +48,7 @@ QStringList companyFiles(fb::Attachment &registry)
     fb::Statement st(registry, tr, u"SELECT DATA_YOL FROM FIRMA_TANIM ORDER BY ID"_s);
     st.open();
     while (st.fetch())
-        if (const QString dataYol = st.value(0).toString().trimmed(); isPlainName(dataYol))
+        if (const QString dataYol = st.value(0).toString().trimmed(); CompanyDatabases::isPlainName(dataYol))
             files << dataYol + u".FDB"_s;
     return files;
 }
